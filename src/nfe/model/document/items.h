@@ -455,6 +455,11 @@ struct TImposto : Assignable<TImposto>
 // det: one item.
 struct TDetCollectionItem : Assignable<TDetCollectionItem>
 {
+    // Provided, not defaulted: a new item (New makes it value-initialised) is then built from
+    // its members' initialisers alone instead of being zero-filled first, which was most of
+    // the cost of adding an item of this size.
+    TDetCollectionItem() {}
+
     TProd Prod;
     TImposto Imposto;
     Decimal4 pDevol;

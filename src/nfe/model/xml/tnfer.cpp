@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -62,66 +63,67 @@ std::string_view aparar(std::string_view t)
 // The longest text the layout allows for the elements that hold free text; any other text
 // is held to the longest of them. A longer one is refused at read, before it reaches a
 // column or a printout.
-std::size_t tamanhoMaximo(std::string_view nome)
+struct Limite
 {
-    struct Limite
-    {
-        std::string_view nome;
-        std::size_t tamanho;
-    };
-    static constexpr Limite limites[] = {
-        {"xProd", 120},
-        {"infAdProd", 500},
-        {"infCpl", 5000},
-        {"infAdFisco", 2000},
-        {"xNome", 60},
-        {"xFant", 60},
-        {"xLgr", 60},
-        {"nro", 60},
-        {"xCpl", 60},
-        {"xBairro", 60},
-        {"xMun", 60},
-        {"xPais", 60},
-        {"xEnder", 60},
-        {"natOp", 60},
-        {"xTexto", 60},
-        {"nLote", 20},
-        {"email", 60},
-        {"xMotivo", 255},
-        {"xJust", 256},
-        {"cProd", 60},
-        {"cEAN", 14},
-        {"cEANTrib", 14},
-        {"cBarra", 30},
-        {"cBarraTrib", 30},
-        {"uCom", 6},
-        {"uTrib", 6},
-        {"nFat", 60},
-        {"nDup", 60},
-        {"xPed", 60},
-        {"esp", 60},
-        {"marca", 60},
-        {"nVol", 60},
-        {"nLacre", 60},
-        {"xPag", 60},
-        {"qrCode", 600},
-        {"urlChave", 85},
-        {"xOrgao", 60},
-        {"xAgente", 60},
-        {"xLocDesemb", 60},
-        {"xContato", 60},
-        {"xLocEmbarq", 60},
-        {"xLocDespacho", 60},
-        {"xCor", 40},
-        {"descr", 256},
-        {"xMotivoIsencao", 255},
-        {"nItemPed", 6},
-        {"chNFe", 44},
-        {"nProt", 15},
-        {"X509Certificate", 65536},
-        {"SignatureValue", 4096},
-        {"DigestValue", 256},
-    };
+    std::string_view nome;
+    std::size_t tamanho;
+};
+constexpr Limite limites[] = {
+    {"xProd", 120},
+    {"infAdProd", 500},
+    {"infCpl", 5000},
+    {"infAdFisco", 2000},
+    {"xNome", 60},
+    {"xFant", 60},
+    {"xLgr", 60},
+    {"nro", 60},
+    {"xCpl", 60},
+    {"xBairro", 60},
+    {"xMun", 60},
+    {"xPais", 60},
+    {"xEnder", 60},
+    {"natOp", 60},
+    {"xTexto", 60},
+    {"nLote", 20},
+    {"email", 60},
+    {"xMotivo", 255},
+    {"xJust", 256},
+    {"cProd", 60},
+    {"cEAN", 14},
+    {"cEANTrib", 14},
+    {"cBarra", 30},
+    {"cBarraTrib", 30},
+    {"uCom", 6},
+    {"uTrib", 6},
+    {"nFat", 60},
+    {"nDup", 60},
+    {"xPed", 60},
+    {"esp", 60},
+    {"marca", 60},
+    {"nVol", 60},
+    {"nLacre", 60},
+    {"xPag", 60},
+    {"qrCode", 600},
+    {"urlChave", 85},
+    {"xOrgao", 60},
+    {"xAgente", 60},
+    {"xLocDesemb", 60},
+    {"xContato", 60},
+    {"xLocEmbarq", 60},
+    {"xLocDespacho", 60},
+    {"xCor", 40},
+    {"descr", 256},
+    {"xMotivoIsencao", 255},
+    {"nItemPed", 6},
+    {"chNFe", 44},
+    {"nProt", 15},
+    {"X509Certificate", 65536},
+    {"SignatureValue", 4096},
+    {"DigestValue", 256},
+};
+
+constexpr std::size_t tamanhoMaximo(std::string_view nome)
+{
     for (const Limite &l : limites) {
         if (l.nome == nome)
             return l.tamanho;
@@ -129,10 +131,461 @@ std::size_t tamanhoMaximo(std::string_view nome)
     return 5000;
 }
 
-// The text of an element: its text and CDATA, entities already replaced, trimmed.
-void textoDoElemento(const Elemento *no, std::string &saida)
+// Every element name the reader asks for: each call names its field by its place here.
+constexpr std::string_view nomesDosCampos[] = {"AAMM",
+                                               "CEP",
+                                               "CEST",
+                                               "CFOP",
+                                               "CIDE",
+                                               "CMT",
+                                               "CNAE",
+                                               "CNPJ",
+                                               "CNPJFab",
+                                               "CNPJProd",
+                                               "CODIF",
+                                               "COFINS",
+                                               "COFINSST",
+                                               "CPF",
+                                               "CRT",
+                                               "CSOSN",
+                                               "CST",
+                                               "DI",
+                                               "DigestValue",
+                                               "EXTIPI",
+                                               "ICMS",
+                                               "ICMSComb",
+                                               "ICMSCons",
+                                               "ICMSInter",
+                                               "ICMSPart",
+                                               "ICMSST",
+                                               "ICMSTot",
+                                               "ICMSUFDest",
+                                               "IE",
+                                               "IEST",
+                                               "II",
+                                               "IM",
+                                               "IPI",
+                                               "IPINT",
+                                               "IPITrib",
+                                               "ISSQN",
+                                               "ISSQNtot",
+                                               "ISUF",
+                                               "NCM",
+                                               "NFref",
+                                               "NVE",
+                                               "PIS",
+                                               "PISST",
+                                               "RNTC",
+                                               "Reference",
+                                               "Signature",
+                                               "SignatureValue",
+                                               "UF",
+                                               "UFCons",
+                                               "UFDesemb",
+                                               "UFEmbarq",
+                                               "UFST",
+                                               "UFSaidaPais",
+                                               "UFTerceiro",
+                                               "VIN",
+                                               "X509Certificate",
+                                               "adi",
+                                               "anoFab",
+                                               "anoMod",
+                                               "arma",
+                                               "autXML",
+                                               "avulsa",
+                                               "balsa",
+                                               "cAgreg",
+                                               "cAut",
+                                               "cBarra",
+                                               "cBarraTrib",
+                                               "cBenef",
+                                               "cCor",
+                                               "cCorDENATRAN",
+                                               "cDV",
+                                               "cEAN",
+                                               "cEANTrib",
+                                               "cEnq",
+                                               "cExportador",
+                                               "cFabricante",
+                                               "cListServ",
+                                               "cMod",
+                                               "cMsg",
+                                               "cMun",
+                                               "cMunFG",
+                                               "cNF",
+                                               "cPais",
+                                               "cProd",
+                                               "cProdANP",
+                                               "cProdANVISA",
+                                               "cRegTrib",
+                                               "cSelo",
+                                               "cServico",
+                                               "cSitTrib",
+                                               "cStat",
+                                               "cUF",
+                                               "cana",
+                                               "card",
+                                               "chNFe",
+                                               "chassi",
+                                               "cilin",
+                                               "clEnq",
+                                               "cobr",
+                                               "comb",
+                                               "compra",
+                                               "condVeic",
+                                               "dCompet",
+                                               "dDI",
+                                               "dDesemb",
+                                               "dEmi",
+                                               "dFab",
+                                               "dPag",
+                                               "dSaiEnt",
+                                               "dVal",
+                                               "dVenc",
+                                               "deduc",
+                                               "descANP",
+                                               "descr",
+                                               "dest",
+                                               "det",
+                                               "detExport",
+                                               "detPag",
+                                               "dhCont",
+                                               "dhEmi",
+                                               "dhRecbto",
+                                               "dhSaiEnt",
+                                               "digVal",
+                                               "dist",
+                                               "dup",
+                                               "email",
+                                               "emit",
+                                               "encerrante",
+                                               "enderDest",
+                                               "enderEmit",
+                                               "entrega",
+                                               "esp",
+                                               "espVeic",
+                                               "exportInd",
+                                               "exporta",
+                                               "fat",
+                                               "finNFe",
+                                               "fone",
+                                               "forDia",
+                                               "hSaiEnt",
+                                               "hashCSRT",
+                                               "idCSRT",
+                                               "idCadIntTran",
+                                               "idDest",
+                                               "idEstrangeiro",
+                                               "ide",
+                                               "imposto",
+                                               "impostoDevol",
+                                               "indEscala",
+                                               "indFinal",
+                                               "indIEDest",
+                                               "indISS",
+                                               "indIncentivo",
+                                               "indIntermed",
+                                               "indPag",
+                                               "indPres",
+                                               "indProc",
+                                               "indSomaCOFINSST",
+                                               "indSomaPISST",
+                                               "indTot",
+                                               "infAdFisco",
+                                               "infAdProd",
+                                               "infAdic",
+                                               "infCpl",
+                                               "infIntermed",
+                                               "infNFe",
+                                               "infNFeSupl",
+                                               "infRespTec",
+                                               "lacres",
+                                               "lota",
+                                               "marca",
+                                               "matr",
+                                               "med",
+                                               "mod",
+                                               "modBC",
+                                               "modBCST",
+                                               "modFrete",
+                                               "motDesICMS",
+                                               "motDesICMSST",
+                                               "nAdicao",
+                                               "nBico",
+                                               "nBomba",
+                                               "nCOO",
+                                               "nCano",
+                                               "nDAR",
+                                               "nDI",
+                                               "nDraw",
+                                               "nDup",
+                                               "nECF",
+                                               "nFCI",
+                                               "nFat",
+                                               "nItemPed",
+                                               "nLacre",
+                                               "nLote",
+                                               "nMotor",
+                                               "nNF",
+                                               "nProc",
+                                               "nProcesso",
+                                               "nProt",
+                                               "nRE",
+                                               "nRECOPI",
+                                               "nSeqAdic",
+                                               "nSerie",
+                                               "nTanque",
+                                               "nVol",
+                                               "natOp",
+                                               "nro",
+                                               "obsCont",
+                                               "obsFisco",
+                                               "orig",
+                                               "pBCOp",
+                                               "pCOFINS",
+                                               "pCredSN",
+                                               "pDevol",
+                                               "pDif",
+                                               "pFCP",
+                                               "pFCPDif",
+                                               "pFCPST",
+                                               "pFCPSTRet",
+                                               "pFCPUFDest",
+                                               "pGLP",
+                                               "pGNi",
+                                               "pGNn",
+                                               "pICMS",
+                                               "pICMSEfet",
+                                               "pICMSInter",
+                                               "pICMSInterPart",
+                                               "pICMSRet",
+                                               "pICMSST",
+                                               "pICMSUFDest",
+                                               "pIPI",
+                                               "pMVAST",
+                                               "pMixGN",
+                                               "pPIS",
+                                               "pRedBC",
+                                               "pRedBCEfet",
+                                               "pRedBCST",
+                                               "pST",
+                                               "pag",
+                                               "pesoB",
+                                               "pesoL",
+                                               "placa",
+                                               "pot",
+                                               "procEmi",
+                                               "procRef",
+                                               "prod",
+                                               "protNFe",
+                                               "qBCProd",
+                                               "qCom",
+                                               "qExport",
+                                               "qLote",
+                                               "qSelo",
+                                               "qTemp",
+                                               "qTotAnt",
+                                               "qTotGer",
+                                               "qTotMes",
+                                               "qTrib",
+                                               "qUnid",
+                                               "qVol",
+                                               "qrCode",
+                                               "qtde",
+                                               "rastro",
+                                               "reboque",
+                                               "ref",
+                                               "refCTe",
+                                               "refNF",
+                                               "refNFP",
+                                               "refNFe",
+                                               "repEmi",
+                                               "retTransp",
+                                               "retTrib",
+                                               "retirada",
+                                               "safra",
+                                               "serie",
+                                               "tBand",
+                                               "tPag",
+                                               "total",
+                                               "tpAmb",
+                                               "tpArma",
+                                               "tpComb",
+                                               "tpEmis",
+                                               "tpImp",
+                                               "tpIntegra",
+                                               "tpIntermedio",
+                                               "tpNF",
+                                               "tpOp",
+                                               "tpPint",
+                                               "tpRest",
+                                               "tpVeic",
+                                               "tpViaTransp",
+                                               "transp",
+                                               "transporta",
+                                               "uCom",
+                                               "uTrib",
+                                               "urlChave",
+                                               "vAFRMM",
+                                               "vAliq",
+                                               "vAliqProd",
+                                               "vBC",
+                                               "vBCEfet",
+                                               "vBCFCP",
+                                               "vBCFCPST",
+                                               "vBCFCPSTRet",
+                                               "vBCFCPUFDest",
+                                               "vBCICMS",
+                                               "vBCICMSST",
+                                               "vBCICMSSTCons",
+                                               "vBCICMSSTDest",
+                                               "vBCIRRF",
+                                               "vBCRet",
+                                               "vBCRetPrev",
+                                               "vBCST",
+                                               "vBCSTDest",
+                                               "vBCSTRet",
+                                               "vBCUFDest",
+                                               "vCIDE",
+                                               "vCOFINS",
+                                               "vCredICMSSN",
+                                               "vDAR",
+                                               "vDed",
+                                               "vDeducao",
+                                               "vDesc",
+                                               "vDescCond",
+                                               "vDescDI",
+                                               "vDescIncond",
+                                               "vDespAdu",
+                                               "vDup",
+                                               "vEncFin",
+                                               "vEncIni",
+                                               "vFCP",
+                                               "vFCPDif",
+                                               "vFCPEfet",
+                                               "vFCPST",
+                                               "vFCPSTRet",
+                                               "vFCPUFDest",
+                                               "vFor",
+                                               "vFrete",
+                                               "vICMS",
+                                               "vICMSDeson",
+                                               "vICMSDif",
+                                               "vICMSEfet",
+                                               "vICMSOp",
+                                               "vICMSRet",
+                                               "vICMSST",
+                                               "vICMSSTCons",
+                                               "vICMSSTDeson",
+                                               "vICMSSTDest",
+                                               "vICMSSTRet",
+                                               "vICMSSubstituto",
+                                               "vICMSUFDest",
+                                               "vICMSUFRemet",
+                                               "vII",
+                                               "vIOF",
+                                               "vIPI",
+                                               "vIPIDevol",
+                                               "vIRRF",
+                                               "vISS",
+                                               "vISSQN",
+                                               "vISSRet",
+                                               "vLiq",
+                                               "vLiqFor",
+                                               "vNF",
+                                               "vOrig",
+                                               "vOutro",
+                                               "vPIS",
+                                               "vPMC",
+                                               "vPag",
+                                               "vPart",
+                                               "vProd",
+                                               "vRetCOFINS",
+                                               "vRetCSLL",
+                                               "vRetPIS",
+                                               "vRetPrev",
+                                               "vST",
+                                               "vSeg",
+                                               "vServ",
+                                               "vTotDed",
+                                               "vTotTrib",
+                                               "vTroco",
+                                               "vUnCom",
+                                               "vUnTrib",
+                                               "vUnid",
+                                               "vagao",
+                                               "veicProd",
+                                               "veicTransp",
+                                               "verAplic",
+                                               "verProc",
+                                               "vol",
+                                               "xAgente",
+                                               "xBairro",
+                                               "xCont",
+                                               "xContato",
+                                               "xCor",
+                                               "xCpl",
+                                               "xDed",
+                                               "xEnder",
+                                               "xFant",
+                                               "xJust",
+                                               "xLgr",
+                                               "xLocDesemb",
+                                               "xLocDespacho",
+                                               "xLocEmbarq",
+                                               "xLocExporta",
+                                               "xMotivo",
+                                               "xMotivoIsencao",
+                                               "xMsg",
+                                               "xMun",
+                                               "xNEmp",
+                                               "xNome",
+                                               "xOrgao",
+                                               "xPag",
+                                               "xPais",
+                                               "xPed",
+                                               "xProd",
+                                               "xTexto"};
+static_assert(std::size(nomesDosCampos) == detail::kNomesDeCampos);
+
+consteval std::uint16_t lugarDoNome(std::string_view nome)
 {
-    saida.assign(aparar(no->texto));
+    for (std::size_t i = 0; i < std::size(nomesDosCampos); ++i) {
+        if (nomesDosCampos[i] == nome)
+            return static_cast<std::uint16_t>(i);
+    }
+    throw "the name is missing from nomesDosCampos";
+}
+
+// The n bytes at a and at b are the same. Names are short: up to sixteen bytes are compared
+// as two overlapping words, without a call, and never beyond the n bytes.
+bool mesmosBytes(const char *a, const char *b, std::size_t n)
+{
+    if (n >= 8 && n <= 16) {
+        std::uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&a1, a + n - 8, 8);
+        std::memcpy(&b1, b + n - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (n >= 4 && n < 8) {
+        std::uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&a1, a + n - 4, 4);
+        std::memcpy(&b1, b + n - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i])
+                return false;
+        }
+        return true;
+    }
+    return std::memcmp(a, b, n) == 0;
 }
 
 bool somenteDigitos(std::string_view t)
@@ -156,6 +609,37 @@ bool numeroDecimal(std::string_view t)
     if (ponto == std::string_view::npos)
         return somenteDigitos(t);
     return somenteDigitos(t.substr(0, ponto)) && somenteDigitos(t.substr(ponto + 1));
+}
+
+// What notes hold, "-123.45" with one to fourteen digits before the point and one to four
+// after it, read in one pass; nothing for any other text, which is then read as before. The
+// answer is Decimal4::parse's for the same text.
+std::optional<Decimal4> decimalCurto(std::string_view t)
+{
+    const bool negativo = !t.empty() && t.front() == '-';
+    std::size_t i = negativo ? 1 : 0;
+    const std::size_t inicio = i;
+    std::uint64_t unidades = 0;
+    for (; i < t.size() && static_cast<unsigned>(t[i] - '0') < 10; ++i)
+        unidades = unidades * 10 + static_cast<unsigned>(t[i] - '0');
+    if (i == inicio || i - inicio > 14)
+        return std::nullopt;
+    unidades *= 10000;
+    if (i < t.size()) {
+        if (t[i] != '.')
+            return std::nullopt;
+        static constexpr std::uint64_t casas[4] = {1000, 100, 10, 1};
+        const std::size_t de = ++i;
+        for (; i < t.size() && static_cast<unsigned>(t[i] - '0') < 10; ++i) {
+            if (i - de >= 4)
+                return std::nullopt;
+            unidades += static_cast<unsigned>(t[i] - '0') * casas[i - de];
+        }
+        if (i == de || i != t.size())
+            return std::nullopt;
+    }
+    const auto exato = static_cast<std::int64_t>(unidades);
+    return Decimal4::fromUnits(negativo ? -exato : exato);
 }
 
 [[noreturn]] void valorInvalido(std::string_view tag, std::string_view valor)
@@ -197,22 +681,6 @@ double versaoDoAtributo(const std::string &texto)
     if (r.ec != std::errc() || r.ptr != limpo.data() + limpo.size())
         return -1;
     return std::round(v * 100) / 100;
-}
-
-const Elemento *primeiroElemento(const Elemento *no)
-{
-    return no;
-}
-
-std::string atributoDe(const Elemento *no, const char *nome)
-{
-    if (!no)
-        return {};
-    for (const detail::Atributo &a : std::span(no->atributos, std::size_t(no->nAtributos))) {
-        if (std::strcmp(reinterpret_cast<const char *>(a.nome), nome) == 0)
-            return a.valor;
-    }
-    return {};
 }
 
 // An attribute's value as the parser hands it: the five entities and character references
@@ -262,46 +730,48 @@ std::string valorDoAtributo(std::string_view bruto)
     return v;
 }
 
-// Builds the reader's tree from the parser's events: one vector of elements, their texts in
-// one buffer, names held once.
+// Builds the reader's tree from the parser's events: one vector of elements in document
+// order, their texts in one buffer or, for the reader's own pass, left in the document, names
+// held once.
 struct Construtor
 {
     std::vector<Elemento> &elementos;
     std::vector<detail::Atributo> &atributos;
     std::string &textos;
-    std::vector<int> pilha;
+    std::vector<const unsigned char *> &ordem;
+    // The document the reader's own pass reads: texts found in it stay there.
+    std::string_view documento;
+    struct Aberto
+    {
+        int indice;
+        int ultimoFilho;
+    };
+    std::vector<Aberto> pilha;
+    // The element that was given text last: a run goes on only while no other was.
+    int ultimoTexto = -1;
 
     void abre(const unsigned char *nome, const char *ns)
     {
         const int indice = static_cast<int>(elementos.size());
-        const int iPai = pilha.empty() ? -1 : pilha.back();
-        if (iPai >= 0) {
-            Elemento &pai = elementos[static_cast<std::size_t>(iPai)];
-            if (pai.iUltimo >= 0)
-                elementos[static_cast<std::size_t>(pai.iUltimo)].iProximo = indice;
-            else
-                pai.iFilho = indice;
-            pai.iUltimo = indice;
+        int pai = -1;
+        if (!pilha.empty()) {
+            Aberto &aberto = pilha.back();
+            pai = aberto.indice;
+            if (aberto.ultimoFilho >= 0)
+                elementos[static_cast<std::size_t>(aberto.ultimoFilho)].proximo = indice;
+            aberto.ultimoFilho = indice;
         }
-        const auto texto = static_cast<std::uint32_t>(textos.size());
-        // Every member given: a value-initialised element is cleared first, one more
-        // pass over it per element of the document.
         elementos.push_back(Elemento{.name = nome,
                                      .ns = ns ? ns : "",
-                                     .parent = nullptr,
-                                     .children = nullptr,
-                                     .next = nullptr,
-                                     .texto = {},
-                                     .atributos = nullptr,
-                                     .nAtributos = 0,
-                                     .iAtributos = static_cast<int>(atributos.size()),
-                                     .iPai = iPai,
-                                     .iFilho = -1,
-                                     .iUltimo = -1,
-                                     .iProximo = -1,
-                                     .textoDe = texto,
-                                     .textoAte = texto});
-        pilha.push_back(indice);
+                                     .textoDe = 0,
+                                     .textoAte = 0,
+                                     .pai = pai,
+                                     .proximo = -1,
+                                     .fim = -1,
+                                     .atributos = static_cast<std::uint32_t>(atributos.size()),
+                                     .nAtributos = 0});
+        ordem.push_back(nome);
+        pilha.push_back({indice, -1});
     }
     // An attribute of the element just opened.
     void atributo(const unsigned char *nome, std::string valor)
@@ -311,17 +781,43 @@ struct Construtor
     }
     void fecha()
     {
-        if (!pilha.empty())
-            pilha.pop_back();
+        if (pilha.empty())
+            return;
+        elementos[static_cast<std::size_t>(pilha.back().indice)].fim = static_cast<std::int32_t>(
+            elementos.size());
+        pilha.pop_back();
+    }
+    // What is still open when the events end is closed there.
+    void fechaTudo()
+    {
+        while (!pilha.empty())
+            fecha();
     }
     void acrescenta(const char *ch, std::size_t n)
     {
         if (pilha.empty() || n == 0)
             return;
-        Elemento &e = elementos[static_cast<std::size_t>(pilha.back())];
+        const int indice = pilha.back().indice;
+        Elemento &e = elementos[static_cast<std::size_t>(indice)];
+        const bool noDocumento = !documento.empty() && ch >= documento.data()
+                                 && ch < documento.data() + documento.size();
         // The text of an element is the run after its last child: a leaf's whole text.
-        if (e.textoAte != textos.size())
-            e.textoDe = static_cast<std::uint32_t>(textos.size());
+        if (ultimoTexto != indice) {
+            ultimoTexto = indice;
+            if (noDocumento) {
+                const auto de = static_cast<std::uint32_t>(ch - documento.data());
+                e.textoDe = de | Elemento::kNoDocumento;
+                e.textoAte = de + static_cast<std::uint32_t>(n);
+                return;
+            }
+            e.textoDe = e.textoAte = static_cast<std::uint32_t>(textos.size());
+        } else if (e.textoDe & Elemento::kNoDocumento) {
+            // A run of the document followed by an entity: the text moves to the tree's own.
+            const std::uint32_t de = e.textoDe & ~Elemento::kNoDocumento;
+            const auto novo = static_cast<std::uint32_t>(textos.size());
+            textos.append(documento.data() + de, e.textoAte - de);
+            e.textoDe = novo;
+        }
         textos.append(ch, n);
         e.textoAte = static_cast<std::uint32_t>(textos.size());
     }
@@ -349,22 +845,6 @@ struct Construtor
     static void texto(void *ctx, const xmlChar *ch, int n)
     {
         de(ctx).acrescenta(reinterpret_cast<const char *>(ch), static_cast<std::size_t>(n));
-    }
-
-    // Indexes become pointers once the vectors stop growing.
-    void ligar()
-    {
-        auto ponteiro = [this](int i) {
-            return i < 0 ? nullptr : &elementos[static_cast<std::size_t>(i)];
-        };
-        for (std::size_t i = 0; i < elementos.size(); ++i) {
-            Elemento &e = elementos[i];
-            e.parent = ponteiro(e.iPai);
-            e.children = ponteiro(e.iFilho);
-            e.next = ponteiro(e.iProximo);
-            e.texto = std::string_view(textos).substr(e.textoDe, e.textoAte - e.textoDe);
-            e.atributos = atributos.data() + e.iAtributos;
-        }
     }
 };
 
@@ -428,6 +908,43 @@ private:
     std::vector<std::pair<std::string_view, std::string_view>> m_atributos;
     // Where the ':' of the name nomeXml read last stands, npos when it has none.
     std::size_t m_doisPontos = std::string_view::npos;
+
+    // A note repeats its structure item after item: the name that followed each name last
+    // is taken without a look-up in the table when the text is that name again.
+    struct Seguinte
+    {
+        const unsigned char *depoisDe = nullptr;
+        const unsigned char *nome = nullptr;
+        std::size_t tamanho = 0;
+    };
+    std::array<Seguinte, 128> m_seguintes{};
+    const unsigned char *m_ultimoNome = nullptr;
+
+    static std::size_t lugarDoSeguinte(const unsigned char *nome)
+    {
+        const auto a = reinterpret_cast<std::uintptr_t>(nome);
+        return ((a >> 5) ^ (a >> 12)) & 127;
+    }
+
+    // The document's copy of an element's local name; null when the table is full.
+    const unsigned char *nomeInterno(std::string_view local)
+    {
+        Seguinte &s = m_seguintes[lugarDoSeguinte(m_ultimoNome)];
+        const unsigned char *interno = nullptr;
+        if (s.depoisDe == m_ultimoNome && s.nome && s.tamanho == local.size()
+            && mesmosBytes(reinterpret_cast<const char *>(s.nome), local.data(), local.size())) {
+            interno = s.nome;
+        } else {
+            // Eight bytes may be read from the name on: it is followed by more of the document.
+            const auto legiveis = static_cast<std::size_t>(d.data() + d.size() - local.data());
+            interno = m_nomes.interna(local, legiveis >= 8);
+            if (!interno)
+                return nullptr;
+            s = {m_ultimoNome, interno, local.size()};
+        }
+        m_ultimoNome = interno;
+        return interno;
+    }
 
     static bool branco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
     bool comeca(std::string_view t) const
@@ -568,13 +1085,18 @@ private:
         if (p >= d.size() || (d[p] != '"' && d[p] != '\''))
             return false;
         const char aspa = d[p++];
-        const std::size_t fim = d.find(aspa, p);
-        if (fim == std::string_view::npos)
-            return false;
-        valor = d.substr(p, fim - p);
-        p = fim + 1;
         // Values that would need normalising go to the full parser.
-        return valor.find_first_of("<&\t\n\r") == std::string_view::npos;
+        for (std::size_t fim = p; fim < d.size(); ++fim) {
+            const char c = d[fim];
+            if (c == aspa) {
+                valor = d.substr(p, fim - p);
+                p = fim + 1;
+                return true;
+            }
+            if (c == '<' || c == '&' || c == '\t' || c == '\n' || c == '\r')
+                return false;
+        }
+        return false;
     }
 
     // A name of ASCII letters, digits, '_', '-', '.', with at most one ':' inside.
@@ -631,7 +1153,8 @@ private:
     const char *uriDe(std::string_view prefixo) const
     {
         for (auto i = m_prefixos.rbegin(); i != m_prefixos.rend(); ++i) {
-            if (i->prefixo == prefixo)
+            if (i->prefixo.size() == prefixo.size()
+                && mesmosBytes(i->prefixo.data(), prefixo.data(), prefixo.size()))
                 return i->uri ? i->uri : "";
         }
         return prefixo.empty() ? "" : nullptr;
@@ -699,7 +1222,7 @@ private:
                                            ? nome
                                            : nome.substr(doisPontos + 1);
         const char *uri = uriDe(prefixo);
-        const unsigned char *interno = m_nomes.interna(local);
+        const unsigned char *interno = nomeInterno(local);
         if (!uri || !interno || m_abertos.size() > 200)
             return false;
         m_c.abre(interno, uri);
@@ -836,9 +1359,10 @@ private:
             }
             if (menor >= d.size())
                 return false;
+            // Most tags meet with no text between them.
             if (linha)
                 texto(d.substr(p, menor - p));
-            else
+            else if (menor > p)
                 m_c.acrescenta(d.data() + p, menor - p);
             p = menor;
             const char seguinte = p + 1 < d.size() ? d[p + 1] : '\0';
@@ -850,7 +1374,7 @@ private:
                 // The name must be the open element's, whole.
                 const std::string_view aberto = m_abertos.back();
                 if (d.size() - p <= aberto.size()
-                    || std::memcmp(d.data() + p, aberto.data(), aberto.size()) != 0
+                    || !mesmosBytes(d.data() + p, aberto.data(), aberto.size())
                     || classe(d[p + aberto.size()]) != 0 || d[p + aberto.size()] == ':')
                     return false;
                 p += aberto.size();
@@ -897,17 +1421,29 @@ struct LiberaParser
 
 namespace detail {
 
+consteval NomeDeCampo::NomeDeCampo(const char *nome)
+    : texto(nome)
+    , tamanho(static_cast<std::uint16_t>(std::char_traits<char>::length(nome)))
+    , id(lugarDoNome(nome))
+    , limite(static_cast<std::uint32_t>(tamanhoMaximo(nome)))
+{
+}
+
 Nomes::Nomes()
     : m_tabela(1024)
 {
 }
 
-std::uint64_t Nomes::cabeca(std::string_view nome)
+std::uint64_t Nomes::cabeca(std::string_view nome, bool oitoLegiveis)
 {
     std::uint64_t w = 0;
     if (nome.size() >= 8) {
         std::memcpy(&w, nome.data(), 8);
         return w;
+    }
+    if (oitoLegiveis) {
+        std::memcpy(&w, nome.data(), 8);
+        return w & ((std::uint64_t(1) << (8 * nome.size())) - 1);
     }
     for (std::size_t k = 0; k < nome.size(); ++k)
         w |= std::uint64_t(static_cast<unsigned char>(nome[k])) << (8 * k);
@@ -929,13 +1465,12 @@ std::uint32_t Nomes::hash(std::string_view nome, std::uint64_t cabeca)
 bool Nomes::igual(const Entrada &e, std::string_view nome, std::uint64_t cabeca)
 {
     return e.tamanho == nome.size() && e.cabeca == cabeca
-           && (nome.size() <= 8
-               || std::memcmp(e.nome->data() + 8, nome.data() + 8, nome.size() - 8) == 0);
+           && (nome.size() <= 8 || mesmosBytes(e.nome->data(), nome.data(), nome.size()));
 }
 
-const unsigned char *Nomes::interna(std::string_view nome)
+const unsigned char *Nomes::interna(std::string_view nome, bool oitoLegiveis)
 {
-    const std::uint64_t c = cabeca(nome);
+    const std::uint64_t c = cabeca(nome, oitoLegiveis);
     const std::uint32_t h = hash(nome, c);
     const std::size_t mascara = m_tabela.size() - 1;
     for (std::size_t i = h & mascara;; i = (i + 1) & mascara) {
@@ -957,7 +1492,7 @@ const unsigned char *Nomes::interna(std::string_view nome)
 
 const unsigned char *Nomes::procura(std::string_view nome) const
 {
-    const std::uint64_t c = cabeca(nome);
+    const std::uint64_t c = cabeca(nome, false);
     const std::uint32_t h = hash(nome, c);
     const std::size_t mascara = m_tabela.size() - 1;
     for (std::size_t i = h & mascara;; i = (i + 1) & mascara) {
@@ -998,55 +1533,81 @@ const unsigned char *TNFeR::interno(std::string_view tag) const
                          static_cast<int>(tag.size()));
 }
 
-const unsigned char *TNFeR::internoDoCampo(const detail::NomeDeCampo &tag) const
+[[gnu::always_inline]] inline const unsigned char *TNFeR::internoDoCampo(
+    detail::NomeDeCampo tag) const
 {
-    const auto endereco = reinterpret_cast<std::uintptr_t>(tag.texto);
-    NomeGuardado &g
-        = m_guardados[((endereco >> 2) * 0x9E3779B97F4A7C15ull >> 54) & (m_guardados.size() - 1)];
-    if (g.campo != tag.texto) {
-        g.campo = tag.texto;
+    NomeGuardado &g = m_guardados[tag.id];
+    if (g.geracao != m_geracao) {
+        g.geracao = m_geracao;
         g.nome = interno(std::string_view(tag.texto, tag.tamanho));
     }
     return g.nome;
 }
 
-TNFeR::No *TNFeR::achar(No *grupo, const unsigned char *nome, int item)
+TNFeR::No *TNFeR::achar(No *grupo, const unsigned char *nome, int item) const
 {
     if (!grupo || !nome)
         return nullptr;
-    // Depth first, in document order, without recursion.
-    const Elemento *no = primeiroElemento(grupo->children);
-    while (no) {
-        if (no->name == nome && --item == 0)
-            return no;
-        if (const Elemento *filho = primeiroElemento(no->children)) {
-            no = filho;
-            continue;
-        }
-        while (no && no != grupo) {
-            if (const Elemento *irmao = primeiroElemento(no->next)) {
-                no = irmao;
-                break;
-            }
-            no = no->parent;
-        }
-        if (no == grupo)
-            break;
+    // Depth first is document order, the order the tree is held in: the elements inside the
+    // group are the run after it, and their names are searched along m_ordem.
+    const Elemento *base = m_elementos.data();
+    const unsigned char *const *nomes = m_ordem.data();
+    const auto ate = static_cast<std::size_t>(grupo->fim);
+    for (auto i = static_cast<std::size_t>(grupo - base) + 1; i < ate; ++i) {
+        if (nomes[i] == nome && --item == 0)
+            return base + i;
     }
     return nullptr;
 }
 
-const std::string &TNFeR::extrai(int nivel, std::string_view tag, std::string_view, int item)
+TNFeR::No *TNFeR::primeiroFilho(No *no) const
+{
+    const auto i = static_cast<std::size_t>(no - m_elementos.data()) + 1;
+    return static_cast<std::int32_t>(i) < no->fim ? &m_elementos[i] : nullptr;
+}
+
+TNFeR::No *TNFeR::proximo(No *no) const
+{
+    return no->proximo < 0 ? nullptr : &m_elementos[static_cast<std::size_t>(no->proximo)];
+}
+
+TNFeR::No *TNFeR::pai(No *no) const
+{
+    return no->pai < 0 ? nullptr : &m_elementos[static_cast<std::size_t>(no->pai)];
+}
+
+[[gnu::always_inline]] inline std::string_view TNFeR::textoDe(No *no) const
+{
+    if (no->textoDe & Elemento::kNoDocumento) {
+        const std::uint32_t de = no->textoDe & ~Elemento::kNoDocumento;
+        return m_documento.substr(de, no->textoAte - de);
+    }
+    return std::string_view(m_textos).substr(no->textoDe, no->textoAte - no->textoDe);
+}
+
+std::string TNFeR::atributoDe(No *no, const char *nome) const
+{
+    if (!no)
+        return {};
+    for (const detail::Atributo &a :
+         std::span(m_atributos).subspan(no->atributos, no->nAtributos)) {
+        if (std::strcmp(reinterpret_cast<const char *>(a.nome), nome) == 0)
+            return a.valor;
+    }
+    return {};
+}
+
+const std::string &TNFeR::extrai(int nivel, detail::NomeDeCampo tag, std::string_view, int item)
 {
     // Callers only test the result for emptiness.
     static const std::string presente = "<>";
     static const std::string ausente;
-    const unsigned char *nome = interno(tag);
+    const unsigned char *nome = internoDoCampo(tag);
     No *no = nullptr;
     if (nivel == 1 && nome && m_nivel[0]) {
         // The groups of infNFe are its children: found there without a walk through the items.
         int restam = item;
-        for (No *filho = m_nivel[0]->children; filho && !no; filho = filho->next) {
+        for (No *filho = primeiroFilho(m_nivel[0]); filho && !no; filho = proximo(filho)) {
             if (filho->name == nome && --restam == 0)
                 no = filho;
         }
@@ -1060,7 +1621,7 @@ const std::string &TNFeR::extrai(int nivel, std::string_view tag, std::string_vi
     return presente;
 }
 
-TNFeR::No *TNFeR::campoDoGrupo(const detail::NomeDeCampo &tag) const
+[[gnu::always_inline]] inline TNFeR::No *TNFeR::campoDoGrupo(detail::NomeDeCampo tag) const
 {
     // A group that is its own field (NVE, nLacre) reads as itself.
     const unsigned char *n = internoDoCampo(tag);
@@ -1069,31 +1630,31 @@ TNFeR::No *TNFeR::campoDoGrupo(const detail::NomeDeCampo &tag) const
     return achar(m_grupo, n);
 }
 
-bool TNFeR::conteudo(const detail::NomeDeCampo &tag, std::string &saida) const
+bool TNFeR::conteudo(detail::NomeDeCampo tag, std::string &saida) const
 {
     No *no = campoDoGrupo(tag);
     if (!no) {
         saida.clear();
         return false;
     }
-    textoDoElemento(no, saida);
+    saida.assign(aparar(textoDe(no)));
     return true;
 }
 
-std::string_view TNFeR::vista(const detail::NomeDeCampo &tag) const
+[[gnu::always_inline]] inline std::string_view TNFeR::vista(detail::NomeDeCampo tag) const
 {
     No *no = campoDoGrupo(tag);
-    return no ? aparar(no->texto) : std::string_view();
+    return no ? aparar(textoDe(no)) : std::string_view();
 }
 
-std::string_view TNFeR::textoMedido(const detail::NomeDeCampo &tag) const
+std::string_view TNFeR::textoMedido(detail::NomeDeCampo tag) const
 {
     const std::string_view t = vista(tag);
     // Only a text longer in bytes than its limit can be longer in characters, and no limit
     // is under six.
     if (t.size() <= 6)
         return t;
-    const std::size_t limite = tamanhoMaximo(tag.texto);
+    const std::size_t limite = tag.limite;
     if (t.size() > limite && detail::tamanhoUtf8(t) > static_cast<int>(limite))
         throw kd::Error("Elemento <" + std::string(tag.texto) + "> com "
                         + std::to_string(detail::tamanhoUtf8(t))
@@ -1101,39 +1662,41 @@ std::string_view TNFeR::textoMedido(const detail::NomeDeCampo &tag) const
     return t;
 }
 
-bool TNFeR::existe(const detail::NomeDeCampo &tag) const
+bool TNFeR::existe(detail::NomeDeCampo tag) const
 {
     return campoDoGrupo(tag) != nullptr;
 }
 
-TLeitorValor TNFeR::campo(TnfeTipoCampo tipo, const detail::NomeDeCampo &tag) const
+TLeitorValor TNFeR::campo(TnfeTipoCampo tipo, detail::NomeDeCampo tag) const
 {
     std::string t;
     conteudo(tag, t);
     return TLeitor::Converter(tipo, t, tag.texto);
 }
 
-std::string TNFeR::texto(const detail::NomeDeCampo &tag) const
+std::string TNFeR::texto(detail::NomeDeCampo tag) const
 {
     return std::string(textoMedido(tag));
 }
 
-std::string TNFeR::bruto(const detail::NomeDeCampo &tag) const
+std::string TNFeR::bruto(detail::NomeDeCampo tag) const
 {
     return texto(tag);
 }
 
-int TNFeR::inteiro(const detail::NomeDeCampo &tag) const
+int TNFeR::inteiro(detail::NomeDeCampo tag) const
 {
     const std::string_view t = vista(tag);
     return static_cast<int>(inteiroDoTexto(tag.texto, t, std::numeric_limits<int>::max()));
 }
 
-Decimal4 TNFeR::decimal(const detail::NomeDeCampo &tag) const
+Decimal4 TNFeR::decimal(detail::NomeDeCampo tag) const
 {
     const std::string_view t = vista(tag);
     if (t.empty())
         return Decimal4();
+    if (const auto curto = decimalCurto(t))
+        return *curto;
     if (t.size() > 32 || !numeroDecimal(t))
         valorInvalido(tag.texto, t);
     if (auto exato = Decimal4::parse(t))
@@ -1141,7 +1704,7 @@ Decimal4 TNFeR::decimal(const detail::NomeDeCampo &tag) const
     valorInvalido(tag.texto, t);
 }
 
-double TNFeR::real(const detail::NomeDeCampo &tag) const
+double TNFeR::real(detail::NomeDeCampo tag) const
 {
     const std::string_view t = vista(tag);
     if (t.empty())
@@ -1153,12 +1716,12 @@ double TNFeR::real(const detail::NomeDeCampo &tag) const
     return v;
 }
 
-DateTime TNFeR::data(const detail::NomeDeCampo &tag) const
+DateTime TNFeR::data(detail::NomeDeCampo tag) const
 {
     return campo(T::tcDat, tag).AsDateTime();
 }
 
-DateTime TNFeR::dataHora(const detail::NomeDeCampo &tag) const
+DateTime TNFeR::dataHora(detail::NomeDeCampo tag) const
 {
     return campo(T::tcDatHor, tag).AsDateTime();
 }
@@ -1176,23 +1739,50 @@ std::string TNFeR::atributo(const char *nome) const
     return atributoDe(m_grupo, nome);
 }
 
-template<typename E>
-E TNFeR::codigo(const detail::NomeDeCampo &tag, E (*conversao)(bool &, std::string_view)) const
+TNFeR::CodigoGuardado &TNFeR::codigoGuardado(std::uintptr_t conversao, std::uint32_t chave) const
 {
+    const std::uint64_t h = ((conversao >> 4) ^ (std::uint64_t(chave) << 20))
+                            * 0x9E3779B97F4A7C15ull;
+    return m_codigos[(h >> 58) & (m_codigos.size() - 1)];
+}
+
+template<typename E>
+E TNFeR::codigo(detail::NomeDeCampo tag, E (*conversao)(bool &, std::string_view)) const
+{
+    const std::string_view t = textoMedido(tag);
+    // A note repeats its codes item after item: each answer is kept for the read beside the
+    // conversion and the text that gave it. The conversions are plain look-ups of the text.
+    const auto funcao = reinterpret_cast<std::uintptr_t>(conversao);
+    CodigoGuardado &g = codigoGuardado(funcao, tag.id);
+    if (g.geracao == m_geracao && g.conversao == funcao && g.porNumero == false && g.texto == t)
+        return static_cast<E>(g.valor);
     bool ok = false;
-    return conversao(ok, textoMedido(tag));
+    const E valor = conversao(ok, t);
+    g = {m_geracao, false, 0, funcao, t, static_cast<std::int64_t>(valor)};
+    return valor;
 }
 
 template<typename E>
 E TNFeR::codigoNumerico(int numero, E (*conversao)(bool &, std::string_view)) const
 {
+    const auto funcao = reinterpret_cast<std::uintptr_t>(conversao);
+    CodigoGuardado &g = codigoGuardado(funcao, static_cast<std::uint32_t>(numero) ^ 0x80000000u);
+    if (g.geracao == m_geracao && g.conversao == funcao && g.porNumero && g.numero == numero)
+        return static_cast<E>(g.valor);
     bool ok = false;
-    return conversao(ok, std::to_string(numero));
+    const E valor = conversao(ok, std::to_string(numero));
+    g = {m_geracao, true, numero, funcao, {}, static_cast<std::int64_t>(valor)};
+    return valor;
 }
 
 bool TNFeR::LerXml()
 {
-    const std::string &arquivo = Leitor.Arquivo;
+    return ler(Leitor.Arquivo);
+}
+
+bool TNFeR::ler(std::string_view arquivo)
+{
+    m_documento = arquivo;
     if (arquivo.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         throw kd::Error("XML grande demais");
     // The tree's storage is kept by the thread from note to note: a note of many items
@@ -1200,6 +1790,7 @@ bool TNFeR::LerXml()
     struct Rascunho
     {
         std::vector<detail::Elemento> elementos;
+        std::vector<const unsigned char *> ordem;
         std::string textos;
         bool emUso = false;
     };
@@ -1217,6 +1808,7 @@ bool TNFeR::LerXml()
             if (tomado) {
                 r.emUso = true;
                 leitor.m_elementos.swap(r.elementos);
+                leitor.m_ordem.swap(r.ordem);
                 leitor.m_textos.swap(r.textos);
             }
         }
@@ -1225,11 +1817,14 @@ bool TNFeR::LerXml()
             if (!tomado)
                 return;
             leitor.m_elementos.clear();
+            leitor.m_ordem.clear();
             leitor.m_textos.clear();
             leitor.m_elementos.swap(r.elementos);
+            leitor.m_ordem.swap(r.ordem);
             leitor.m_textos.swap(r.textos);
             if (r.elementos.capacity() > (std::size_t(1) << 18)) {
                 r.elementos = {};
+                r.ordem = {};
                 r.textos = {};
             }
             r.emUso = false;
@@ -1241,11 +1836,13 @@ bool TNFeR::LerXml()
     m_uris.clear();
     m_nomes = nullptr;
     m_proprios.limpa();
-    m_guardados.fill({});
-    // A tag pair takes some 20 bytes or more of text.
-    m_elementos.reserve(arquivo.size() / 20 + 8);
-    m_textos.reserve(arquivo.size() / 3 + 8);
-    Construtor construtor{m_elementos, m_atributos, m_textos, {}};
+    ++m_geracao;
+    // An element of a note takes some 15 bytes or more of text (a short name, its end tag
+    // and a short value); the texts of the reader's own pass stay in the document.
+    m_elementos.reserve(arquivo.size() / 12 + 8);
+    m_ordem.reserve(arquivo.size() / 12 + 8);
+    m_textos.reserve(arquivo.size() / 8 + 8);
+    Construtor construtor{m_elementos, m_atributos, m_textos, m_ordem, arquivo, {}};
     construtor.pilha.reserve(16);
     std::unique_ptr<xmlParserCtxt, LiberaParser> parser;
     // The reader's own pass takes what notes are made of; anything else, errors included,
@@ -1253,9 +1850,13 @@ bool TNFeR::LerXml()
     m_usaProprios = LeituraDireta(arquivo, construtor, m_proprios, m_uris).ler();
     if (!m_usaProprios) {
         m_elementos.clear();
+        m_ordem.clear();
         m_atributos.clear();
         m_textos.clear();
         construtor.pilha.clear();
+        construtor.ultimoTexto = -1;
+        // The parser's texts are its own buffers: they are copied.
+        construtor.documento = {};
         // One pass of the parser builds the reader's own tree, with no node per blank or per
         // attribute and no text copied but once.
         parser.reset(xmlCreateMemoryParserCtxt(arquivo.data(), static_cast<int>(arquivo.size())));
@@ -1281,13 +1882,13 @@ bool TNFeR::LerXml()
         }
         m_nomes = parser->dict;
     }
-    construtor.ligar();
+    construtor.fechaTudo();
     No *raiz = m_elementos.empty() ? nullptr : &m_elementos.front();
     No *infNFe = raiz && mesmoNome(raiz, "infNFe") ? raiz : achar(raiz, interno("infNFe"));
     if (!infNFe)
         throw kd::Error("Não encontrei o atributo: Id");
     // infNFe and the NFe around it are in the NF-e's namespace, or in none.
-    No *nfeEnvolta = infNFe->parent && mesmoNome(infNFe->parent, "NFe") ? infNFe->parent : nullptr;
+    No *nfeEnvolta = pai(infNFe) && mesmoNome(pai(infNFe), "NFe") ? pai(infNFe) : nullptr;
     for (No *no : {nfeEnvolta, infNFe}) {
         const char *ns = no ? no->ns : "";
         if (*ns && std::strcmp(ns, NamespaceDaNFe) != 0)
@@ -1334,10 +1935,12 @@ bool TNFeR::LerXml()
     }
     LerProtNFe();
     m_nivel[0] = nullptr;
+    m_documento = {};
     m_grupo = nullptr;
     m_nomes = nullptr;
     m_usaProprios = false;
     m_elementos.clear();
+    m_ordem.clear();
     m_atributos.clear();
     m_textos.clear();
     return true;
@@ -1496,7 +2099,7 @@ void TNFeR::LerDest()
         lerEndereco(d.EnderDest);
 }
 
-void TNFeR::LerLocal(document::TLocal &local, const char *tag)
+void TNFeR::LerLocal(document::TLocal &local, detail::NomeDeCampo tag)
 {
     if (extrai(1, tag).empty())
         return;
@@ -1531,7 +2134,7 @@ void TNFeR::LerDet()
     int maior = 0;
     No *infNFe = m_nivel[0];
     const unsigned char *det = interno("det");
-    for (No *no = primeiroElemento(infNFe->children); det && no; no = primeiroElemento(no->next)) {
+    for (No *no = primeiroFilho(infNFe); det && no; no = proximo(no)) {
         if (no->name != det)
             continue;
         const std::string escrito = atributoDe(no, "nItem");
@@ -2057,7 +2660,7 @@ void TNFeR::LerPag()
         return;
     NFe.pag.Clear();
     // Layout 4.00 keeps each payment in a detPag of the one pag; 3.10 has one pag for each.
-    const char *elemento = "pag";
+    detail::NomeDeCampo elemento = "pag";
     int nivel = 1;
     if (versao() >= 4) {
         if (extrai(1, "pag").empty())
@@ -2199,9 +2802,9 @@ void TNFeR::LerProtNFe()
 
 void SetXMLString(document::TNFe &nfe, const std::string &AValue)
 {
+    // Read where it stands: a copy of a note of many items costs a megabyte or more.
     TNFeR leitor(nfe);
-    leitor.Leitor.Arquivo = AValue;
-    leitor.LerXml();
+    leitor.ler(AValue);
 }
 
 } // namespace kd::nfe::xml

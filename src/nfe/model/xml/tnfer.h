@@ -27,20 +27,24 @@ namespace kd::nfe::xml {
 
 namespace detail {
 
-// A field's name, with its length worked out when compiling.
+// How many names the reader asks for (its table of them is in tnfer.cpp).
+inline constexpr std::size_t kNomesDeCampos = 415;
+
+// A field's name, with its length, its place in the reader's table of names and the longest
+// text the layout allows, worked out when compiling: a name the table lacks does not compile.
 struct NomeDeCampo
 {
-    consteval NomeDeCampo(const char *nome)
-        : texto(nome)
-        , tamanho(std::char_traits<char>::length(nome))
-    {
-    }
+    consteval NomeDeCampo(const char *nome);
+    // Sixteen bytes, so that it is handed over in registers.
     const char *texto;
-    std::size_t tamanho;
+    std::uint16_t tamanho;
+    std::uint16_t id;
+    std::uint32_t limite;
 };
 
 // An element of the document as the reader holds it: its local name (the parser's own copy),
-// namespace, place in the tree, text and attributes.
+// namespace, place in the tree, text and attributes. The tree is one vector in document
+// order and its links are places in it, so it is made without a second pass.
 struct Atributo
 {
     const unsigned char *nome;
@@ -49,18 +53,17 @@ struct Atributo
 
 struct Elemento
 {
-    const unsigned char *name = nullptr;
-    const char *ns = "";
-    const Elemento *parent = nullptr;
-    const Elemento *children = nullptr; // the first
-    const Elemento *next = nullptr;
-    std::string_view texto;
-    const Atributo *atributos = nullptr;
-    int nAtributos = 0;
-    // While the tree is built.
-    int iAtributos = 0;
-    int iPai = -1, iFilho = -1, iUltimo = -1, iProximo = -1;
-    std::uint32_t textoDe = 0, textoAte = 0;
+    // Set in textoDe when the text is a run of the document itself rather than of the tree's
+    // own texts.
+    static constexpr std::uint32_t kNoDocumento = 1u << 31;
+
+    const unsigned char *name;
+    const char *ns;
+    std::uint32_t textoDe, textoAte;
+    std::int32_t pai;     // -1 at the root
+    std::int32_t proximo; // the next element beside it, -1 for the last
+    std::int32_t fim;     // one past the last element inside it
+    std::uint32_t atributos, nAtributos;
 };
 
 // The element and attribute names of one document, each held once, so that names compare by
@@ -70,7 +73,8 @@ class Nomes
 public:
     Nomes();
     // The document's copy of the name, added when new; null when the table is full.
-    const unsigned char *interna(std::string_view nome);
+    // oitoLegiveis: eight bytes may be read from the name's start, whatever its length.
+    const unsigned char *interna(std::string_view nome, bool oitoLegiveis = false);
     // Null when no element or attribute has the name.
     const unsigned char *procura(std::string_view nome) const;
     void limpa();
@@ -84,7 +88,7 @@ private:
         std::uint64_t cabeca = 0;
         const std::string *nome = nullptr;
     };
-    static std::uint64_t cabeca(std::string_view nome);
+    static std::uint64_t cabeca(std::string_view nome, bool oitoLegiveis);
     static std::uint32_t hash(std::string_view nome, std::uint64_t cabeca);
     static bool igual(const Entrada &e, std::string_view nome, std::uint64_t cabeca);
     std::vector<Entrada> m_tabela;
@@ -106,31 +110,54 @@ public:
 
 private:
     using No = const detail::Elemento;
+    friend void SetXMLString(document::TNFe &nfe, const std::string &AValue);
+    // LerXml over that text, which stays where it is for the read.
+    bool ler(std::string_view arquivo);
+    std::string_view m_documento;
     // The document's own copy of an element name; null when no element has it.
     const unsigned char *interno(std::string_view tag) const;
     // The item-th element of that name inside the group, depth first.
-    static No *achar(No *grupo, const unsigned char *nome, int item = 1);
+    No *achar(No *grupo, const unsigned char *nome, int item = 1) const;
+    // The links of the tree; null where there is none.
+    No *primeiroFilho(No *no) const;
+    No *proximo(No *no) const;
+    No *pai(No *no) const;
+    // The element's text: its text and CDATA, entities already replaced, not trimmed.
+    std::string_view textoDe(No *no) const;
+    std::string atributoDe(No *no, const char *nome) const;
     // The current group when it is named tag, else its first element tag.
-    No *campoDoGrupo(const detail::NomeDeCampo &tag) const;
+    No *campoDoGrupo(detail::NomeDeCampo tag) const;
     // The text of that element, trimmed; false when absent.
-    bool conteudo(const detail::NomeDeCampo &tag, std::string &saida) const;
+    bool conteudo(detail::NomeDeCampo tag, std::string &saida) const;
     // The same text as a view into the tree; empty when absent.
-    std::string_view vista(const detail::NomeDeCampo &tag) const;
+    std::string_view vista(detail::NomeDeCampo tag) const;
     // The view, refused as texto refuses a text longer than the layout allows.
-    std::string_view textoMedido(const detail::NomeDeCampo &tag) const;
-    bool existe(const detail::NomeDeCampo &tag) const;
-    TLeitorValor campo(TnfeTipoCampo tipo, const detail::NomeDeCampo &tag) const;
-    std::string texto(const detail::NomeDeCampo &tag) const;
-    std::string bruto(const detail::NomeDeCampo &tag) const;
-    int inteiro(const detail::NomeDeCampo &tag) const;
-    Decimal4 decimal(const detail::NomeDeCampo &tag) const;
-    double real(const detail::NomeDeCampo &tag) const;
-    DateTime data(const detail::NomeDeCampo &tag) const;
-    DateTime dataHora(const detail::NomeDeCampo &tag) const;
+    std::string_view textoMedido(detail::NomeDeCampo tag) const;
+    bool existe(detail::NomeDeCampo tag) const;
+    TLeitorValor campo(TnfeTipoCampo tipo, detail::NomeDeCampo tag) const;
+    std::string texto(detail::NomeDeCampo tag) const;
+    std::string bruto(detail::NomeDeCampo tag) const;
+    int inteiro(detail::NomeDeCampo tag) const;
+    Decimal4 decimal(detail::NomeDeCampo tag) const;
+    double real(detail::NomeDeCampo tag) const;
+    DateTime data(detail::NomeDeCampo tag) const;
+    DateTime dataHora(detail::NomeDeCampo tag) const;
     std::string cnpjCpf() const;
     std::string atributo(const char *nome) const;
+    // The answers of the code conversions, for the read of m_geracao.
+    struct CodigoGuardado
+    {
+        std::uint32_t geracao = 0;
+        bool porNumero = false;
+        int numero = 0;
+        std::uintptr_t conversao = 0;
+        std::string_view texto;
+        std::int64_t valor = 0;
+    };
+    mutable std::array<CodigoGuardado, 64> m_codigos{};
+    CodigoGuardado &codigoGuardado(std::uintptr_t conversao, std::uint32_t chave) const;
     template<typename E>
-    E codigo(const detail::NomeDeCampo &tag, E (*conversao)(bool &, std::string_view)) const;
+    E codigo(detail::NomeDeCampo tag, E (*conversao)(bool &, std::string_view)) const;
     template<typename E>
     E codigoNumerico(int numero, E (*conversao)(bool &, std::string_view)) const;
 
@@ -139,7 +166,7 @@ private:
     void LerEmit();
     void LerAvulsa();
     void LerDest();
-    void LerLocal(document::TLocal &local, const char *tag);
+    void LerLocal(document::TLocal &local, detail::NomeDeCampo tag);
     void LerAutXML();
     void LerDet();
     void LerProd(document::TDetCollectionItem &det);
@@ -159,7 +186,7 @@ private:
     // The item-th element tag inside the group of level nivel - 1 (level 0 is infNFe) as
     // the group of level nivel and the current one; an empty text when absent, which leaves
     // no current group.
-    const std::string &extrai(int nivel, std::string_view tag, std::string_view = {},
+    const std::string &extrai(int nivel, detail::NomeDeCampo tag, std::string_view = {},
                               int item = 1);
     void lerEndereco(document::TEndereco &e);
 
@@ -171,16 +198,20 @@ private:
     _xmlDict *m_nomes = nullptr;
     bool m_usaProprios = false;
     // The document's name for each field name the reader asked for, by the field name's
-    // address (each is a literal): most fields are asked for once per item.
+    // place in the table: most fields are asked for once per item. Kept for the read of
+    // m_geracao only.
     struct NomeGuardado
     {
-        const char *campo = nullptr;
+        std::uint32_t geracao = 0;
         const unsigned char *nome = nullptr;
     };
-    mutable std::array<NomeGuardado, 1024> m_guardados{};
-    const unsigned char *internoDoCampo(const detail::NomeDeCampo &tag) const;
+    mutable std::array<NomeGuardado, detail::kNomesDeCampos> m_guardados{};
+    std::uint32_t m_geracao = 0;
+    const unsigned char *internoDoCampo(detail::NomeDeCampo tag) const;
     std::deque<std::string> m_uris;
     std::vector<detail::Elemento> m_elementos;
+    // Each element's name, in document order: a group's fields are searched along it.
+    std::vector<const unsigned char *> m_ordem;
     std::vector<detail::Atributo> m_atributos;
     std::string m_textos;
 };

@@ -299,6 +299,93 @@ TEST_F(TNFeRTest, SpacingQuotesAndPrefixesReadTheSameItems)
     }
 }
 
+// A text is read alike whether it is left where it stands in the document or copied (an
+// entity, a line end or CDATA beside plain runs), and by the reader's own pass as by the full
+// parser, which a DOCTYPE sends the note to.
+TEST_F(TNFeRTest, TextsReadTheSameByEitherPassWhateverTheyAreMadeOf)
+{
+    const struct
+    {
+        const char *escrito;
+        const char *lido;
+    } casos[] = {
+        {"PLAIN", "PLAIN"},
+        {"&amp;B", "&B"},
+        {"A&amp;", "A&"},
+        {"  A&lt;B&gt;C  ", "A<B>C"},
+        {"A&#233;B&#x41;", "A\xC3\xA9"
+                           "BA"},
+        {"A\r\nB\rC", "A\nB\nC"},
+        {"<![CDATA[A&B]]>C", "A&BC"},
+        {"A<![CDATA[<x>]]>", "A<x>"},
+        {"A<!-- between -->B", "AB"},
+    };
+    for (const auto &c : casos) {
+        const std::string itens = std::string("<det nItem=\"1\"><prod><cProd>A</cProd><xProd>")
+                                  + c.escrito + "</xProd><uCom>UN</uCom></prod></det>";
+        for (const std::string &xml : {nota(itens), "<!DOCTYPE NFe>" + nota(itens)}) {
+            SCOPED_TRACE(xml.substr(0, 160));
+            const TNFe lidaNota = lida(xml);
+            ASSERT_EQ(lidaNota.Det.Count(), 1u);
+            EXPECT_EQ(lidaNota.Det[0].Prod.xProd, c.lido);
+            EXPECT_EQ(lidaNota.Det[0].Prod.cProd, "A");
+            EXPECT_EQ(lidaNota.Det[0].Prod.uCom, "UN");
+        }
+    }
+}
+
+// Decimals are read as the four-place decimal parses them, the short ones notes hold as the
+// rest: the fifth place rounds, the edge of the range holds, and a text that is no plain
+// number is refused naming its element.
+TEST_F(TNFeRTest, DecimalsReadAsTheFourPlaceDecimalParsesThem)
+{
+    const char *const lidos[] = {"0",
+                                 "-0",
+                                 "7",
+                                 "-7",
+                                 "12.5",
+                                 "12.3456",
+                                 "-0.0001",
+                                 "0012.10",
+                                 "12.34565",
+                                 "12.34564",
+                                 "99999999999999.9999",
+                                 "-99999999999999.9999",
+                                 "100000000000000",
+                                 "922337203685477.5807",
+                                 "1.00000000000000000000000000"};
+    for (const char *texto : lidos) {
+        SCOPED_TRACE(texto);
+        const TNFe n = lida(
+            nota(std::string("<total><ICMSTot><vNF>") + texto + "</vNF></ICMSTot></total>"));
+        const auto esperado = Decimal4::parse(texto);
+        ASSERT_TRUE(esperado.has_value());
+        EXPECT_EQ(n.Total.ICMSTot.vNF, *esperado);
+    }
+    const char *const recusados[] = {"-",
+                                     ".",
+                                     "1.",
+                                     ".5",
+                                     "+1",
+                                     "1.2.3",
+                                     "1e3",
+                                     "--1",
+                                     "1-",
+                                     "12.34a",
+                                     "922337203685477.5808",
+                                     "9999999999999999999999"};
+    for (const char *texto : recusados) {
+        SCOPED_TRACE(texto);
+        try {
+            lida(nota(std::string("<total><ICMSTot><vNF>") + texto + "</vNF></ICMSTot></total>"));
+            ADD_FAILURE() << "read";
+        } catch (const kd::Error &e) {
+            EXPECT_NE(std::string(e.what()).find("<vNF> com valor inválido"), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST_F(TNFeRTest, WhatIsNotTheLayoutsIsRefusedWithTheElementNamed)
 {
     const std::string det = "<det nItem=\"1\"><prod><cProd>A</cProd></prod></det>";
@@ -358,6 +445,43 @@ TEST_F(TNFeRTest, WhatIsNotTheLayoutsIsRefusedWithTheElementNamed)
     EXPECT_EQ(limite.Det[0].Prod.uCom, "ÇÃÕÊÍÚ");
     EXPECT_EQ(limite.Emit.EnderEmit.xBairro.size(), 60u);
     EXPECT_EQ(limite.Det[0].Prod.xProd.size(), 120u);
+}
+
+// The same code under another group, or another code under the same group item after item,
+// reads as its own: "50" is an IPI, a PIS and a COFINS situation, each a value of its own.
+TEST_F(TNFeRTest, CodesRepeatedAcrossItemsAndGroupsReadEachAsItsOwn)
+{
+    auto item = [](int n, const char *icms, const char *ipi, const char *pis, const char *cofins,
+                   const char *csosn, const char *indTot) {
+        return "<det nItem=\"" + std::to_string(n) + "\"><prod><indTot>" + indTot
+               + "</indTot></prod>" + "<imposto><ICMS><ICMS00><orig>0</orig><CST>" + icms
+               + "</CST><CSOSN>" + csosn
+               + "</CSOSN></ICMS00></ICMS><IPI><cEnq>999</cEnq><IPITrib><CST>" + ipi
+               + "</CST></IPITrib></IPI><PIS><PISAliq><CST>" + pis
+               + "</CST></PISAliq></PIS><COFINS><COFINSAliq><CST>" + cofins
+               + "</CST></COFINSAliq></COFINS></imposto></det>";
+    };
+    const TNFe nfe = lida(nota(item(1, "00", "50", "50", "50", "101", "1")
+                               + item(2, "10", "99", "01", "01", "102", "0")
+                               + item(3, "00", "50", "50", "50", "101", "1") + "<total/>"));
+    ASSERT_EQ(nfe.Det.Count(), 3u);
+    for (std::size_t i : {0u, 2u}) {
+        SCOPED_TRACE(i);
+        const auto &imp = nfe.Det[i].Imposto;
+        EXPECT_EQ(imp.ICMS.CST, TnfeCSTIcms::cst00);
+        EXPECT_EQ(imp.ICMS.CSOSN, TnfeCSOSNIcms::csosn101);
+        EXPECT_EQ(imp.IPI.CST, TnfeCstIpi::ipi50);
+        EXPECT_EQ(imp.PIS.CST, TnfeCstPis::pis50);
+        EXPECT_EQ(imp.COFINS.CST, TnfeCstCofins::cof50);
+        EXPECT_EQ(nfe.Det[i].Prod.IndTot, TnfeIndicadorTotal::itSomaTotalNFe);
+    }
+    const auto &segundo = nfe.Det[1].Imposto;
+    EXPECT_EQ(segundo.ICMS.CST, TnfeCSTIcms::cst10);
+    EXPECT_EQ(segundo.ICMS.CSOSN, TnfeCSOSNIcms::csosn102);
+    EXPECT_EQ(segundo.IPI.CST, TnfeCstIpi::ipi99);
+    EXPECT_EQ(segundo.PIS.CST, TnfeCstPis::pis01);
+    EXPECT_EQ(segundo.COFINS.CST, TnfeCstCofins::cof01);
+    EXPECT_EQ(nfe.Det[1].Prod.IndTot, TnfeIndicadorTotal::itNaoSomaTotalNFe);
 }
 
 TEST_F(TNFeRTest, ItemTaxGroupsAreToldApartByTheirInnerElements)
