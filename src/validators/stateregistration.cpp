@@ -9,6 +9,7 @@
 
 #include "validators/documentrules.h"
 #include "validators/textrules.h"
+#include "validators/tfisvalidador.h"
 
 // State registration numbers: the rules of every state are data (a length, a class per
 // position and one or two weighted check digits); one engine below applies them. The data
@@ -708,6 +709,12 @@ void checkStateRegistration(Check &check)
     }
 }
 
+namespace {
+
+// The one-shot check of a typed state registration (the validator's defaults) in one pass
+// over the text, its refusal (empty on entry) made of pieces laid out once. False, and refusal
+// untouched, when the text is not plainly a number (blanks, letters, ISENTO, no known state):
+// the whole check answers then.
 bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, Refusal &refusal)
 {
     // The typed characters in one pass: digits kept, "./-" passed over, a P only first.
@@ -761,4 +768,20 @@ bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, Refusa
     return true;
 }
 
+} // namespace
+
 } // namespace kd::validators::detail
+
+namespace kd::validators {
+
+Refusal ValidarIE(const std::string &documento, const std::string &uf)
+{
+    // Built where the caller takes it: a copy back would wait on the stores just made. The
+    // one-pass check is made here, beside its tables, so that it costs no call of its own.
+    Refusal refusal;
+    if (!detail::stateRegistrationAtOnce(documento, uf, refusal)) [[unlikely]]
+        refusal = Refusal(detail::wholeStateRegistration(documento, uf));
+    return refusal;
+}
+
+} // namespace kd::validators
