@@ -403,6 +403,24 @@ constexpr auto kCaseExtras = [] {
     return all;
 }();
 
+// Where the letter P fits a case, neither of its digits weighs it: the sums can take the
+// characters as they come.
+constexpr bool pWeighsNothing()
+{
+    for (std::size_t i = 0; i < kStates.size(); ++i) {
+        const Rule &rule = kRules[i];
+        for (std::size_t at = 0; at < rule.length; ++at) {
+            const std::size_t lane = kLanes - rule.length + at;
+            if ((rule.pFits >> at & 1)
+                && (kLaneWeights[rule.first.row][lane] != 0
+                    || kLaneWeights[rule.second.row][lane] != 0))
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(pWeighsNothing());
+
 // The number typed (typedSize characters ending at end, with at least kLanes zeros before
 // them) checked by the rules of case I. Made once per case, so that its weights, places and
 // moduli are constants of the code: a check runs only the instructions of its own case.
@@ -475,7 +493,10 @@ Finding examineCase(const char *end, std::size_t typedSize, bool ajustarTamanho)
     int tens[2] = {0, 0};
     for (std::size_t k = kLanes - kLength; k < kLanes; ++k) {
         const auto digit = static_cast<std::uint8_t>(number[k - (kLanes - kLength)] - '0');
-        const int value = digit < 10 ? digit : 0;
+        // A P got here only where it fits, and weighs nothing there (pWeighsNothing): only
+        // the tens of rule A need its figure kept to 0-9.
+        constexpr bool kTens = kRule.first.addTens || kRule.second.addTens;
+        const int value = !kTens || digit < 10 ? digit : 0;
         const int a = value * kFirstWeights[k];
         const int b = value * kSecondWeights[k];
         sums[0] += a;
