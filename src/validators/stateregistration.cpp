@@ -425,7 +425,8 @@ static_assert(pWeighsNothing());
 // them) checked by the rules of case I. Made once per case, so that its weights, places and
 // moduli are constants of the code: a check runs only the instructions of its own case.
 template<std::size_t I>
-Finding examineCase(const char *end, std::size_t typedSize, bool ajustarTamanho)
+[[gnu::always_inline]] inline Finding examineCase(const char *end, std::size_t typedSize,
+                                                  bool ajustarTamanho)
 {
     static constexpr Rule kRule = kRules[I];
     static constexpr Extra kExtra = kCaseExtras[I];
@@ -732,6 +733,63 @@ void checkStateRegistration(Check &check)
 
 namespace {
 
+// The one-shot answer of case I, its refusal written where the caller holds it: the case and
+// its state are constants here, and so is every refusal it can give.
+template<std::size_t I>
+void answerCase(const char *end, std::size_t typedSize, int, Refusal &refusal)
+{
+    static constexpr std::size_t kUf = static_cast<std::size_t>(ufIndex(kStates[I].uf));
+    const Finding found = examineCase<I>(end, typedSize, false);
+    if (found.kind == Finding::Kind::Valid || found.kind == Finding::Kind::Digit) {
+        // As most are: chosen without a branch.
+        refusal.assign(
+            std::string_view(kDigitRefusals[kUf].chars.data(),
+                             found.kind == Finding::Kind::Digit ? kDigitRefusals[kUf].size : 0));
+    } else if (found.kind == Finding::Kind::Position) {
+        refusal.assign(kPositionRefusals[I][found.detail].view());
+    } else {
+        refusal.assign(kLengthHeads[I].view(), static_cast<std::int32_t>(found.size), kLengthTail);
+    }
+}
+
+// A state with no case refuses every length.
+void answerNoCase(const char *, std::size_t typedSize, int ufId, Refusal &refusal)
+{
+    refusal.assign(kCaselessLengthHeads[static_cast<std::size_t>(ufId)].view(),
+                   static_cast<std::int32_t>(typedSize), kLengthTail);
+}
+
+using Answerer = void (*)(const char *end, std::size_t typedSize, int ufId, Refusal &refusal);
+
+constexpr auto kAnswerers = []<std::size_t... I>(std::index_sequence<I...>)
+{
+    return std::array<Answerer, kStates.size()>{&answerCase<I>...};
+}
+(std::make_index_sequence<kStates.size()>());
+
+// As Dispatch, to the answers.
+struct AnswerDispatch
+{
+    Answerer first = &answerNoCase;
+    Answerer other = &answerNoCase;
+    Selector selector = Selector::Only;
+    std::size_t selectedLength = 0;
+};
+
+constexpr auto kAnswerDispatches = [] {
+    std::array<AnswerDispatch, kUfs.size()> all{};
+    for (std::size_t uf = 0; uf < kUfs.size(); ++uf) {
+        const CaseRange &range = kCaseRanges[uf];
+        if (range.count == 0)
+            continue;
+        all[uf].first = kAnswerers[range.first];
+        all[uf].other = kAnswerers[range.first + range.count - 1];
+        all[uf].selector = kLayouts[range.first].selector;
+        all[uf].selectedLength = kLayouts[range.first].selectedLength;
+    }
+    return all;
+}();
+
 // The one-shot check of a typed state registration (the validator's defaults) in one pass
 // over the text, its refusal (empty on entry) made of pieces laid out once. False, and refusal
 // untouched, when the text is not plainly a number (blanks, letters, ISENTO, no known state):
@@ -773,19 +831,12 @@ bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, Refusa
         if (!ok || size == 0 || size > kPlaces)
             return false;
     }
-    const Finding found = examine(ufId, number, size, false);
-    if (found.kind == Finding::Kind::Valid || found.kind == Finding::Kind::Digit) {
-        // As most are: chosen without a branch.
-        const std::string_view wrongDigit = kDigitRefusals[static_cast<std::size_t>(ufId)].view();
-        refusal.assign(found.kind == Finding::Kind::Digit ? wrongDigit : std::string_view());
-    } else if (found.kind == Finding::Kind::Position) {
-        refusal.assign(kPositionRefusals[found.caseIndex][found.detail].view());
-    } else {
-        const FixedMessage &head = found.caseIndex != kNoCase
-                                       ? kLengthHeads[found.caseIndex]
-                                       : kCaselessLengthHeads[static_cast<std::size_t>(ufId)];
-        refusal.assign(head.view(), static_cast<std::int32_t>(found.size), kLengthTail);
-    }
+    const AnswerDispatch &dispatch = kAnswerDispatches[static_cast<std::size_t>(ufId)];
+    const bool taken = dispatch.selector == Selector::Only
+                       || (dispatch.selector == Selector::ByLength
+                               ? size == dispatch.selectedLength
+                               : number[0] == 'P');
+    (taken ? dispatch.first : dispatch.other)(number + size, size, ufId, refusal);
     return true;
 }
 
