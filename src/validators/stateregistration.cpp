@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -790,6 +791,72 @@ constexpr auto kAnswerDispatches = [] {
     return all;
 }();
 
+// 8 to 16 characters typed with marks, as many are: laid right-aligned on 16 lanes at once,
+// '0' before them, the marks "./-" squeezed out in three moves shared by every lane, so that
+// neither the marks nor the length cost a branch. The number ends at lanes + 16, 16 '0'
+// before lanes. False when the text is not plainly a number.
+bool readMarkedAtOnce(std::string_view typed, char *lanes, std::size_t &size)
+{
+    const std::size_t n = typed.size();
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, typed.data(), 8);
+    std::memcpy(&tail, typed.data() + n - 8, 8);
+    // The first eight characters move up by the lanes left free, which take '0'; in two
+    // halves, as one shift by 64 would not empty the word.
+    const auto half = static_cast<unsigned>(4 * (kLanes - n)); // 0 to 32
+    const std::uint64_t free = ~(~std::uint64_t{0} << half << half);
+    const std::uint64_t low = (head << half << half) | (free & 0x3030303030303030);
+    const __m128i text = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(low));
+    const __m128i figures = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(figures, _mm_set1_epi8(9)), figures);
+    const __m128i fromMark = _mm_sub_epi8(text, _mm_set1_epi8('-')); // '-', '.', '/': 0 to 2
+    const __m128i mark = _mm_cmpeq_epi8(_mm_min_epu8(fromMark, _mm_set1_epi8(2)), fromMark);
+    const __m128i letter = _mm_cmpeq_epi8(text, _mm_set1_epi8('P'));
+    const auto digits = static_cast<unsigned>(_mm_movemask_epi8(digit));
+    const auto marks = static_cast<unsigned>(_mm_movemask_epi8(mark));
+    const auto letters = static_cast<unsigned>(_mm_movemask_epi8(letter));
+    // A P only first; the free lanes hold '0'.
+    if ((digits | marks | (letters & 1u << (kLanes - n))) != 0xFFFFu)
+        return false;
+    // Counted as bytes: the machines this runs on need not count bits in one instruction.
+    const __m128i ones = _mm_and_si128(mark, _mm_set1_epi8(1));
+    const __m128i counts = _mm_sad_epu8(ones, _mm_setzero_si128());
+    const auto markCount = static_cast<std::size_t>(_mm_cvtsi128_si32(counts)
+                                                    + _mm_extract_epi16(counts, 4));
+    size = n - markCount;
+    if (size == 0 || size > kPlaces || markCount > 7)
+        return false;
+    // Each lane moves right by the marks after it, in moves of 1, 2 and 4 lanes; the count
+    // rides in the lane's high bits above its figure (P as 10), and no two lanes ever meet.
+    constexpr char kFigureP = 10;
+    const __m128i value = _mm_or_si128(_mm_and_si128(figures, digit),
+                                       _mm_and_si128(letter, _mm_set1_epi8(kFigureP)));
+    __m128i after = _mm_srli_si128(ones, 1);
+    after = _mm_add_epi8(after, _mm_srli_si128(after, 1));
+    after = _mm_add_epi8(after, _mm_srli_si128(after, 2));
+    after = _mm_add_epi8(after, _mm_srli_si128(after, 4));
+    after = _mm_add_epi8(after, _mm_srli_si128(after, 8));
+    __m128i packed = _mm_andnot_si128(mark, _mm_or_si128(value, _mm_slli_epi16(after, 4)));
+    const auto step = [&packed](auto moved, char bit) {
+        const __m128i moves = _mm_cmpeq_epi8(_mm_and_si128(packed, _mm_set1_epi8(bit)),
+                                             _mm_set1_epi8(bit));
+        packed = _mm_or_si128(_mm_andnot_si128(moves, packed),
+                              moved(_mm_and_si128(packed, moves)));
+    };
+    step([](__m128i v) { return _mm_slli_si128(v, 1); }, 0x10);
+    step([](__m128i v) { return _mm_slli_si128(v, 2); }, 0x20);
+    step([](__m128i v) { return _mm_slli_si128(v, 4); }, 0x40);
+    // Back to characters: the lanes moved out of hold 0, as figures.
+    const __m128i moved = _mm_and_si128(packed, _mm_set1_epi8(0x0F));
+    const __m128i isP = _mm_cmpeq_epi8(moved, _mm_set1_epi8(kFigureP));
+    const __m128i laid = _mm_add_epi8(_mm_add_epi8(moved, _mm_set1_epi8('0')),
+                                      _mm_and_si128(isP, _mm_set1_epi8('P' - '0' - kFigureP)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes - kLanes), _mm_set1_epi8('0'));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes), laid);
+    return true;
+}
+
 // The one-shot check of a typed state registration (the validator's defaults) in one pass
 // over the text, its refusal (empty on entry) made of pieces laid out once. False, and refusal
 // untouched, when the text is not plainly a number (blanks, letters, ISENTO, no known state):
@@ -805,16 +872,22 @@ bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, Refusa
     if (ufId < 0 || typed.empty() || typed.size() > 2 * kPlaces)
         return false;
     char laid[kLanes + 2 * kPlaces + 1];
-    std::memset(laid, '0', kLanes);
-    char *const number = laid + kLanes;
+    char *number = laid + kLanes;
     std::size_t size = 0;
     if (typed.size() >= 8 && typed.size() <= kPlaces && eightDigits(typed.data())
         && eightDigits(typed.data() + typed.size() - 8)) {
         // Typed bare, as most are: copied whole, as its first and last eight.
+        std::memset(laid, '0', kLanes);
         std::memcpy(number, typed.data(), 8);
         std::memcpy(number + typed.size() - 8, typed.data() + typed.size() - 8, 8);
         size = typed.size();
+    } else if (typed.size() >= 8 && typed.size() <= kLanes) {
+        // Typed with its marks, as many others are.
+        if (!readMarkedAtOnce(typed, laid + kLanes, size))
+            return false;
+        number += kLanes - size;
     } else {
+        std::memset(laid, '0', kLanes);
         const bool letterP = typed.front() == 'P';
         number[0] = 'P';
         size = letterP;
