@@ -404,6 +404,42 @@ constexpr auto kCaseExtras = [] {
     return all;
 }();
 
+// A weight row with the lanes before a number of length weighing nothing.
+constexpr Lanes ownLanes(const Lanes &weights, std::size_t length)
+{
+    Lanes own{};
+    for (std::size_t k = kLanes - length; k < kLanes; ++k)
+        own[k] = weights[k];
+    return own;
+}
+
+// 1 on the lanes a row weighs 2.
+constexpr std::array<std::uint8_t, kLanes> twosOf(const Lanes &weights)
+{
+    std::array<std::uint8_t, kLanes> twos{};
+    for (std::size_t k = 0; k < kLanes; ++k)
+        twos[k] = weights[k] == 2;
+    return twos;
+}
+
+// Rule A adds the tens of each product: only on first digits, and only with weights of 1 and 2,
+// so that a ten is a 2 weighing a figure of 5 or more.
+constexpr bool tensOnSmallWeights()
+{
+    for (const Rule &rule : kRules) {
+        if (rule.second.addTens)
+            return false;
+        if (!rule.first.addTens)
+            continue;
+        for (std::size_t k = kLanes - rule.length; k < kLanes; ++k) {
+            if (kLaneWeights[rule.first.row][k] > 2)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(tensOnSmallWeights());
+
 // Where the letter P fits a case, neither of its digits weighs it: the sums can take the
 // characters as they come.
 constexpr bool pWeighsNothing()
@@ -489,24 +525,38 @@ template<std::size_t I>
         return found;
     }
 
-    // Only the number's own lanes: the zeros before it weigh nothing. Both digits are always
-    // computed: the states with one are then refused or not on it.
-    int sums[2] = {0, 0};
+    // The 16 lanes that end with the number, in four multiplications of eight: the zeros
+    // before it weigh nothing, and a P got here only where it fits and weighs nothing
+    // (pWeighsNothing). Both digits are always computed: the states with one are then refused
+    // or not on it.
+    static constexpr Lanes kFirst = ownLanes(kFirstWeights, kLength);
+    static constexpr Lanes kSecond = ownLanes(kSecondWeights, kLength);
+    const auto lanes = [](const Lanes &weights, int at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(weights.data() + at));
+    };
+    const __m128i figures = _mm_sub_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(end - kLanes)), _mm_set1_epi8('0'));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left = _mm_unpacklo_epi8(figures, zero);
+    const __m128i right = _mm_unpackhi_epi8(figures, zero);
+    const __m128i a = _mm_add_epi32(_mm_madd_epi16(left, lanes(kFirst, 0)),
+                                    _mm_madd_epi16(right, lanes(kFirst, 8)));
+    const __m128i b = kRule.hasSecond ? _mm_add_epi32(_mm_madd_epi16(left, lanes(kSecond, 0)),
+                                                      _mm_madd_epi16(right, lanes(kSecond, 8)))
+                                      : zero;
+    __m128i both = _mm_add_epi32(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+    both = _mm_add_epi32(both, _mm_shuffle_epi32(both, _MM_SHUFFLE(2, 3, 0, 1)));
+    int sums[2] = {_mm_cvtsi128_si32(both), _mm_cvtsi128_si32(_mm_unpackhi_epi64(both, both))};
     int tens[2] = {0, 0};
-    for (std::size_t k = kLanes - kLength; k < kLanes; ++k) {
-        const auto digit = static_cast<std::uint8_t>(number[k - (kLanes - kLength)] - '0');
-        // A P got here only where it fits, and weighs nothing there (pWeighsNothing): only
-        // the tens of rule A need its figure kept to 0-9.
-        constexpr bool kTens = kRule.first.addTens || kRule.second.addTens;
-        const int value = !kTens || digit < 10 ? digit : 0;
-        const int a = value * kFirstWeights[k];
-        const int b = value * kSecondWeights[k];
-        sums[0] += a;
-        sums[1] += b;
-        if constexpr (kRule.first.addTens)
-            tens[0] += a / 10;
-        if constexpr (kRule.second.addTens)
-            tens[1] += b / 10;
+    if constexpr (kRule.first.addTens) {
+        // Weights of 1 and 2 (tensOnSmallWeights): a product has a ten where 2 weighs a
+        // figure of 5 or more.
+        static constexpr auto kTwos = twosOf(kFirst);
+        const __m128i counted = _mm_sad_epu8(
+            _mm_and_si128(_mm_cmpgt_epi8(figures, _mm_set1_epi8(4)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(kTwos.data()))),
+            zero);
+        tens[0] = _mm_cvtsi128_si32(counted) + _mm_extract_epi16(counted, 4);
     }
     const int firstDigit = digitOf(sums[0], tens[0], first, p, q);
     const int secondDigit = kRule.hasSecond ? digitOf(sums[1], tens[1], second, p, q) : 0;
