@@ -305,11 +305,22 @@ void BM_ValidarIETypedAgainstToday(benchmark::State &state)
 }
 
 // The registers' CNPJ check (companies, suppliers, brands) on the same numbers as QStrings.
+// Their characters lie side by side, as BM_ValidarCNPJ's strings nearly do: a QString of its
+// own per number would make this time the memory, twice as much of it as the other reads.
 void BM_TestaCnpj(benchmark::State &state)
 {
+    const std::vector<std::string> all = cnpjs();
+    std::u16string characters;
+    for (const std::string &n : all)
+        characters += QString::fromStdString(n).toStdU16String();
     QStringList numbers;
-    for (const std::string &n : cnpjs())
-        numbers << QString::fromStdString(n);
+    numbers.reserve(static_cast<qsizetype>(all.size()));
+    std::size_t at = 0;
+    for (const std::string &n : all) {
+        numbers << QString::fromRawData(reinterpret_cast<const QChar *>(characters.data() + at),
+                                        static_cast<qsizetype>(n.size()));
+        at += n.size();
+    }
     for (auto _ : state) {
         const double start = threadSeconds();
         std::size_t valid = 0;
