@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 
 // A typed CNPJ read in one pass, its check digits taken as the digits come: no cleaned copy,
 // no message. The validator and the registers' own check (text::TestaCnpj, on QString's
@@ -35,52 +36,49 @@ constexpr bool digitsAt(std::basic_string_view<Char> typed, const std::size_t (&
     return ok;
 }
 
-} // namespace detail
-
-namespace detail {
-
-// The fourteen digits of a typed CNPJ into d; false when it is not fourteen digits among
-// "./-" (blanks too).
-template<class Char>
-constexpr bool cnpjDigits(std::basic_string_view<Char> typed, int (&d)[14])
+// lerCnpj, or (fitsOnly) whether it is Valido or Zeros, told without a branch on the check
+// digits: the registers ask only that.
+template<class Char, bool fitsOnly>
+constexpr std::conditional_t<fitsOnly, bool, LeituraCnpj> readCnpj(
+    std::basic_string_view<Char> typed)
 {
-    if (typed.size() == 14)
-        return digitsAt(typed, kBarePlaces, d);
-    if (typed.size() == 18 && typed[2] == '.' && typed[6] == '.' && typed[10] == '/'
-        && typed[15] == '-')
-        return digitsAt(typed, kMaskPlaces, d);
-    // Any other layout of "./-" among the digits, in one pass with no branch per character:
-    // each is written at the place of the next digit, which only a digit moves on. Fourteen
-    // digits and a mark between each two at most.
-    constexpr std::size_t kLongest = 27;
-    if (typed.size() > kLongest)
-        return false;
-    int all[kLongest + 1];
-    std::size_t count = 0;
-    bool ok = true;
-    for (const Char c : typed) {
-        const auto unit = static_cast<unsigned>(c);
-        const unsigned digit = unit - unsigned{'0'};
-        const bool isDigit = digit <= 9;
-        ok &= isDigit | (unit == '.') | (unit == '/') | (unit == '-');
-        all[count] = static_cast<int>(digit);
-        count += isDigit;
+    using Answer = std::conditional_t<fitsOnly, bool, LeituraCnpj>;
+    constexpr Answer kNaoCnpj = fitsOnly ? Answer(false) : Answer(LeituraCnpj::NaoCnpj);
+    int d[14];
+    if (typed.size() == 14) {
+        if (!detail::digitsAt(typed, detail::kBarePlaces, d))
+            return kNaoCnpj;
+    } else if (typed.size() == 18 && typed[2] == '.' && typed[6] == '.' && typed[10] == '/'
+               && typed[15] == '-') {
+        if (!detail::digitsAt(typed, detail::kMaskPlaces, d))
+            return kNaoCnpj;
+    } else {
+        // Any other layout of "./-" among the digits, in one pass with no branch per
+        // character: each is written at the place of the next digit, which only a digit
+        // moves on. Fourteen digits and a mark between each two at most.
+        constexpr std::size_t kLongest = 27;
+        if (typed.size() > kLongest)
+            return kNaoCnpj;
+        int all[kLongest + 1];
+        std::size_t count = 0;
+        bool ok = true;
+        for (const Char c : typed) {
+            const auto unit = static_cast<unsigned>(c);
+            const unsigned digit = unit - unsigned{'0'};
+            const bool isDigit = digit <= 9;
+            ok &= isDigit | (unit == '.') | (unit == '/') | (unit == '-');
+            all[count] = static_cast<int>(digit);
+            count += isDigit;
+        }
+        if (!ok || count != 14)
+            return kNaoCnpj;
+        for (std::size_t i = 0; i < 14; ++i)
+            d[i] = all[i];
     }
-    if (!ok || count != 14)
-        return false;
-    for (std::size_t i = 0; i < 14; ++i)
-        d[i] = all[i];
-    return true;
-}
-
-// The weighted sum of the first twelve digits, and whether both check digits fit it, told
-// without a branch: half the numbers a bench reads fit and half do not, at random.
-constexpr bool cnpjCheckDigitsFit(const int (&d)[14], int &head)
-{
     // Modulus 11 with the weights 5..2, 9..2 and then 6..2, 9..2; a remainder of 0 or 1
     // gives 0.
-    head = d[0] * 5 + d[1] * 4 + d[2] * 3 + d[3] * 2 + d[4] * 9 + d[5] * 8 + d[6] * 7 + d[7] * 6
-           + d[8] * 5 + d[9] * 4 + d[10] * 3 + d[11] * 2;
+    const int head = d[0] * 5 + d[1] * 4 + d[2] * 3 + d[3] * 2 + d[4] * 9 + d[5] * 8 + d[6] * 7
+                     + d[7] * 6 + d[8] * 5 + d[9] * 4 + d[10] * 3 + d[11] * 2;
     const int r1 = head % 11;
     const int first = r1 < 2 ? 0 : 11 - r1;
     // The second weights are the first plus one (9 + 1 wraps to 2 at the fifth digit).
@@ -88,7 +86,13 @@ constexpr bool cnpjCheckDigitsFit(const int (&d)[14], int &head)
                      + d[10] + d[11] + first * 2;
     const int r2 = tail % 11;
     const int second = r2 < 2 ? 0 : 11 - r2;
-    return (first == d[12]) & (second == d[13]);
+    if constexpr (fitsOnly) {
+        return (first == d[12]) & (second == d[13]);
+    } else {
+        if (first != d[12] || second != d[13])
+            return LeituraCnpj::DigitoErrado;
+        return head == 0 ? LeituraCnpj::Zeros : LeituraCnpj::Valido;
+    }
 }
 
 } // namespace detail
@@ -96,23 +100,15 @@ constexpr bool cnpjCheckDigitsFit(const int (&d)[14], int &head)
 template<class Char>
 constexpr LeituraCnpj lerCnpj(std::basic_string_view<Char> typed)
 {
-    int d[14];
-    if (!detail::cnpjDigits(typed, d))
-        return LeituraCnpj::NaoCnpj;
-    int head = 0;
-    if (!detail::cnpjCheckDigitsFit(d, head))
-        return LeituraCnpj::DigitoErrado;
-    return head == 0 ? LeituraCnpj::Zeros : LeituraCnpj::Valido;
+    return detail::readCnpj<Char, false>(typed);
 }
 
 // The registers' own rule: fourteen digits among "./-" whose check digits fit, fourteen
-// zeros too (they fit). lerCnpj told as valid or not, without a branch on the answer.
+// zeros too (they fit).
 template<class Char>
 constexpr bool cnpjFits(std::basic_string_view<Char> typed)
 {
-    int d[14];
-    int head = 0;
-    return detail::cnpjDigits(typed, d) && detail::cnpjCheckDigitsFit(d, head);
+    return detail::readCnpj<Char, true>(typed);
 }
 
 } // namespace kd::validators
