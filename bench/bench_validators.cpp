@@ -181,6 +181,14 @@ std::vector<Registration> typedRegistrations()
     return all;
 }
 
+// The thread's own processor time: a busy machine slows both routines alike.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 void BM_ValidarCPF(benchmark::State &state)
 {
     const std::vector<std::string> numbers = cpfs();
@@ -193,14 +201,18 @@ void BM_ValidarCPF(benchmark::State &state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * numbers.size()));
 }
 
+// BM_TestaCnpj is held to this one's time: both are timed by the thread's own processor time,
+// so that the bench being put aside on a busy machine weighs on neither.
 void BM_ValidarCNPJ(benchmark::State &state)
 {
     const std::vector<std::string> numbers = cnpjs();
     for (auto _ : state) {
+        const double start = threadSeconds();
         std::size_t valid = 0;
         for (const std::string &n : numbers)
             valid += ValidarCNPJ(n).empty();
         benchmark::DoNotOptimize(valid);
+        state.SetIterationTime(threadSeconds() - start);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * numbers.size()));
 }
@@ -229,14 +241,6 @@ void BM_ValidarIETyped(benchmark::State &state)
     }
     state.counters["valid"] = static_cast<double>(valid) / static_cast<double>(numbers.size());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * numbers.size()));
-}
-
-// The thread's own processor time: a busy machine slows both routines alike.
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
 // Today's routine against its frozen copy of before on the same numbers, in turns, so that
@@ -301,16 +305,29 @@ void BM_ValidarIETypedAgainstToday(benchmark::State &state)
 }
 
 // The registers' CNPJ check (companies, suppliers, brands) on the same numbers as QStrings.
+// Their characters lie side by side, as BM_ValidarCNPJ's strings nearly do: a QString of its
+// own per number would make this time the memory, twice as much of it as the other reads.
 void BM_TestaCnpj(benchmark::State &state)
 {
+    const std::vector<std::string> all = cnpjs();
+    std::u16string characters;
+    for (const std::string &n : all)
+        characters += QString::fromStdString(n).toStdU16String();
     QStringList numbers;
-    for (const std::string &n : cnpjs())
-        numbers << QString::fromStdString(n);
+    numbers.reserve(static_cast<qsizetype>(all.size()));
+    std::size_t at = 0;
+    for (const std::string &n : all) {
+        numbers << QString::fromRawData(reinterpret_cast<const QChar *>(characters.data() + at),
+                                        static_cast<qsizetype>(n.size()));
+        at += n.size();
+    }
     for (auto _ : state) {
+        const double start = threadSeconds();
         std::size_t valid = 0;
         for (const QString &n : numbers)
             valid += kd::text::TestaCnpj(n);
         benchmark::DoNotOptimize(valid);
+        state.SetIterationTime(threadSeconds() - start);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * numbers.size()));
 }
@@ -346,14 +363,14 @@ void BM_Formatar(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ValidarCPF)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ValidarCNPJ)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValidarCNPJ)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ValidarIE)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidarIETyped)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegisterCPF)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidarCNPJAgainstToday)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidarIEAgainstToday)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidarIETypedAgainstToday)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TestaCnpj)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TestaCnpj)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Formatar)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

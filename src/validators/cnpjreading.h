@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <type_traits>
 
 // A typed CNPJ read in one pass, its check digits taken as the digits come: no cleaned copy,
 // no message. The validator and the registers' own check (text::TestaCnpj, on QString's
@@ -35,26 +36,29 @@ constexpr bool digitsAt(std::basic_string_view<Char> typed, const std::size_t (&
     return ok;
 }
 
-} // namespace detail
-
-template<class Char>
-constexpr LeituraCnpj lerCnpj(std::basic_string_view<Char> typed)
+// lerCnpj, or (fitsOnly) whether it is Valido or Zeros, told without a branch on the check
+// digits: the registers ask only that.
+template<class Char, bool fitsOnly>
+constexpr std::conditional_t<fitsOnly, bool, LeituraCnpj> readCnpj(
+    std::basic_string_view<Char> typed)
 {
+    using Answer = std::conditional_t<fitsOnly, bool, LeituraCnpj>;
+    constexpr Answer kNaoCnpj = fitsOnly ? Answer(false) : Answer(LeituraCnpj::NaoCnpj);
     int d[14];
     if (typed.size() == 14) {
         if (!detail::digitsAt(typed, detail::kBarePlaces, d))
-            return LeituraCnpj::NaoCnpj;
+            return kNaoCnpj;
     } else if (typed.size() == 18 && typed[2] == '.' && typed[6] == '.' && typed[10] == '/'
                && typed[15] == '-') {
         if (!detail::digitsAt(typed, detail::kMaskPlaces, d))
-            return LeituraCnpj::NaoCnpj;
+            return kNaoCnpj;
     } else {
         // Any other layout of "./-" among the digits, in one pass with no branch per
         // character: each is written at the place of the next digit, which only a digit
         // moves on. Fourteen digits and a mark between each two at most.
         constexpr std::size_t kLongest = 27;
         if (typed.size() > kLongest)
-            return LeituraCnpj::NaoCnpj;
+            return kNaoCnpj;
         int all[kLongest + 1];
         std::size_t count = 0;
         bool ok = true;
@@ -67,7 +71,7 @@ constexpr LeituraCnpj lerCnpj(std::basic_string_view<Char> typed)
             count += isDigit;
         }
         if (!ok || count != 14)
-            return LeituraCnpj::NaoCnpj;
+            return kNaoCnpj;
         for (std::size_t i = 0; i < 14; ++i)
             d[i] = all[i];
     }
@@ -82,9 +86,29 @@ constexpr LeituraCnpj lerCnpj(std::basic_string_view<Char> typed)
                      + d[10] + d[11] + first * 2;
     const int r2 = tail % 11;
     const int second = r2 < 2 ? 0 : 11 - r2;
-    if (first != d[12] || second != d[13])
-        return LeituraCnpj::DigitoErrado;
-    return head == 0 ? LeituraCnpj::Zeros : LeituraCnpj::Valido;
+    if constexpr (fitsOnly) {
+        return (first == d[12]) & (second == d[13]);
+    } else {
+        if (first != d[12] || second != d[13])
+            return LeituraCnpj::DigitoErrado;
+        return head == 0 ? LeituraCnpj::Zeros : LeituraCnpj::Valido;
+    }
+}
+
+} // namespace detail
+
+template<class Char>
+constexpr LeituraCnpj lerCnpj(std::basic_string_view<Char> typed)
+{
+    return detail::readCnpj<Char, false>(typed);
+}
+
+// The registers' own rule: fourteen digits among "./-" whose check digits fit, fourteen
+// zeros too (they fit).
+template<class Char>
+constexpr bool cnpjFits(std::basic_string_view<Char> typed)
+{
+    return detail::readCnpj<Char, true>(typed);
 }
 
 } // namespace kd::validators

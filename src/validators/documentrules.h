@@ -63,11 +63,9 @@ struct Check
 void checkCpf(Check &check);
 void checkCnpj(Check &check);
 void checkStateRegistration(Check &check);
-// The one-shot check of a typed state registration (the validator's defaults) in one pass
-// over the text, its refusal (empty on entry) made of pieces laid out once. False, and refusal
-// untouched, when the text is not plainly a number (blanks, letters, ISENTO, no known state):
-// the whole check answers then.
-bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, Refusal &refusal);
+// The one-shot check of a typed state registration with the validator's defaults, as the
+// whole validator answers it (for what ValidarIE does not read in one pass).
+std::string wholeStateRegistration(const std::string &documento, const std::string &uf);
 
 struct RuleContext
 {

@@ -3,12 +3,14 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <iterator>
 #include <string_view>
 #include <utility>
 
 #include "validators/documentrules.h"
 #include "validators/textrules.h"
+#include "validators/tfisvalidador.h"
 
 // State registration numbers: the rules of every state are data (a length, a class per
 // position and one or two weighted check digits); one engine below applies them. The data
@@ -402,11 +404,66 @@ constexpr auto kCaseExtras = [] {
     return all;
 }();
 
+// A weight row with the lanes before a number of length weighing nothing.
+constexpr Lanes ownLanes(const Lanes &weights, std::size_t length)
+{
+    Lanes own{};
+    for (std::size_t k = kLanes - length; k < kLanes; ++k)
+        own[k] = weights[k];
+    return own;
+}
+
+// 1 on the lanes a row weighs 2.
+constexpr std::array<std::uint8_t, kLanes> twosOf(const Lanes &weights)
+{
+    std::array<std::uint8_t, kLanes> twos{};
+    for (std::size_t k = 0; k < kLanes; ++k)
+        twos[k] = weights[k] == 2;
+    return twos;
+}
+
+// Rule A adds the tens of each product: only on first digits, and only with weights of 1 and 2,
+// so that a ten is a 2 weighing a figure of 5 or more.
+constexpr bool tensOnSmallWeights()
+{
+    for (const Rule &rule : kRules) {
+        if (rule.second.addTens)
+            return false;
+        if (!rule.first.addTens)
+            continue;
+        for (std::size_t k = kLanes - rule.length; k < kLanes; ++k) {
+            if (kLaneWeights[rule.first.row][k] > 2)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(tensOnSmallWeights());
+
+// Where the letter P fits a case, neither of its digits weighs it: the sums can take the
+// characters as they come.
+constexpr bool pWeighsNothing()
+{
+    for (std::size_t i = 0; i < kStates.size(); ++i) {
+        const Rule &rule = kRules[i];
+        for (std::size_t at = 0; at < rule.length; ++at) {
+            const std::size_t lane = kLanes - rule.length + at;
+            if ((rule.pFits >> at & 1)
+                && (kLaneWeights[rule.first.row][lane] != 0
+                    || kLaneWeights[rule.second.row][lane] != 0))
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(pWeighsNothing());
+
 // The number typed (typedSize characters ending at end, with at least kLanes zeros before
 // them) checked by the rules of case I. Made once per case, so that its weights, places and
 // moduli are constants of the code: a check runs only the instructions of its own case.
 template<std::size_t I>
-Finding examineCase(const char *end, std::size_t typedSize, bool ajustarTamanho)
+[[gnu::always_inline]] inline Finding examineCase(const char *end, std::size_t typedSize,
+                                                  bool ajustarTamanho)
 {
     static constexpr Rule kRule = kRules[I];
     static constexpr Extra kExtra = kCaseExtras[I];
@@ -468,21 +525,38 @@ Finding examineCase(const char *end, std::size_t typedSize, bool ajustarTamanho)
         return found;
     }
 
-    // Only the number's own lanes: the zeros before it weigh nothing. Both digits are always
-    // computed: the states with one are then refused or not on it.
-    int sums[2] = {0, 0};
+    // The 16 lanes that end with the number, in four multiplications of eight: the zeros
+    // before it weigh nothing, and a P got here only where it fits and weighs nothing
+    // (pWeighsNothing). Both digits are always computed: the states with one are then refused
+    // or not on it.
+    static constexpr Lanes kFirst = ownLanes(kFirstWeights, kLength);
+    static constexpr Lanes kSecond = ownLanes(kSecondWeights, kLength);
+    const auto lanes = [](const Lanes &weights, int at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(weights.data() + at));
+    };
+    const __m128i figures = _mm_sub_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(end - kLanes)), _mm_set1_epi8('0'));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left = _mm_unpacklo_epi8(figures, zero);
+    const __m128i right = _mm_unpackhi_epi8(figures, zero);
+    const __m128i a = _mm_add_epi32(_mm_madd_epi16(left, lanes(kFirst, 0)),
+                                    _mm_madd_epi16(right, lanes(kFirst, 8)));
+    const __m128i b = kRule.hasSecond ? _mm_add_epi32(_mm_madd_epi16(left, lanes(kSecond, 0)),
+                                                      _mm_madd_epi16(right, lanes(kSecond, 8)))
+                                      : zero;
+    __m128i both = _mm_add_epi32(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+    both = _mm_add_epi32(both, _mm_shuffle_epi32(both, _MM_SHUFFLE(2, 3, 0, 1)));
+    int sums[2] = {_mm_cvtsi128_si32(both), _mm_cvtsi128_si32(_mm_unpackhi_epi64(both, both))};
     int tens[2] = {0, 0};
-    for (std::size_t k = kLanes - kLength; k < kLanes; ++k) {
-        const auto digit = static_cast<std::uint8_t>(number[k - (kLanes - kLength)] - '0');
-        const int value = digit < 10 ? digit : 0;
-        const int a = value * kFirstWeights[k];
-        const int b = value * kSecondWeights[k];
-        sums[0] += a;
-        sums[1] += b;
-        if constexpr (kRule.first.addTens)
-            tens[0] += a / 10;
-        if constexpr (kRule.second.addTens)
-            tens[1] += b / 10;
+    if constexpr (kRule.first.addTens) {
+        // Weights of 1 and 2 (tensOnSmallWeights): a product has a ten where 2 weighs a
+        // figure of 5 or more.
+        static constexpr auto kTwos = twosOf(kFirst);
+        const __m128i counted = _mm_sad_epu8(
+            _mm_and_si128(_mm_cmpgt_epi8(figures, _mm_set1_epi8(4)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(kTwos.data()))),
+            zero);
+        tens[0] = _mm_cvtsi128_si32(counted) + _mm_extract_epi16(counted, 4);
     }
     const int firstDigit = digitOf(sums[0], tens[0], first, p, q);
     const int secondDigit = kRule.hasSecond ? digitOf(sums[1], tens[1], second, p, q) : 0;
@@ -708,6 +782,135 @@ void checkStateRegistration(Check &check)
     }
 }
 
+namespace {
+
+// The one-shot answer of case I, its refusal written where the caller holds it: the case and
+// its state are constants here, and so is every refusal it can give.
+template<std::size_t I>
+void answerCase(const char *end, std::size_t typedSize, int, Refusal &refusal)
+{
+    static constexpr std::size_t kUf = static_cast<std::size_t>(ufIndex(kStates[I].uf));
+    const Finding found = examineCase<I>(end, typedSize, false);
+    if (found.kind == Finding::Kind::Valid || found.kind == Finding::Kind::Digit) {
+        // As most are: chosen without a branch.
+        refusal.assign(
+            std::string_view(kDigitRefusals[kUf].chars.data(),
+                             found.kind == Finding::Kind::Digit ? kDigitRefusals[kUf].size : 0));
+    } else if (found.kind == Finding::Kind::Position) {
+        refusal.assign(kPositionRefusals[I][found.detail].view());
+    } else {
+        refusal.assign(kLengthHeads[I].view(), static_cast<std::int32_t>(found.size), kLengthTail);
+    }
+}
+
+// A state with no case refuses every length.
+void answerNoCase(const char *, std::size_t typedSize, int ufId, Refusal &refusal)
+{
+    refusal.assign(kCaselessLengthHeads[static_cast<std::size_t>(ufId)].view(),
+                   static_cast<std::int32_t>(typedSize), kLengthTail);
+}
+
+using Answerer = void (*)(const char *end, std::size_t typedSize, int ufId, Refusal &refusal);
+
+constexpr auto kAnswerers = []<std::size_t... I>(std::index_sequence<I...>)
+{
+    return std::array<Answerer, kStates.size()>{&answerCase<I>...};
+}
+(std::make_index_sequence<kStates.size()>());
+
+// As Dispatch, to the answers.
+struct AnswerDispatch
+{
+    Answerer first = &answerNoCase;
+    Answerer other = &answerNoCase;
+    Selector selector = Selector::Only;
+    std::size_t selectedLength = 0;
+};
+
+constexpr auto kAnswerDispatches = [] {
+    std::array<AnswerDispatch, kUfs.size()> all{};
+    for (std::size_t uf = 0; uf < kUfs.size(); ++uf) {
+        const CaseRange &range = kCaseRanges[uf];
+        if (range.count == 0)
+            continue;
+        all[uf].first = kAnswerers[range.first];
+        all[uf].other = kAnswerers[range.first + range.count - 1];
+        all[uf].selector = kLayouts[range.first].selector;
+        all[uf].selectedLength = kLayouts[range.first].selectedLength;
+    }
+    return all;
+}();
+
+// 8 to 16 characters typed with marks, as many are: laid right-aligned on 16 lanes at once,
+// '0' before them, the marks "./-" squeezed out in three moves shared by every lane, so that
+// neither the marks nor the length cost a branch. The number ends at lanes + 16, 16 '0'
+// before lanes. False when the text is not plainly a number.
+bool readMarkedAtOnce(std::string_view typed, char *lanes, std::size_t &size)
+{
+    const std::size_t n = typed.size();
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, typed.data(), 8);
+    std::memcpy(&tail, typed.data() + n - 8, 8);
+    // The first eight characters move up by the lanes left free, which take '0'; in two
+    // halves, as one shift by 64 would not empty the word.
+    const auto half = static_cast<unsigned>(4 * (kLanes - n)); // 0 to 32
+    const std::uint64_t free = ~(~std::uint64_t{0} << half << half);
+    const std::uint64_t low = (head << half << half) | (free & 0x3030303030303030);
+    const __m128i text = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(low));
+    const __m128i figures = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(figures, _mm_set1_epi8(9)), figures);
+    const __m128i fromMark = _mm_sub_epi8(text, _mm_set1_epi8('-')); // '-', '.', '/': 0 to 2
+    const __m128i mark = _mm_cmpeq_epi8(_mm_min_epu8(fromMark, _mm_set1_epi8(2)), fromMark);
+    const __m128i letter = _mm_cmpeq_epi8(text, _mm_set1_epi8('P'));
+    const auto digits = static_cast<unsigned>(_mm_movemask_epi8(digit));
+    const auto marks = static_cast<unsigned>(_mm_movemask_epi8(mark));
+    const auto letters = static_cast<unsigned>(_mm_movemask_epi8(letter));
+    // A P only first; the free lanes hold '0'.
+    if ((digits | marks | (letters & 1u << (kLanes - n))) != 0xFFFFu)
+        return false;
+    // Counted as bytes: the machines this runs on need not count bits in one instruction.
+    const __m128i ones = _mm_and_si128(mark, _mm_set1_epi8(1));
+    const __m128i counts = _mm_sad_epu8(ones, _mm_setzero_si128());
+    const auto markCount = static_cast<std::size_t>(_mm_cvtsi128_si32(counts)
+                                                    + _mm_extract_epi16(counts, 4));
+    size = n - markCount;
+    if (size == 0 || size > kPlaces || markCount > 7)
+        return false;
+    // Each lane moves right by the marks after it, in moves of 1, 2 and 4 lanes; the count
+    // rides in the lane's high bits above its figure (P as 10), and no two lanes ever meet.
+    constexpr char kFigureP = 10;
+    const __m128i value = _mm_or_si128(_mm_and_si128(figures, digit),
+                                       _mm_and_si128(letter, _mm_set1_epi8(kFigureP)));
+    __m128i after = _mm_srli_si128(ones, 1);
+    after = _mm_add_epi8(after, _mm_srli_si128(after, 1));
+    after = _mm_add_epi8(after, _mm_srli_si128(after, 2));
+    after = _mm_add_epi8(after, _mm_srli_si128(after, 4));
+    after = _mm_add_epi8(after, _mm_srli_si128(after, 8));
+    __m128i packed = _mm_andnot_si128(mark, _mm_or_si128(value, _mm_slli_epi16(after, 4)));
+    const auto step = [&packed](auto moved, char bit) {
+        const __m128i moves = _mm_cmpeq_epi8(_mm_and_si128(packed, _mm_set1_epi8(bit)),
+                                             _mm_set1_epi8(bit));
+        packed = _mm_or_si128(_mm_andnot_si128(moves, packed),
+                              moved(_mm_and_si128(packed, moves)));
+    };
+    step([](__m128i v) { return _mm_slli_si128(v, 1); }, 0x10);
+    step([](__m128i v) { return _mm_slli_si128(v, 2); }, 0x20);
+    step([](__m128i v) { return _mm_slli_si128(v, 4); }, 0x40);
+    // Back to characters: the lanes moved out of hold 0, as figures.
+    const __m128i moved = _mm_and_si128(packed, _mm_set1_epi8(0x0F));
+    const __m128i isP = _mm_cmpeq_epi8(moved, _mm_set1_epi8(kFigureP));
+    const __m128i laid = _mm_add_epi8(_mm_add_epi8(moved, _mm_set1_epi8('0')),
+                                      _mm_and_si128(isP, _mm_set1_epi8('P' - '0' - kFigureP)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes - kLanes), _mm_set1_epi8('0'));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes), laid);
+    return true;
+}
+
+// The one-shot check of a typed state registration (the validator's defaults) in one pass
+// over the text, its refusal (empty on entry) made of pieces laid out once. False, and refusal
+// untouched, when the text is not plainly a number (blanks, letters, ISENTO, no known state):
+// the whole check answers then.
 bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, Refusal &refusal)
 {
     // The typed characters in one pass: digits kept, "./-" passed over, a P only first.
@@ -719,16 +922,22 @@ bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, Refusa
     if (ufId < 0 || typed.empty() || typed.size() > 2 * kPlaces)
         return false;
     char laid[kLanes + 2 * kPlaces + 1];
-    std::memset(laid, '0', kLanes);
-    char *const number = laid + kLanes;
+    char *number = laid + kLanes;
     std::size_t size = 0;
     if (typed.size() >= 8 && typed.size() <= kPlaces && eightDigits(typed.data())
         && eightDigits(typed.data() + typed.size() - 8)) {
         // Typed bare, as most are: copied whole, as its first and last eight.
+        std::memset(laid, '0', kLanes);
         std::memcpy(number, typed.data(), 8);
         std::memcpy(number + typed.size() - 8, typed.data() + typed.size() - 8, 8);
         size = typed.size();
+    } else if (typed.size() >= 8 && typed.size() <= kLanes) {
+        // Typed with its marks, as many others are.
+        if (!readMarkedAtOnce(typed, laid + kLanes, size))
+            return false;
+        number += kLanes - size;
     } else {
+        std::memset(laid, '0', kLanes);
         const bool letterP = typed.front() == 'P';
         number[0] = 'P';
         size = letterP;
@@ -745,20 +954,29 @@ bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, Refusa
         if (!ok || size == 0 || size > kPlaces)
             return false;
     }
-    const Finding found = examine(ufId, number, size, false);
-    if (found.kind == Finding::Kind::Valid || found.kind == Finding::Kind::Digit) {
-        // As most are: chosen without a branch.
-        const std::string_view wrongDigit = kDigitRefusals[static_cast<std::size_t>(ufId)].view();
-        refusal.assign(found.kind == Finding::Kind::Digit ? wrongDigit : std::string_view());
-    } else if (found.kind == Finding::Kind::Position) {
-        refusal.assign(kPositionRefusals[found.caseIndex][found.detail].view());
-    } else {
-        const FixedMessage &head = found.caseIndex != kNoCase
-                                       ? kLengthHeads[found.caseIndex]
-                                       : kCaselessLengthHeads[static_cast<std::size_t>(ufId)];
-        refusal.assign(head.view(), static_cast<std::int32_t>(found.size), kLengthTail);
-    }
+    const AnswerDispatch &dispatch = kAnswerDispatches[static_cast<std::size_t>(ufId)];
+    const bool taken = dispatch.selector == Selector::Only
+                       || (dispatch.selector == Selector::ByLength
+                               ? size == dispatch.selectedLength
+                               : number[0] == 'P');
+    (taken ? dispatch.first : dispatch.other)(number + size, size, ufId, refusal);
     return true;
 }
 
+} // namespace
+
 } // namespace kd::validators::detail
+
+namespace kd::validators {
+
+Refusal ValidarIE(const std::string &documento, const std::string &uf)
+{
+    // Built where the caller takes it: a copy back would wait on the stores just made. The
+    // one-pass check is made here, beside its tables, so that it costs no call of its own.
+    Refusal refusal;
+    if (!detail::stateRegistrationAtOnce(documento, uf, refusal)) [[unlikely]]
+        refusal = Refusal(detail::wholeStateRegistration(documento, uf));
+    return refusal;
+}
+
+} // namespace kd::validators

@@ -355,16 +355,14 @@ std::string ValidarCNPJ(const std::string &documento)
     return validateFast(detail::checkCnpj, TFisValTipoDocto::docCNPJ, documento, {});
 }
 
-Refusal ValidarIE(const std::string &documento, const std::string &uf)
+namespace detail {
+
+std::string wholeStateRegistration(const std::string &documento, const std::string &uf)
 {
-    // Built where the caller takes it: a copy back would wait on the stores just made.
-    Refusal refusal;
-    if (!detail::stateRegistrationAtOnce(documento, uf, refusal)) {
-        refusal = Refusal(validateFast(detail::checkStateRegistration,
-                                       TFisValTipoDocto::docInscEst, documento, uf));
-    }
-    return refusal;
+    return validateFast(checkStateRegistration, TFisValTipoDocto::docInscEst, documento, uf);
 }
+
+} // namespace detail
 
 std::string ValidarGTIN(const std::string &documento)
 {

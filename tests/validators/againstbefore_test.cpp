@@ -2,7 +2,9 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
+#include "validators/formatting.h"
 #include "validators/tfisvalidador.h"
 #include "validators_today.h"
 
@@ -80,5 +82,91 @@ TEST(ValidatorsAgainstBefore, StateRegistrationAnswersAsBefore)
     for (const char *typed : {"ISENTO", " isento ", "P-01100424.3/002", "110.042.490.114"}) {
         EXPECT_EQ(kd::validators::ValidarIE(typed, "SP"), kd::bench::today::ValidarIE(typed, "SP"))
             << typed;
+    }
+}
+
+namespace {
+
+// A state's number laid out: 'd' any figure, 'X' and 'Y' its check digits, anything else
+// itself. Every case of every state, and the ranges where AP, GO, BA and MT change their rule.
+struct Layout
+{
+    const char *uf;
+    const char *layout;
+};
+
+constexpr Layout kLayouts[] = {
+    {"AC", "01ddddddX"},    {"AC", "01dddddddddXY"},  {"AL", "24ddddddX"},
+    {"AP", "0300ddddX"},    {"AP", "030170ddX"},      {"AP", "030190ddX"},
+    {"AP", "03ddddddX"},    {"AM", "ddddddddX"},      {"BA", "dddddddYX"},
+    {"BA", "ddddddYX"},     {"CE", "0dddddddX"},      {"DF", "07dddddddddXY"},
+    {"ES", "ddddddddX"},    {"GO", "10ddddddX"},      {"GO", "1011ddddX"},
+    {"GO", "15ddddddX"},    {"MA", "12ddddddX"},      {"MT", "ddddddddddX"},
+    {"MT", "ddddddddX"},    {"MS", "28ddddddX"},      {"MG", "dddddddddddXY"},
+    {"PA", "15ddddddX"},    {"PB", "16ddddddX"},      {"PR", "ddddddddXY"},
+    {"PE", "dddddddXY"},    {"PE", "181ddddddddddX"}, {"PI", "19ddddddX"},
+    {"RJ", "8ddddddX"},     {"RN", "20ddddddX"},      {"RN", "20dddddddX"},
+    {"RS", "dddddddddX"},   {"RO", "3dddddddX"},      {"RO", "dddddddddddddX"},
+    {"RR", "24ddddddX"},    {"SC", "ddddddddX"},      {"SE", "ddddddddX"},
+    {"SP", "ddddddddXddY"}, {"SP", "PddddddddXddd"},  {"TO", "2901ddddddX"},
+    {"TO", "ddddddddX"},
+};
+
+// The layout with its figures drawn and its check digits the ones the routine of before
+// accepts, found by trying each; empty when a drawn figure already breaks the layout.
+std::string validNumber(std::mt19937 &rng, const Layout &layout)
+{
+    std::uniform_int_distribution<int> figure(0, 9);
+    std::string number = layout.layout;
+    for (char &c : number) {
+        if (c == 'd')
+            c = static_cast<char>('0' + figure(rng));
+    }
+    const std::size_t x = number.find('X');
+    const std::size_t y = number.find('Y');
+    for (int tried = 0; tried < (y == std::string::npos ? 10 : 100); ++tried) {
+        number[x] = static_cast<char>('0' + tried % 10);
+        if (y != std::string::npos)
+            number[y] = static_cast<char>('0' + tried / 10);
+        if (kd::bench::today::ValidarIE(number, layout.uf).empty())
+            return number;
+    }
+    return {};
+}
+
+} // namespace
+
+// Valid numbers of every case answer as before, and so do the same numbers punctuated, with a
+// figure changed, with a figure left out or one added: the check digits of every state's rule
+// are computed, not only refused.
+TEST(ValidatorsAgainstBefore, ValidNumbersOfEveryStateAndTheirMistypesAnswerAsBefore)
+{
+    std::mt19937 rng(1082);
+    std::uniform_int_distribution<int> figure(0, 9);
+    for (const Layout &layout : kLayouts) {
+        int valid = 0;
+        for (int i = 0; i < 400; ++i) {
+            const std::string number = validNumber(rng, layout);
+            if (number.empty())
+                continue;
+            ++valid;
+            std::vector<std::string> typed = {number,
+                                              kd::validators::FormatarIE(number, layout.uf)};
+            for (std::size_t at = 0; at < number.size(); ++at) {
+                std::string changed = number;
+                changed[at] = changed[at] == '9' ? '0' : static_cast<char>(changed[at] + 1);
+                typed.push_back(changed);
+            }
+            std::string shorter = number;
+            shorter.erase(static_cast<std::size_t>(i) % number.size(), 1);
+            typed.push_back(shorter);
+            typed.push_back(number + static_cast<char>('0' + figure(rng)));
+            for (const std::string &t : typed) {
+                ASSERT_EQ(kd::validators::ValidarIE(t, layout.uf),
+                          kd::bench::today::ValidarIE(t, layout.uf))
+                    << '"' << t << "\" " << layout.uf;
+            }
+        }
+        EXPECT_GT(valid, 0) << layout.uf << ' ' << layout.layout;
     }
 }

@@ -211,10 +211,9 @@ bool TestaCnpj(const QString &xCNPJ)
 {
     // The validator's one-pass reading, with the registers' own rule: "./-" passed over, no
     // blank anywhere, and fourteen zeros taken (their check digits fit).
-    const validators::LeituraCnpj reading = validators::lerCnpj(
+    return validators::cnpjFits(
         std::u16string_view(reinterpret_cast<const char16_t *>(xCNPJ.constData()),
                             static_cast<std::size_t>(xCNPJ.size())));
-    return reading == validators::LeituraCnpj::Valido || reading == validators::LeituraCnpj::Zeros;
 }
 
 QString CalculaDigEAN13(const QString &Cod)
