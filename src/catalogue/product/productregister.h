@@ -43,6 +43,23 @@ public:
 
     // --- the save ----------------------------------------------------------------------
 
+    // Why a save is refused, and the column whose box gets the focus.
+    struct Refusal
+    {
+        QString message;
+        QString field;
+    };
+    // What the rules of a save look at.
+    struct Draft
+    {
+        QString product; // the product's own code
+        QString barcode; // CODBARRA as it will be stored
+    };
+    // The rules every product register applies before it saves, on insert and on change
+    // alike: the main barcode must not be another product's (the product's own is fine).
+    // None: the save may go on. A database failure throws kd::db::Error.
+    std::optional<Refusal> check(const Draft &draft) const;
+
     // What a save writes beside the product row.
     struct Save
     {
