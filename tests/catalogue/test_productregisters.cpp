@@ -210,7 +210,8 @@ TEST_P(ProductRegistersTest, ARefusedSaveLeavesNothingAndTheNextSaveStoresWhatWa
 }
 
 // The main barcode is refused when another product holds it, on insert and on change alike,
-// and a change that keeps the product's own barcode saves.
+// a change that keeps the product's own barcode saves, and a shop that lets products share a
+// barcode is let.
 TEST_P(ProductRegistersTest, ABarcodeOfAnotherProductIsRefusedOnInsertAndOnChange)
 {
     const Register &reg = GetParam();
@@ -219,12 +220,14 @@ TEST_P(ProductRegistersTest, ABarcodeOfAnotherProductIsRefusedOnInsertAndOnChang
         const char *name;
         bool inserting;
         const char *barcode;
+        bool repeatAllowed;
         bool refused;
     };
     const Case cases[] = {
-        {"insert with a taken barcode", true, "7891234567895", true},
-        {"change to a taken barcode", false, "7891234567895", true},
-        {"change keeping its own barcode", false, "7890000000007", false},
+        {"insert with a taken barcode", true, "7891234567895", false, true},
+        {"change to a taken barcode", false, "7891234567895", false, true},
+        {"change keeping its own barcode", false, "7890000000007", false, false},
+        {"insert with a taken barcode the shop allows", true, "7891234567895", true, false},
     };
     sql("insert into c000025 (CODIGO, PRODUTO, UNIDADE, PRECOCUSTO, PRECOVENDA, CODBARRA,"
         " INVERTE_PRECO_QTD, SITUACAO, USA_GRADE, USA_SERIAL, TIPO, IND_CFOP_VENDA_DENTRO,"
@@ -238,6 +241,8 @@ TEST_P(ProductRegistersTest, ABarcodeOfAnotherProductIsRefusedOnInsertAndOnChang
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         m_script.clear();
+        sql("update c000001 set VERIFICA_COD_BARRA = ?", {c.repeatAllowed ? 1 : 0});
+        m_modulo->qrconfig->refresh();
         auto window = openRegister();
         kd::testing::WindowDriver driver(*window, &m_script);
         ASSERT_EQ(window->dataset().field("CODIGO").asString(), "000001");
@@ -264,9 +269,13 @@ TEST_P(ProductRegistersTest, ABarcodeOfAnotherProductIsRefusedOnInsertAndOnChang
                       0);
         } else {
             EXPECT_TRUE(m_script.calls().isEmpty()) << texts().join('|').toStdString();
-            EXPECT_FALSE(window->isEditing());
-            EXPECT_EQ(value("select PRODUTO from c000025 where CODIGO = '000001'").toString(),
+            ASSERT_FALSE(window->isEditing());
+            const QString code = window->dataset().field("CODIGO").asString();
+            EXPECT_EQ(code == "000001", !c.inserting);
+            EXPECT_EQ(value("select PRODUTO from c000025 where CODIGO = ?", {code}).toString(),
                       "ARRUELA LISA");
+            EXPECT_EQ(value("select CODBARRA from c000025 where CODIGO = ?", {code}).toString(),
+                      c.barcode);
         }
     }
 }

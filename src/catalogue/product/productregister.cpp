@@ -62,9 +62,18 @@ ProductRegister::ProductRegister(db::Connection &connection, CodeSource codes)
 {
 }
 
+bool ProductRegister::repeatedBarcodeAllowed(const db::Dataset *config)
+{
+    const QString column = QStringLiteral("VERIFICA_COD_BARRA");
+    return config && config->isOpen() && !config->isEmpty() && config->hasField(column)
+           && config->field(column).asString() == QLatin1String("1");
+}
+
 std::optional<ProductRegister::Refusal> ProductRegister::check(const Draft &draft) const
 {
     const QString barcode = draft.barcode.trimmed();
+    if (draft.repeatedBarcodeAllowed)
+        return std::nullopt;
     // Longer than the column no stored product can have it; the row itself is refused by
     // the database when posted.
     if (barcode.isEmpty() || barcode.size() > kBarcodeColumnLength)

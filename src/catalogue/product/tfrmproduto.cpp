@@ -1622,8 +1622,9 @@ bool Tfrmproduto::passesRegisterRules()
 {
     std::optional<ProductRegister::Refusal> refusal;
     try {
-        refusal = m_register->check(
-            {code(), dataset().field(QStringLiteral("CODBARRA")).asString()});
+        refusal = m_register->check({code(),
+                                     dataset().field(QStringLiteral("CODBARRA")).asString(),
+                                     ProductRegister::repeatedBarcodeAllowed(m_modulo.qrconfig)});
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;

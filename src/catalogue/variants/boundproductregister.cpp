@@ -1278,7 +1278,8 @@ bool BoundProductRegister::passesRegisterRules()
 {
     std::optional<ProductRegister::Refusal> refusal;
     try {
-        refusal = m_register->check({ui::zeroFill(code()), m_combocodbarra->currentText()});
+        refusal = m_register->check({ui::zeroFill(code()), m_combocodbarra->currentText(),
+                                     ProductRegister::repeatedBarcodeAllowed(m_modulo.qrconfig)});
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;

@@ -1021,7 +1021,8 @@ bool Tfrmproduto_ligth::passesRegisterRules()
 {
     std::optional<ProductRegister::Refusal> refusal;
     try {
-        refusal = m_register->check({m_ecodigo->text(), m_combocodbarra->currentText()});
+        refusal = m_register->check({m_ecodigo->text(), m_combocodbarra->currentText(),
+                                     ProductRegister::repeatedBarcodeAllowed(m_modulo.qrconfig)});
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;
