@@ -2,6 +2,7 @@
 // kd::Error's own text, anything else is logged and shown as an unexpected error.
 #include "platform/dialogs/scopeddialogscript.h"
 #include "platform/error/error.h"
+#include "platform/text/numberformat.h"
 #include "platform/ui/guardedapplication.h"
 
 #include <QApplication>
@@ -98,8 +99,14 @@ TEST_P(EventGuardTest, AQueuedCallThatThrowsLeavesTheNextOneToRun)
 INSTANTIATE_TEST_SUITE_P(
     , EventGuardTest,
     ::testing::Values(
-        Thrown{"KdError", [] { throw kd::Error(QStringLiteral("Número inválido: \"12,3,4\"")); },
-               QStringLiteral("Número inválido: \"12,3,4\""), QString()},
+        Thrown{"KdError", [] { throw kd::Error(QStringLiteral("Arquivo não encontrado!")); },
+               QStringLiteral("Arquivo não encontrado!"), QString()},
+        // What a click handler reading a box meets most.
+        Thrown{
+            "NumberError",
+            [] { (void)kd::text::readNumber(QStringLiteral("12,3,4"), QStringLiteral("Valor:")); },
+            kd::text::NumberError(QStringLiteral("Valor:"), QStringLiteral("12,3,4")).text(),
+            QString()},
         Thrown{"RuntimeError", [] { throw std::runtime_error("vector index out of range"); },
                GuardedApplication::unexpectedErrorText(),
                QStringLiteral("vector index out of range")},
