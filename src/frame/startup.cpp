@@ -13,6 +13,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/paths.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/guardedapplication.h"
 #include "platform/ui/teardownguard.h"
 
 #include <QApplication>
@@ -33,8 +34,9 @@ const QString kTitle = QStringLiteral("Varentis Sistemas");
 
 int runProgram(int argc, char **argv, const ProgramParts &parts)
 {
-    // A road test runs the whole start inside its own application object.
-    std::optional<QApplication> ownApp;
+    // A road test runs the whole start inside its own application object (the tests' main
+    // makes it a guarded one too).
+    std::optional<ui::GuardedApplication> ownApp;
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         ownApp.emplace(argc, argv);
     QApplication &app = *qApp;

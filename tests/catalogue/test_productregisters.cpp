@@ -107,9 +107,11 @@ protected:
 
     std::unique_ptr<kd::ui::RegisterWindow> openRegister()
     {
-        m_forms.add(QStringLiteral("Tfrmxloc_produto"), [this](QWidget *owner) -> QDialog * {
-            return new Tfrmxloc_produto(*m_modulo, {}, &m_forms, owner);
-        });
+        if (!m_forms.contains(QStringLiteral("Tfrmxloc_produto"))) {
+            m_forms.add(QStringLiteral("Tfrmxloc_produto"), [this](QWidget *owner) -> QDialog * {
+                return new Tfrmxloc_produto(*m_modulo, {}, &m_forms, owner);
+            });
+        }
         auto window = GetParam().open(*m_modulo, *m_services, m_forms);
         window->show();
         return window;
@@ -205,6 +207,77 @@ TEST_P(ProductRegistersTest, ARefusedSaveLeavesNothingAndTheNextSaveStoresWhatWa
                   .toInt(),
               1)
         << "one opening movement, none left by the refused save";
+}
+
+// The main barcode is refused when another product holds it, on insert and on change alike,
+// a change that keeps the product's own barcode saves, and a shop that lets products share a
+// barcode is let.
+TEST_P(ProductRegistersTest, ABarcodeOfAnotherProductIsRefusedOnInsertAndOnChange)
+{
+    const Register &reg = GetParam();
+    struct Case
+    {
+        const char *name;
+        bool inserting;
+        const char *barcode;
+        bool repeatAllowed;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"insert with a taken barcode", true, "7891234567895", false, true},
+        {"change to a taken barcode", false, "7891234567895", false, true},
+        {"change keeping its own barcode", false, "7890000000007", false, false},
+        {"insert with a taken barcode the shop allows", true, "7891234567895", true, false},
+    };
+    sql("insert into c000025 (CODIGO, PRODUTO, UNIDADE, PRECOCUSTO, PRECOVENDA, CODBARRA,"
+        " INVERTE_PRECO_QTD, SITUACAO, USA_GRADE, USA_SERIAL, TIPO, IND_CFOP_VENDA_DENTRO,"
+        " PISCOFINS) values ('000001', 'ARRUELA', 'UN', 5, 10, '7890000000007', 2, 0, 0, 0,"
+        " 'VENDA', '5102', 'N')");
+    sql("insert into c000025 (CODIGO, PRODUTO, UNIDADE, PRECOCUSTO, PRECOVENDA, CODBARRA,"
+        " INVERTE_PRECO_QTD, SITUACAO, USA_GRADE, USA_SERIAL, TIPO, IND_CFOP_VENDA_DENTRO,"
+        " PISCOFINS) values ('000002', 'CABO DE VELA', 'UN', 5, 10, '7891234567895', 2, 0, 0,"
+        " 0, 'VENDA', '5102', 'N')");
+    setCounter("000025", "c000025", 3);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_script.clear();
+        sql("update c000001 set VERIFICA_COD_BARRA = ?", {c.repeatAllowed ? 1 : 0});
+        m_modulo->qrconfig->refresh();
+        auto window = openRegister();
+        kd::testing::WindowDriver driver(*window, &m_script);
+        ASSERT_EQ(window->dataset().field("CODIGO").asString(), "000001");
+        driver.click(c.inserting ? "bincluir" : "balterar");
+        ASSERT_TRUE(window->isEditing());
+        driver.type(reg.nameBox, "ARRUELA LISA");
+        if (c.inserting) {
+            reg.fill(driver);
+            driver.type("eestoque", "0");
+        }
+        driver.type(reg.barcodeBox, c.barcode);
+        if (c.refused)
+            m_script.answer(Button::Ok);
+        driver.click("bgravar");
+        if (c.refused) {
+            ASSERT_EQ(texts(), (QStringList{"Já existe um produto cadastro com este código de "
+                                            "barra! Verifique"}));
+            EXPECT_EQ(m_script.calls()[0].title, "Atenção");
+            EXPECT_TRUE(window->isEditing());
+            auto *box = driver.child<QWidget>(reg.barcodeBox);
+            QWidget *focused = window->focusWidget();
+            EXPECT_TRUE(focused == box || box->isAncestorOf(focused));
+            EXPECT_EQ(value("select count(*) from c000025 where PRODUTO = 'ARRUELA LISA'").toInt(),
+                      0);
+        } else {
+            EXPECT_TRUE(m_script.calls().isEmpty()) << texts().join('|').toStdString();
+            ASSERT_FALSE(window->isEditing());
+            const QString code = window->dataset().field("CODIGO").asString();
+            EXPECT_EQ(code == "000001", !c.inserting);
+            EXPECT_EQ(value("select PRODUTO from c000025 where CODIGO = ?", {code}).toString(),
+                      "ARRUELA LISA");
+            EXPECT_EQ(value("select CODBARRA from c000025 where CODIGO = ?", {code}).toString(),
+                      c.barcode);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(ProductRegisters, ProductRegistersTest, ::testing::ValuesIn(kRegisters),

@@ -17,6 +17,9 @@ namespace kd::catalogue {
 
 namespace {
 
+// C000025.CODBARRA's width.
+constexpr int kBarcodeColumnLength = 15;
+
 // Codes 22 and 24 (supplier returns and warranty exits) are exits of the ledger too.
 const char kEntryCodes[] = "0,1,7,8,10,13,16";
 const char kExitCodes[] = "2,3,4,5,6,9,11,12,14,15,17,18,19,20,22,24,99";
@@ -57,6 +60,35 @@ ProductRegister::ProductRegister(db::Connection &connection, CodeSource codes)
     : m_connection(connection)
     , m_codes(std::move(codes))
 {
+}
+
+bool ProductRegister::repeatedBarcodeAllowed(const db::Dataset *config)
+{
+    const QString column = QStringLiteral("VERIFICA_COD_BARRA");
+    return config && config->isOpen() && !config->isEmpty() && config->hasField(column)
+           && config->field(column).asString() == QLatin1String("1");
+}
+
+std::optional<ProductRegister::Refusal> ProductRegister::check(const Draft &draft) const
+{
+    const QString barcode = draft.barcode.trimmed();
+    if (draft.repeatedBarcodeAllowed)
+        return std::nullopt;
+    // Longer than the column no stored product can have it; the row itself is refused by
+    // the database when posted.
+    if (barcode.isEmpty() || barcode.size() > kBarcodeColumnLength)
+        return std::nullopt;
+    const int others = db::scalar(m_connection,
+                                  QStringLiteral("select count(*) from C000025 where"
+                                                 " CODBARRA = ? and CODIGO <> ?"),
+                                  {barcode, draft.product})
+                           .toInt();
+    if (others > 0) {
+        return Refusal{QStringLiteral("Já existe um produto cadastro com este código de barra! "
+                                      "Verifique"),
+                       QStringLiteral("CODBARRA")};
+    }
+    return std::nullopt;
 }
 
 void ProductRegister::step(const char *name) const

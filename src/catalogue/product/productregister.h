@@ -43,6 +43,28 @@ public:
 
     // --- the save ----------------------------------------------------------------------
 
+    // Why a save is refused, and the column whose box gets the focus.
+    struct Refusal
+    {
+        QString message;
+        QString field;
+    };
+    // What the rules of a save look at.
+    struct Draft
+    {
+        QString product; // the product's own code
+        QString barcode; // CODBARRA as it will be stored
+        // The shop lets products share a barcode ("Permitir Código de Barras repedito").
+        bool repeatedBarcodeAllowed = false;
+    };
+    // The rules every product register applies before it saves, on insert and on change
+    // alike: the main barcode must not be another product's (the product's own is fine)
+    // unless the shop allows it. None: the save may go on. A database failure throws
+    // kd::db::Error.
+    std::optional<Refusal> check(const Draft &draft) const;
+    // Whether the configuration row (qrconfig) lets products share a barcode.
+    static bool repeatedBarcodeAllowed(const db::Dataset *config);
+
     // What a save writes beside the product row.
     struct Save
     {

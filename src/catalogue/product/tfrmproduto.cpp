@@ -1613,7 +1613,28 @@ bool Tfrmproduto::validate()
     }
     if (p.field(QStringLiteral("PISCOFINS")).asString().isEmpty())
         p.field(QStringLiteral("PISCOFINS")).setValue(QStringLiteral("N"));
+    if (!passesRegisterRules())
+        return false;
     return gridCheck();
+}
+
+bool Tfrmproduto::passesRegisterRules()
+{
+    std::optional<ProductRegister::Refusal> refusal;
+    try {
+        refusal = m_register->check({code(),
+                                     dataset().field(QStringLiteral("CODBARRA")).asString(),
+                                     ProductRegister::repeatedBarcodeAllowed(m_modulo.qrconfig)});
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        return false;
+    }
+    if (!refusal)
+        return true;
+    dialogs::warning(QStringLiteral("Atenção"), refusal->message);
+    if (refusal->field == QLatin1String("CODBARRA"))
+        m_ecodbarra->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 bool Tfrmproduto::gridCheck()

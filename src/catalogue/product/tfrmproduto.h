@@ -187,6 +187,8 @@ private:
     bool sheetEditing() const;
     void showMarkup();
     bool gridCheck();
+    // The register's own rules (ProductRegister::check): false after saying why.
+    bool passesRegisterRules();
     void open(const QString &className);
 
     frame::Tfrmmodulo &m_modulo;

@@ -1271,7 +1271,25 @@ bool BoundProductRegister::validate()
         m_eproduto->setFocus();
         return false;
     }
-    return true;
+    return passesRegisterRules();
+}
+
+bool BoundProductRegister::passesRegisterRules()
+{
+    std::optional<ProductRegister::Refusal> refusal;
+    try {
+        refusal = m_register->check({ui::zeroFill(code()), m_combocodbarra->currentText(),
+                                     ProductRegister::repeatedBarcodeAllowed(m_modulo.qrconfig)});
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        return false;
+    }
+    if (!refusal)
+        return true;
+    dialogs::warning(QStringLiteral("Atenção"), refusal->message);
+    if (refusal->field == QLatin1String("CODBARRA"))
+        m_combocodbarra->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 bool BoundProductRegister::saveRecord()

@@ -152,6 +152,8 @@ protected:
     void newRecord() override;
     void inclusionStarted() override;
     bool validate() override;
+    // The register's own rules (ProductRegister::check): false after saying why.
+    bool passesRegisterRules();
     bool saveRecord() override;
     void afterSaved(bool inserted) override;
     void afterCancelled(bool wasInsert, const QString &code) override;

@@ -1,12 +1,12 @@
 #include "catalogue/variants/pharmacytools.h"
 
+#include "catalogue/variants/suppliercodes.h"
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
-#include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/numberboxes.h"
@@ -385,34 +385,19 @@ bool Tfrmfornecedor_codigo::gravar()
         return false;
     }
     try {
-        db::Transaction unitOfWork(m_modulo.Conexao);
+        SupplierCodes codes(m_modulo.Conexao);
         if (m_mode == Mode::Insert) {
-            const int same = db::scalar(m_modulo.Conexao,
-                                        QStringLiteral(
-                                            "SELECT COUNT(*) FROM FORNECEDOR_CODIGO WHERE "
-                                            "CODFORNECEDOR = ? AND CODPRODUTO = ? AND CODIGO = ?"),
-                                        {supplier, productCode(), reference})
-                                 .toInt();
-            if (same > 0) {
+            if (!codes.add(supplier, productCode(), reference, price.toDouble())) {
                 dialogs::information(
                     QStringLiteral("Atenção"),
                     QStringLiteral("Referência já cadastrada para este fornecedor!"));
                 m_referencia->setFocus();
                 return false;
             }
-            db::exec(m_modulo.Conexao,
-                     QStringLiteral("INSERT INTO FORNECEDOR_CODIGO (CODFORNECEDOR, CODPRODUTO, "
-                                    "CODIGO, PRECO) VALUES (?, ?, ?, ?)"),
-                     {supplier, productCode(), reference, price.toDouble()});
         } else {
-            db::exec(m_modulo.Conexao,
-                     QStringLiteral(
-                         "UPDATE FORNECEDOR_CODIGO SET CODFORNECEDOR = ?, CODIGO = ?, "
-                         "PRECO = ? WHERE CODFORNECEDOR = ? AND CODPRODUTO = ? AND CODIGO = ?"),
-                     {supplier, reference, price.toDouble(), m_editing.supplier, productCode(),
-                      m_editing.reference});
+            codes.change(m_editing.supplier, productCode(), m_editing.reference, supplier,
+                         reference, price.toDouble());
         }
-        unitOfWork.commit();
     } catch (const db::Error &e) {
         // The row being entered stays on screen.
         dialogs::error(QStringLiteral("Erro"), e.text());
@@ -443,12 +428,7 @@ bool Tfrmfornecedor_codigo::excluir()
     }
     const Row gone = m_rows.at(row);
     try {
-        db::Transaction unitOfWork(m_modulo.Conexao);
-        db::exec(m_modulo.Conexao,
-                 QStringLiteral("DELETE FROM FORNECEDOR_CODIGO WHERE CODFORNECEDOR = ? AND "
-                                "CODPRODUTO = ? AND CODIGO = ?"),
-                 {gone.supplier, productCode(), gone.reference});
-        unitOfWork.commit();
+        SupplierCodes(m_modulo.Conexao).remove(gone.supplier, productCode(), gone.reference);
     } catch (const db::Error &e) {
         dialogs::error(QStringLiteral("Erro"), e.text());
         return false;

@@ -1014,7 +1014,25 @@ bool Tfrmproduto_ligth::validate()
         m_episcofins->setFocus();
         return false;
     }
-    return true;
+    return passesRegisterRules();
+}
+
+bool Tfrmproduto_ligth::passesRegisterRules()
+{
+    std::optional<ProductRegister::Refusal> refusal;
+    try {
+        refusal = m_register->check({m_ecodigo->text(), m_combocodbarra->currentText(),
+                                     ProductRegister::repeatedBarcodeAllowed(m_modulo.qrconfig)});
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        return false;
+    }
+    if (!refusal)
+        return true;
+    dialogs::warning(QStringLiteral("Atenção"), refusal->message);
+    if (refusal->field == QLatin1String("CODBARRA"))
+        m_combocodbarra->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void Tfrmproduto_ligth::copyBoxesToRecord(bool inserting)

@@ -1,19 +1,19 @@
 // Test main for executables that create widgets: one QApplication for the whole run, and a
 // strict dialog back-end so that a message box nobody scripted fails the test at once
 // instead of waiting for a click that never comes. Windows are guarded while they are
-// destroyed, as in the program.
+// destroyed, and an exception a handler throws is shown or logged without ending the run, as
+// in the program.
 #include "platform/dialogs/dialogbackend.h"
 #include "platform/dialogs/scopeddialogscript.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/ui/guardedapplication.h"
 #include "platform/ui/teardownguard.h"
-
-#include <QApplication>
 
 #include <gtest/gtest.h>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    kd::ui::GuardedApplication app(argc, argv);
     kd::ui::installTeardownGuard(app);
     ::testing::InitGoogleTest(&argc, argv);
 
