@@ -2,9 +2,11 @@
 // of the closing start, the customer change and the deletion.
 #include "presaletest.h"
 
+#include "platform/text/money.h"
 #include "presale/presaledesk.h"
 #include "presale/tfrmprevenda_fechamento.h"
 
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,83 @@ TEST_F(PreSaleListTest, APollSeesWhatAWholeReadSees)
     EXPECT_EQ(polled, codes(PreSaleDesk(db()).pending()));
     EXPECT_EQ(polled, (QStringList{"000020 77 TROCA", "000025 10 "}));
     EXPECT_EQ(codes(desk.poll()), polled);
+}
+
+// The whole read takes the rows from the client library and the names once per code: it must
+// give what Qt's values of the joined query give, row by row, in nulls, names a code of
+// trailing blanks reaches, accents and amounts whose cent lies on a half.
+TEST_F(PreSaleListTest, TheWholeReadGivesWhatTheJoinedQueryGivesThroughQt)
+{
+    sql(QStringLiteral("insert into c000007 (CODIGO, NOME) values ('000002', 'MARIA CONCEIÇÃO')"));
+    sql(QStringLiteral("insert into c000007 (CODIGO, NOME) values ('00007', 'SEM NOME')"));
+    sql(QStringLiteral("insert into c000007 (CODIGO, NOME) values ('000003', '')"));
+    sql(QStringLiteral("insert into c000074 (CODIGO, TIPO) values ('000040', 1)"));
+    preSale(QStringLiteral("000041"), 10)
+        .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000099"))
+        .set(QStringLiteral("OBS"), QStringLiteral("observação ção"))
+        .set(QStringLiteral("RETIRADO"), QStringLiteral("João"))
+        .insert(db());
+    preSale(QStringLiteral("000042"), 10)
+        .set(QStringLiteral("CODCLIENTE"), QStringLiteral("00007 "))
+        .set(QStringLiteral("CODVENDEDOR"), QStringLiteral("000077"))
+        .set(QStringLiteral("OBS"), QString())
+        .insert(db());
+    preSale(QStringLiteral("000043"), 10)
+        .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000002"))
+        .insert(db());
+    preSale(QStringLiteral("000044"), 10)
+        .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000003"))
+        .insert(db());
+    sql(QStringLiteral(
+        "update c000074 set SUBTOTAL = 1.005, DESCONTO = 2.675, ACRESCIMO = -0.005, "
+        "TOTAL = 999999999999.995, MEIO_DINHEIRO = 0.004, MEIO_CHEQUEAV = -1.015, "
+        "MEIO_CHEQUEAP = 0.125, MEIO_CARTAOCRED = 1234.565, MEIO_CARTAODEB = -0.0049, "
+        "MEIO_CREDIARIO = 8.345, MEIO_CONVENIO = 12.34 where CODIGO = '000043'"));
+    sql(QStringLiteral(
+        "update c000074 set DATA = '2026-02-28 23:59:59.999', MEIO_CONVENIO = -0.01 "
+        "where CODIGO = '000044'"));
+
+    QSqlQuery q(db().sql());
+    ASSERT_TRUE(q.exec(QStringLiteral(
+        "select h.CODIGO, h.DATA, h.CODCLIENTE, c.NOME, h.CODVENDEDOR, f.NOME, h.SUBTOTAL, "
+        "h.DESCONTO, h.ACRESCIMO, h.TOTAL, h.MEIO_DINHEIRO, h.MEIO_CHEQUEAV, h.MEIO_CHEQUEAP, "
+        "h.MEIO_CARTAOCRED, h.MEIO_CARTAODEB, h.MEIO_CREDIARIO, h.MEIO_CONVENIO, h.OBS, "
+        "h.RETIRADO from c000074 h left join c000007 c on c.CODIGO = h.CODCLIENTE left join "
+        "c000008 f on f.CODIGO = h.CODVENDEDOR where h.TIPO <> 9 order by h.CODIGO")));
+    const QVector<presale::PreSaleHeader> list = PreSaleDesk(db()).pending();
+    int r = 0;
+    for (; q.next(); ++r) {
+        ASSERT_LT(r, list.size());
+        const presale::PreSaleHeader &h = list[r];
+        SCOPED_TRACE(h.codigo.toStdString());
+        const auto sameText = [&](const QString &got, int column) {
+            const QString want = q.value(column).toString();
+            EXPECT_EQ(got, want) << "column " << column;
+            EXPECT_EQ(got.isNull(), want.isNull()) << "column " << column;
+        };
+        sameText(h.codigo, 0);
+        EXPECT_EQ(h.data, q.value(1).toDateTime());
+        sameText(h.codcliente, 2);
+        sameText(h.cliente, 3);
+        sameText(h.codvendedor, 4);
+        sameText(h.vendedor, 5);
+        const double amounts[] = {h.subtotal,  h.desconto,  h.acrescimo, h.total,
+                                  h.dinheiro,  h.chequeav,  h.chequeap,  h.cartaocred,
+                                  h.cartaodeb, h.crediario, h.convenio};
+        for (int i = 0; i < 11; ++i)
+            EXPECT_EQ(amounts[i], text::roundToCents(q.value(6 + i).toDouble()))
+                << "column " << 6 + i;
+        sameText(h.obs, 17);
+        sameText(h.retirado, 18);
+    }
+    EXPECT_EQ(r, list.size());
+    EXPECT_EQ(r, 6);
+    // The cases the table is for, read as the list shows them.
+    EXPECT_TRUE(list[2].cliente.isNull());
+    EXPECT_EQ(list[3].cliente, QStringLiteral("SEM NOME"));
+    EXPECT_EQ(list[4].cliente, QStringLiteral("MARIA CONCEIÇÃO"));
+    EXPECT_EQ(list[4].subtotal, 1.01);
+    EXPECT_EQ(list[4].total, 1e12);
 }
 
 TEST_F(PreSaleListTest, APollKeepsTheSamePreSaleWhenRowsAboveItComeAndGo)
