@@ -74,12 +74,14 @@ QString withoutTrailingBlanks(const QString &code)
     return n == code.size() ? code : code.left(n);
 }
 
-// The names of the register (c000007 or c000008) under the codes the list holds, each code
-// looked up once however many pre-sales name it (a join looks it up row by row), by its key
-// in lists of a few dozen codes.
+// The names of the register (c000007 or c000008) under the codes the list holds in `column`,
+// each code looked up once however many pre-sales name it (a join looks it up row by row):
+// a few codes by their keys, many through the distinct codes of the pending pre-sales.
 QHash<QString, QString> namesOf(db::Connection &connection, const QString &table,
-                                const QVector<PreSaleHeader> &list, QString PreSaleHeader::*codeOf)
+                                const QString &column, const QVector<PreSaleHeader> &list,
+                                QString PreSaleHeader::*codeOf)
 {
+    constexpr qsizetype kFewCodes = 32;
     QStringList codes;
     QSet<QString> seen;
     for (const PreSaleHeader &h : list) {
@@ -90,26 +92,28 @@ QHash<QString, QString> namesOf(db::Connection &connection, const QString &table
         if (!seen.contains(key)) {
             seen.insert(key);
             codes << key;
+            if (codes.size() > kFewCodes)
+                break;
         }
     }
     QHash<QString, QString> names;
     if (codes.isEmpty())
         return names;
-    constexpr int kCodesPerRead = 64;
-    const int perRead = int(std::min<qsizetype>(codes.size(), kCodesPerRead));
-    QStringList marks(perRead, QStringLiteral("?"));
-    QSqlQuery q = db::prepare(connection, QStringLiteral("select CODIGO, NOME from %1 where "
-                                                         "CODIGO in (%2)")
-                                              .arg(table, marks.join(QLatin1Char(','))));
-    for (qsizetype from = 0; from < codes.size(); from += perRead) {
-        QVariantList params;
-        params.reserve(perRead);
-        for (qsizetype i = from; i < from + perRead; ++i)
-            params << codes.at(std::min(i, codes.size() - 1)); // the last read repeats its last
-        db::bindAndExec(q, params);
-        while (q.next())
-            names.insert(withoutTrailingBlanks(q.value(0).toString()), q.value(1).toString());
+    QSqlQuery q;
+    if (codes.size() <= kFewCodes) {
+        QStringList marks(codes.size(), QStringLiteral("?"));
+        q = db::exec(connection,
+                     QStringLiteral("select CODIGO, NOME from %1 where CODIGO in (%2)")
+                         .arg(table, marks.join(QLatin1Char(','))),
+                     QVariantList(codes.cbegin(), codes.cend()));
+    } else {
+        q = db::exec(connection, QStringLiteral("select n.CODIGO, n.NOME from (select distinct %1 "
+                                                "from c000074 where TIPO <> 9) d join %2 n on "
+                                                "n.CODIGO = d.%1")
+                                     .arg(column, table));
     }
+    while (q.next())
+        names.insert(withoutTrailingBlanks(q.value(0).toString()), q.value(1).toString());
     return names;
 }
 
@@ -224,8 +228,10 @@ std::optional<QVector<PreSaleHeader>> PreSaleDesk::pendingRaw() const
     if (!raw)
         return std::nullopt;
     const QHash<QString, QString> customers = namesOf(m_connection, QStringLiteral("c000007"),
-                                                      list, &PreSaleHeader::codcliente);
-    const QHash<QString, QString> sellers = namesOf(m_connection, QStringLiteral("c000008"), list,
+                                                      QStringLiteral("CODCLIENTE"), list,
+                                                      &PreSaleHeader::codcliente);
+    const QHash<QString, QString> sellers = namesOf(m_connection, QStringLiteral("c000008"),
+                                                    QStringLiteral("CODVENDEDOR"), list,
                                                     &PreSaleHeader::codvendedor);
     QHash<QString, Cached> cache;
     cache.reserve(list.size());

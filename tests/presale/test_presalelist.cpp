@@ -28,6 +28,43 @@ protected:
             codes << h.codigo;
         return codes;
     }
+    // The list as Qt's values of the joined query the whole read stands for give it.
+    void expectWhatTheJoinedQueryGives(const QVector<presale::PreSaleHeader> &list)
+    {
+        QSqlQuery q(db().sql());
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "select h.CODIGO, h.DATA, h.CODCLIENTE, c.NOME, h.CODVENDEDOR, f.NOME, h.SUBTOTAL, "
+            "h.DESCONTO, h.ACRESCIMO, h.TOTAL, h.MEIO_DINHEIRO, h.MEIO_CHEQUEAV, h.MEIO_CHEQUEAP, "
+            "h.MEIO_CARTAOCRED, h.MEIO_CARTAODEB, h.MEIO_CREDIARIO, h.MEIO_CONVENIO, h.OBS, "
+            "h.RETIRADO from c000074 h left join c000007 c on c.CODIGO = h.CODCLIENTE left join "
+            "c000008 f on f.CODIGO = h.CODVENDEDOR where h.TIPO <> 9 order by h.CODIGO")));
+        int r = 0;
+        for (; q.next(); ++r) {
+            ASSERT_LT(r, list.size());
+            const presale::PreSaleHeader &h = list[r];
+            SCOPED_TRACE(h.codigo.toStdString());
+            const auto sameText = [&](const QString &got, int column) {
+                const QString want = q.value(column).toString();
+                EXPECT_EQ(got, want) << "column " << column;
+                EXPECT_EQ(got.isNull(), want.isNull()) << "column " << column;
+            };
+            sameText(h.codigo, 0);
+            EXPECT_EQ(h.data, q.value(1).toDateTime());
+            sameText(h.codcliente, 2);
+            sameText(h.cliente, 3);
+            sameText(h.codvendedor, 4);
+            sameText(h.vendedor, 5);
+            const double amounts[] = {h.subtotal,  h.desconto,  h.acrescimo, h.total,
+                                      h.dinheiro,  h.chequeav,  h.chequeap,  h.cartaocred,
+                                      h.cartaodeb, h.crediario, h.convenio};
+            for (int i = 0; i < 11; ++i)
+                EXPECT_EQ(amounts[i], text::roundToCents(q.value(6 + i).toDouble()))
+                    << "column " << 6 + i;
+            sameText(h.obs, 17);
+            sameText(h.retirado, 18);
+        }
+        EXPECT_EQ(r, list.size());
+    }
     // F2 on the first pre-sale; whether a closing window opened.
     bool closingOpens(TfrmPrevenda &list)
     {
@@ -131,47 +168,33 @@ TEST_F(PreSaleListTest, TheWholeReadGivesWhatTheJoinedQueryGivesThroughQt)
         "update c000074 set DATA = '2026-02-28 23:59:59.999', MEIO_CONVENIO = -0.01 "
         "where CODIGO = '000044'"));
 
-    QSqlQuery q(db().sql());
-    ASSERT_TRUE(q.exec(QStringLiteral(
-        "select h.CODIGO, h.DATA, h.CODCLIENTE, c.NOME, h.CODVENDEDOR, f.NOME, h.SUBTOTAL, "
-        "h.DESCONTO, h.ACRESCIMO, h.TOTAL, h.MEIO_DINHEIRO, h.MEIO_CHEQUEAV, h.MEIO_CHEQUEAP, "
-        "h.MEIO_CARTAOCRED, h.MEIO_CARTAODEB, h.MEIO_CREDIARIO, h.MEIO_CONVENIO, h.OBS, "
-        "h.RETIRADO from c000074 h left join c000007 c on c.CODIGO = h.CODCLIENTE left join "
-        "c000008 f on f.CODIGO = h.CODVENDEDOR where h.TIPO <> 9 order by h.CODIGO")));
     const QVector<presale::PreSaleHeader> list = PreSaleDesk(db()).pending();
-    int r = 0;
-    for (; q.next(); ++r) {
-        ASSERT_LT(r, list.size());
-        const presale::PreSaleHeader &h = list[r];
-        SCOPED_TRACE(h.codigo.toStdString());
-        const auto sameText = [&](const QString &got, int column) {
-            const QString want = q.value(column).toString();
-            EXPECT_EQ(got, want) << "column " << column;
-            EXPECT_EQ(got.isNull(), want.isNull()) << "column " << column;
-        };
-        sameText(h.codigo, 0);
-        EXPECT_EQ(h.data, q.value(1).toDateTime());
-        sameText(h.codcliente, 2);
-        sameText(h.cliente, 3);
-        sameText(h.codvendedor, 4);
-        sameText(h.vendedor, 5);
-        const double amounts[] = {h.subtotal,  h.desconto,  h.acrescimo, h.total,
-                                  h.dinheiro,  h.chequeav,  h.chequeap,  h.cartaocred,
-                                  h.cartaodeb, h.crediario, h.convenio};
-        for (int i = 0; i < 11; ++i)
-            EXPECT_EQ(amounts[i], text::roundToCents(q.value(6 + i).toDouble()))
-                << "column " << 6 + i;
-        sameText(h.obs, 17);
-        sameText(h.retirado, 18);
-    }
-    EXPECT_EQ(r, list.size());
-    EXPECT_EQ(r, 6);
+    expectWhatTheJoinedQueryGives(list);
+    ASSERT_EQ(list.size(), 6);
     // The cases the table is for, read as the list shows them.
     EXPECT_TRUE(list[2].cliente.isNull());
     EXPECT_EQ(list[3].cliente, QStringLiteral("SEM NOME"));
     EXPECT_EQ(list[4].cliente, QStringLiteral("MARIA CONCEIÇÃO"));
     EXPECT_EQ(list[4].subtotal, 1.01);
     EXPECT_EQ(list[4].total, 1e12);
+}
+
+// Hundreds of customers are looked up in several lists of codes: each finds its own name.
+TEST_F(PreSaleListTest, EveryNameOfManyCustomersIsFound)
+{
+    sql(QStringLiteral(
+        "execute block as declare k integer = 1; begin while (k <= 700) do begin "
+        "if (mod(k, 7) > 0) then insert into c000007 (CODIGO, NOME) values "
+        "(lpad(:k + 1000, 6, '0'), 'CLIENTE ' || :k); "
+        "insert into c000074 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, TOTAL, TIPO) values "
+        "(lpad(:k + 1000, 6, '0'), current_timestamp, lpad(mod(:k - 1, 650) + 1001, 6, '0'), "
+        "'000005', :k, 1); k = k + 1; end end"));
+    const QVector<presale::PreSaleHeader> list = PreSaleDesk(db()).pending();
+    expectWhatTheJoinedQueryGives(list);
+    ASSERT_EQ(list.size(), 701);
+    EXPECT_EQ(list[1].cliente, QStringLiteral("CLIENTE 1"));
+    EXPECT_TRUE(list[7].cliente.isNull()) << "000007 has no register row";
+    EXPECT_EQ(list[700].cliente, QStringLiteral("CLIENTE 50")) << "700 is customer 001050";
 }
 
 TEST_F(PreSaleListTest, APollKeepsTheSamePreSaleWhenRowsAboveItComeAndGo)
