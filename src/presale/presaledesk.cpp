@@ -84,10 +84,13 @@ QHash<QString, QString> namesOf(db::Connection &connection, const QString &table
     constexpr qsizetype kFewCodes = 32;
     QStringList codes;
     QSet<QString> seen;
+    QString previous;
     for (const PreSaleHeader &h : list) {
         const QString &code = h.*codeOf;
-        if (code.isNull())
+        // Runs of one customer are usual.
+        if (code.isNull() || (!previous.isNull() && code == previous))
             continue;
+        previous = code;
         const QString key = withoutTrailingBlanks(code);
         if (!seen.contains(key)) {
             seen.insert(key);
@@ -233,12 +236,20 @@ std::optional<QVector<PreSaleHeader>> PreSaleDesk::pendingRaw() const
     const QHash<QString, QString> sellers = namesOf(m_connection, QStringLiteral("c000008"),
                                                     QStringLiteral("CODVENDEDOR"), list,
                                                     &PreSaleHeader::codvendedor);
+    // The name of the previous row's code, taken again while the code repeats.
+    std::pair<QString, QString> lastCustomer, lastSeller;
+    const auto named = [](const QHash<QString, QString> &names, const QString &code,
+                          std::pair<QString, QString> &last) {
+        if (code != last.first || code.isNull() != last.first.isNull())
+            last = {code, nameOf(names, code)};
+        return last.second;
+    };
     QHash<QString, Cached> cache;
     cache.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i) {
         PreSaleHeader &h = list[i];
-        h.cliente = nameOf(customers, h.codcliente);
-        h.vendedor = nameOf(sellers, h.codvendedor);
+        h.cliente = named(customers, h.codcliente, lastCustomer);
+        h.vendedor = named(sellers, h.codvendedor, lastSeller);
         cache.emplace(h.codigo, Cached{versions[size_t(i)], h});
     }
     m_cache = std::move(cache);

@@ -142,7 +142,11 @@ TEST_F(PreSaleListTest, TheWholeReadGivesWhatTheJoinedQueryGivesThroughQt)
     sql(QStringLiteral("insert into c000007 (CODIGO, NOME) values ('000002', 'MARIA CONCEIÇÃO')"));
     sql(QStringLiteral("insert into c000007 (CODIGO, NOME) values ('00007', 'SEM NOME')"));
     sql(QStringLiteral("insert into c000007 (CODIGO, NOME) values ('000003', '')"));
+    sql(QStringLiteral("insert into c000007 (CODIGO, NOME) values ('', 'SEM CODIGO')"));
     sql(QStringLiteral("insert into c000074 (CODIGO, TIPO) values ('000040', 1)"));
+    preSale(QStringLiteral("000002"), 10)
+        .set(QStringLiteral("CODCLIENTE"), QString(""))
+        .insert(db());
     preSale(QStringLiteral("000041"), 10)
         .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000099"))
         .set(QStringLiteral("OBS"), QStringLiteral("observação ção"))
@@ -170,13 +174,14 @@ TEST_F(PreSaleListTest, TheWholeReadGivesWhatTheJoinedQueryGivesThroughQt)
 
     const QVector<presale::PreSaleHeader> list = PreSaleDesk(db()).pending();
     expectWhatTheJoinedQueryGives(list);
-    ASSERT_EQ(list.size(), 6);
+    ASSERT_EQ(list.size(), 7);
     // The cases the table is for, read as the list shows them.
-    EXPECT_TRUE(list[2].cliente.isNull());
-    EXPECT_EQ(list[3].cliente, QStringLiteral("SEM NOME"));
-    EXPECT_EQ(list[4].cliente, QStringLiteral("MARIA CONCEIÇÃO"));
-    EXPECT_EQ(list[4].subtotal, 1.01);
-    EXPECT_EQ(list[4].total, 1e12);
+    EXPECT_EQ(list[0].cliente, QStringLiteral("SEM CODIGO"));
+    EXPECT_TRUE(list[3].cliente.isNull());
+    EXPECT_EQ(list[4].cliente, QStringLiteral("SEM NOME"));
+    EXPECT_EQ(list[5].cliente, QStringLiteral("MARIA CONCEIÇÃO"));
+    EXPECT_EQ(list[5].subtotal, 1.01);
+    EXPECT_EQ(list[5].total, 1e12);
 }
 
 // Hundreds of customers are looked up in several lists of codes: each finds its own name.
