@@ -115,8 +115,14 @@ QHash<QString, QString> namesOf(db::Connection &connection, const QString &table
                                                 "n.CODIGO = d.%1")
                                      .arg(column, table));
     }
-    while (q.next())
-        names.insert(withoutTrailingBlanks(q.value(0).toString()), q.value(1).toString());
+    const auto add = [&names](const QString &code, const QString &name) {
+        names.insert(withoutTrailingBlanks(code), name);
+    };
+    if (!db::readRawRowsNatively(q,
+                                 [&](const db::RawRow &row) { add(row.text(0), row.text(1)); })) {
+        while (q.next())
+            add(q.value(0).toString(), q.value(1).toString());
+    }
     return names;
 }
 
