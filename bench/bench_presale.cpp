@@ -1,7 +1,8 @@
 // The pre-sale list and closing. The poll: the timer's read of 5,000 pending pre-sales, one of
 // them changed by the front end since the last tick, into the list and the current one found
 // by its number (goal 50 ms); the whole read the list makes on opening and after each closing,
-// on the embedded database and on the bench's Firebird server (goal 50 ms each). The closing from "Confirmar" to the
+// on the embedded database and on the bench's Firebird server (goal 50 ms each), and on the
+// embedded database with a customer per pre-sale. The closing from "Confirmar" to the
 // commit: a pre-sale of 50 items paid in cash, written by the one sale writer with its claim
 // (cash row, sale row, 50 movements with their balance triggers, the products' dates, the
 // header deleted), on the embedded database (goal 250 ms) and on a Firebird server of the
@@ -38,7 +39,7 @@ constexpr int kItems = 50;
 constexpr int kPending = 5000;
 const QDateTime kDay(QDate(2026, 12, 16), QTime(10, 30));
 
-std::unique_ptr<kd::testing::TestDatabase> s_embedded, s_list;
+std::unique_ptr<kd::testing::TestDatabase> s_embedded, s_list, s_customers;
 std::unique_ptr<kd::testing::ServerTestDatabase> s_server, s_serverList;
 
 QString code(int n)
@@ -136,6 +137,16 @@ void BM_WholeReadOf5000PreSales(benchmark::State &state)
 }
 BENCHMARK(BM_WholeReadOf5000PreSales)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The same list, each pre-sale of a customer of its own: every name is read (no goal; the
+// list reads names once per code, which here saves nothing).
+void BM_WholeReadOf5000PreSalesOf5000Customers(benchmark::State &state)
+{
+    wholeRead(state, s_customers->connection());
+}
+BENCHMARK(BM_WholeReadOf5000PreSalesOf5000Customers)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
 void BM_WholeReadOf5000PreSalesOnTheServer(benchmark::State &state)
 {
     if (!s_serverList) {
@@ -215,6 +226,18 @@ int main(int argc, char **argv)
     prepare(s_list->connection());
     for (int n = 1; n <= kPending; ++n)
         addPreSale(s_list->connection(), n, 0);
+    s_customers = std::make_unique<kd::testing::TestDatabase>(
+        kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), build));
+    prepare(s_customers->connection());
+    kd::db::exec(s_customers->connection(),
+                 QStringLiteral("execute block as declare k integer = 1; begin "
+                                "while (k <= 5000) do begin "
+                                "insert into c000007 (CODIGO, NOME) values "
+                                "(lpad(:k + 1000, 6, '0'), 'CLIENTE ' || :k); "
+                                "insert into c000074 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, "
+                                "SUBTOTAL, TOTAL, MEIO_DINHEIRO, TIPO) values (lpad(:k, 6, '0'), "
+                                "timestamp '2026-12-16 10:30:00', lpad(:k + 1000, 6, '0'), "
+                                "'000005', 0, 0, 0, 1); k = k + 1; end end"));
     QString reason;
     s_server = kd::testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"),
                                                        build);
@@ -236,6 +259,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     s_serverList.reset();
     s_server.reset();
+    s_customers.reset();
     s_list.reset();
     s_embedded.reset();
     return 0;

@@ -10,6 +10,7 @@
 
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -55,6 +56,84 @@ PreSaleHeader headerFrom(const Value &value)
     return h;
 }
 
+// An amount to the cent: an exact column is taken as cents, anything else rounded as Money
+// rounds a double (the same cents either way).
+double amountAt(const db::RawRow &row, int column)
+{
+    if (const std::optional<qint64> cents = row.cents(column))
+        return double(*cents) / 100.0;
+    return text::roundToCents(row.number(column));
+}
+
+// The engine compares texts as if the shorter were padded with blanks.
+QString withoutTrailingBlanks(const QString &code)
+{
+    qsizetype n = code.size();
+    while (n > 0 && code.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return n == code.size() ? code : code.left(n);
+}
+
+// The names of the register (c000007 or c000008) under the codes the list holds in `column`,
+// each code looked up once however many pre-sales name it (a join looks it up row by row):
+// a few codes by their keys, many through the distinct codes of the pending pre-sales.
+QHash<QString, QString> namesOf(db::Connection &connection, const QString &table,
+                                const QString &column, const QVector<PreSaleHeader> &list,
+                                QString PreSaleHeader::*codeOf)
+{
+    constexpr qsizetype kFewCodes = 32;
+    QStringList codes;
+    QSet<QString> seen;
+    QString previous;
+    for (const PreSaleHeader &h : list) {
+        const QString &code = h.*codeOf;
+        // Runs of one customer are usual.
+        if (code.isNull() || (!previous.isNull() && code == previous))
+            continue;
+        previous = code;
+        const QString key = withoutTrailingBlanks(code);
+        if (!seen.contains(key)) {
+            seen.insert(key);
+            codes << key;
+            if (codes.size() > kFewCodes)
+                break;
+        }
+    }
+    QHash<QString, QString> names;
+    if (codes.isEmpty())
+        return names;
+    QSqlQuery q;
+    if (codes.size() <= kFewCodes) {
+        QStringList marks(codes.size(), QStringLiteral("?"));
+        q = db::exec(connection,
+                     QStringLiteral("select CODIGO, NOME from %1 where CODIGO in (%2)")
+                         .arg(table, marks.join(QLatin1Char(','))),
+                     QVariantList(codes.cbegin(), codes.cend()));
+    } else {
+        q = db::exec(connection, QStringLiteral("select n.CODIGO, n.NOME from (select distinct %1 "
+                                                "from c000074 where TIPO <> 9) d join %2 n on "
+                                                "n.CODIGO = d.%1")
+                                     .arg(column, table));
+    }
+    const auto add = [&names](const QString &code, const QString &name) {
+        names.insert(withoutTrailingBlanks(code), name);
+    };
+    if (!db::readRawRowsNatively(q,
+                                 [&](const db::RawRow &row) { add(row.text(0), row.text(1)); })) {
+        while (q.next())
+            add(q.value(0).toString(), q.value(1).toString());
+    }
+    return names;
+}
+
+// A null code names nobody, as the join it stands for.
+QString nameOf(const QHash<QString, QString> &names, const QString &code)
+{
+    if (code.isNull() || names.isEmpty())
+        return {};
+    return names.value(withoutTrailingBlanks(code));
+}
+
 PreSaleHeader headerAt(const QSqlQuery &q)
 {
     return headerFrom([&q](int i) { return q.value(i); });
@@ -88,6 +167,10 @@ PreSaleDesk::PreSaleDesk(db::Connection &connection)
 
 QVector<PreSaleHeader> PreSaleDesk::pending() const
 {
+    if (m_connection.isFirebird()) {
+        if (std::optional<QVector<PreSaleHeader>> list = pendingRaw())
+            return *std::move(list);
+    }
     const QString version = m_connection.isFirebird() ? QStringLiteral(", h.RDB$RECORD_VERSION")
                                                       : QString();
     QSqlQuery q = db::exec(m_connection,
@@ -115,6 +198,65 @@ QVector<PreSaleHeader> PreSaleDesk::pending() const
     if (!native) {
         while (q.next())
             add([&q](int i) { return q.value(i); });
+    }
+    m_cache = std::move(cache);
+    return list;
+}
+
+std::optional<QVector<PreSaleHeader>> PreSaleDesk::pendingRaw() const
+{
+    // The list and its names from one snapshot.
+    db::ReadScope read(m_connection);
+    QSqlQuery q = db::exec(
+        m_connection,
+        QStringLiteral("select CODIGO, DATA, CODCLIENTE, CODVENDEDOR, SUBTOTAL, DESCONTO, "
+                       "ACRESCIMO, TOTAL, MEIO_DINHEIRO, MEIO_CHEQUEAV, MEIO_CHEQUEAP, "
+                       "MEIO_CARTAOCRED, MEIO_CARTAODEB, MEIO_CREDIARIO, MEIO_CONVENIO, OBS, "
+                       "RETIRADO, RDB$RECORD_VERSION from c000074 where TIPO <> 9 "
+                       "order by CODIGO"));
+    const qsizetype expected = std::max(m_cache.size(), qsizetype(64));
+    QVector<PreSaleHeader> list;
+    list.reserve(expected);
+    std::vector<qint64> versions;
+    versions.reserve(size_t(expected));
+    const bool raw = db::readRawRowsNatively(q, [&](const db::RawRow &row) {
+        PreSaleHeader &h = list.emplace_back();
+        h.codigo = row.text(0);
+        h.data = row.timestamp(1);
+        h.codcliente = row.text(2);
+        h.codvendedor = row.text(3);
+        double *amounts[] = {&h.subtotal,  &h.desconto,  &h.acrescimo, &h.total,
+                             &h.dinheiro,  &h.chequeav,  &h.chequeap,  &h.cartaocred,
+                             &h.cartaodeb, &h.crediario, &h.convenio};
+        for (int i = 0; i < 11; ++i)
+            *amounts[i] = amountAt(row, 4 + i);
+        h.obs = row.text(15);
+        h.retirado = row.text(16);
+        versions.push_back(row.integer(17));
+    });
+    if (!raw)
+        return std::nullopt;
+    const QHash<QString, QString> customers = namesOf(m_connection, QStringLiteral("c000007"),
+                                                      QStringLiteral("CODCLIENTE"), list,
+                                                      &PreSaleHeader::codcliente);
+    const QHash<QString, QString> sellers = namesOf(m_connection, QStringLiteral("c000008"),
+                                                    QStringLiteral("CODVENDEDOR"), list,
+                                                    &PreSaleHeader::codvendedor);
+    // The name of the previous row's code, taken again while the code repeats.
+    std::pair<QString, QString> lastCustomer, lastSeller;
+    const auto named = [](const QHash<QString, QString> &names, const QString &code,
+                          std::pair<QString, QString> &last) {
+        if (code != last.first || code.isNull() != last.first.isNull())
+            last = {code, nameOf(names, code)};
+        return last.second;
+    };
+    QHash<QString, Cached> cache;
+    cache.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        PreSaleHeader &h = list[i];
+        h.cliente = named(customers, h.codcliente, lastCustomer);
+        h.vendedor = named(sellers, h.codvendedor, lastSeller);
+        cache.emplace(h.codigo, Cached{versions[size_t(i)], h});
     }
     m_cache = std::move(cache);
     return list;

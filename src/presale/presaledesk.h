@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVector>
 
+#include <optional>
+
 namespace kd::db {
 class Connection;
 } // namespace kd::db
@@ -81,6 +83,10 @@ private:
         qint64 version = 0;
         PreSaleHeader header;
     };
+
+    // The whole read on Firebird, straight from the client library's rows; empty when that
+    // reader does not apply.
+    std::optional<QVector<PreSaleHeader>> pendingRaw() const;
 
     db::Connection &m_connection;
     mutable QHash<QString, Cached> m_cache; // by CODIGO, Firebird only

@@ -2,9 +2,11 @@
 // of the closing start, the customer change and the deletion.
 #include "presaletest.h"
 
+#include "platform/text/money.h"
 #include "presale/presaledesk.h"
 #include "presale/tfrmprevenda_fechamento.h"
 
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,43 @@ protected:
         for (const presale::PreSaleHeader &h : PreSaleDesk(db()).pending())
             codes << h.codigo;
         return codes;
+    }
+    // The list as Qt's values of the joined query the whole read stands for give it.
+    void expectWhatTheJoinedQueryGives(const QVector<presale::PreSaleHeader> &list)
+    {
+        QSqlQuery q(db().sql());
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            "select h.CODIGO, h.DATA, h.CODCLIENTE, c.NOME, h.CODVENDEDOR, f.NOME, h.SUBTOTAL, "
+            "h.DESCONTO, h.ACRESCIMO, h.TOTAL, h.MEIO_DINHEIRO, h.MEIO_CHEQUEAV, h.MEIO_CHEQUEAP, "
+            "h.MEIO_CARTAOCRED, h.MEIO_CARTAODEB, h.MEIO_CREDIARIO, h.MEIO_CONVENIO, h.OBS, "
+            "h.RETIRADO from c000074 h left join c000007 c on c.CODIGO = h.CODCLIENTE left join "
+            "c000008 f on f.CODIGO = h.CODVENDEDOR where h.TIPO <> 9 order by h.CODIGO")));
+        int r = 0;
+        for (; q.next(); ++r) {
+            ASSERT_LT(r, list.size());
+            const presale::PreSaleHeader &h = list[r];
+            SCOPED_TRACE(h.codigo.toStdString());
+            const auto sameText = [&](const QString &got, int column) {
+                const QString want = q.value(column).toString();
+                EXPECT_EQ(got, want) << "column " << column;
+                EXPECT_EQ(got.isNull(), want.isNull()) << "column " << column;
+            };
+            sameText(h.codigo, 0);
+            EXPECT_EQ(h.data, q.value(1).toDateTime());
+            sameText(h.codcliente, 2);
+            sameText(h.cliente, 3);
+            sameText(h.codvendedor, 4);
+            sameText(h.vendedor, 5);
+            const double amounts[] = {h.subtotal,  h.desconto,  h.acrescimo, h.total,
+                                      h.dinheiro,  h.chequeav,  h.chequeap,  h.cartaocred,
+                                      h.cartaodeb, h.crediario, h.convenio};
+            for (int i = 0; i < 11; ++i)
+                EXPECT_EQ(amounts[i], text::roundToCents(q.value(6 + i).toDouble()))
+                    << "column " << 6 + i;
+            sameText(h.obs, 17);
+            sameText(h.retirado, 18);
+        }
+        EXPECT_EQ(r, list.size());
     }
     // F2 on the first pre-sale; whether a closing window opened.
     bool closingOpens(TfrmPrevenda &list)
@@ -93,6 +132,74 @@ TEST_F(PreSaleListTest, APollSeesWhatAWholeReadSees)
     EXPECT_EQ(polled, codes(PreSaleDesk(db()).pending()));
     EXPECT_EQ(polled, (QStringList{"000020 77 TROCA", "000025 10 "}));
     EXPECT_EQ(codes(desk.poll()), polled);
+}
+
+// The whole read takes the rows from the client library and the names once per code: it must
+// give what Qt's values of the joined query give, row by row, in nulls, names a code of
+// trailing blanks reaches, accents and amounts whose cent lies on a half.
+TEST_F(PreSaleListTest, TheWholeReadGivesWhatTheJoinedQueryGivesThroughQt)
+{
+    sql(QStringLiteral("insert into c000007 (CODIGO, NOME) values ('000002', 'MARIA CONCEIÇÃO')"));
+    sql(QStringLiteral("insert into c000007 (CODIGO, NOME) values ('00007', 'SEM NOME')"));
+    sql(QStringLiteral("insert into c000007 (CODIGO, NOME) values ('000003', '')"));
+    sql(QStringLiteral("insert into c000007 (CODIGO, NOME) values ('', 'SEM CODIGO')"));
+    sql(QStringLiteral("insert into c000074 (CODIGO, TIPO) values ('000040', 1)"));
+    preSale(QStringLiteral("000002"), 10)
+        .set(QStringLiteral("CODCLIENTE"), QString(""))
+        .insert(db());
+    preSale(QStringLiteral("000041"), 10)
+        .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000099"))
+        .set(QStringLiteral("OBS"), QStringLiteral("observação ção"))
+        .set(QStringLiteral("RETIRADO"), QStringLiteral("João"))
+        .insert(db());
+    preSale(QStringLiteral("000042"), 10)
+        .set(QStringLiteral("CODCLIENTE"), QStringLiteral("00007 "))
+        .set(QStringLiteral("CODVENDEDOR"), QStringLiteral("000077"))
+        .set(QStringLiteral("OBS"), QString())
+        .insert(db());
+    preSale(QStringLiteral("000043"), 10)
+        .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000002"))
+        .insert(db());
+    preSale(QStringLiteral("000044"), 10)
+        .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000003"))
+        .insert(db());
+    sql(QStringLiteral(
+        "update c000074 set SUBTOTAL = 1.005, DESCONTO = 2.675, ACRESCIMO = -0.005, "
+        "TOTAL = 999999999999.995, MEIO_DINHEIRO = 0.004, MEIO_CHEQUEAV = -1.015, "
+        "MEIO_CHEQUEAP = 0.125, MEIO_CARTAOCRED = 1234.565, MEIO_CARTAODEB = -0.0049, "
+        "MEIO_CREDIARIO = 8.345, MEIO_CONVENIO = 12.34 where CODIGO = '000043'"));
+    sql(QStringLiteral(
+        "update c000074 set DATA = '2026-02-28 23:59:59.999', MEIO_CONVENIO = -0.01 "
+        "where CODIGO = '000044'"));
+
+    const QVector<presale::PreSaleHeader> list = PreSaleDesk(db()).pending();
+    expectWhatTheJoinedQueryGives(list);
+    ASSERT_EQ(list.size(), 7);
+    // The cases the table is for, read as the list shows them.
+    EXPECT_EQ(list[0].cliente, QStringLiteral("SEM CODIGO"));
+    EXPECT_TRUE(list[3].cliente.isNull());
+    EXPECT_EQ(list[4].cliente, QStringLiteral("SEM NOME"));
+    EXPECT_EQ(list[5].cliente, QStringLiteral("MARIA CONCEIÇÃO"));
+    EXPECT_EQ(list[5].subtotal, 1.01);
+    EXPECT_EQ(list[5].total, 1e12);
+}
+
+// Hundreds of customers are looked up in several lists of codes: each finds its own name.
+TEST_F(PreSaleListTest, EveryNameOfManyCustomersIsFound)
+{
+    sql(QStringLiteral(
+        "execute block as declare k integer = 1; begin while (k <= 700) do begin "
+        "if (mod(k, 7) > 0) then insert into c000007 (CODIGO, NOME) values "
+        "(lpad(:k + 1000, 6, '0'), 'CLIENTE ' || :k); "
+        "insert into c000074 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, TOTAL, TIPO) values "
+        "(lpad(:k + 1000, 6, '0'), current_timestamp, lpad(mod(:k - 1, 650) + 1001, 6, '0'), "
+        "'000005', :k, 1); k = k + 1; end end"));
+    const QVector<presale::PreSaleHeader> list = PreSaleDesk(db()).pending();
+    expectWhatTheJoinedQueryGives(list);
+    ASSERT_EQ(list.size(), 701);
+    EXPECT_EQ(list[1].cliente, QStringLiteral("CLIENTE 1"));
+    EXPECT_TRUE(list[7].cliente.isNull()) << "000007 has no register row";
+    EXPECT_EQ(list[700].cliente, QStringLiteral("CLIENTE 50")) << "700 is customer 001050";
 }
 
 TEST_F(PreSaleListTest, APollKeepsTheSamePreSaleWhenRowsAboveItComeAndGo)

@@ -558,4 +558,228 @@ bool readRowsNatively(QSqlQuery &query, const std::function<void(QVariantList &&
     return true;
 }
 
+// A column of a raw read: where its value and indicator are in the row buffer, and the
+// previous row's text or stamp, shared when this row's is the same.
+struct RawColumn
+{
+    Column column; // its own memory of values serves the rarer types only
+    size_t offset = 0;
+    size_t indicator = 0;
+    std::string lastBytes;
+    QString lastText;
+    bool hasText = false;
+    ISC_TIMESTAMP lastStamp{};
+    QDateTime lastTime;
+    bool hasTime = false;
+};
+
+namespace {
+
+template<typename T>
+T valueAt(const char *at)
+{
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+bool isInteger(short type)
+{
+    return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64;
+}
+
+qint64 integerAt(const char *at, short type)
+{
+    switch (type) {
+    case SQL_SHORT:
+        return valueAt<short>(at);
+    case SQL_LONG:
+        return valueAt<qint32>(at);
+    default:
+        return valueAt<qint64>(at);
+    }
+}
+
+// The statement Qt opened for a query that has run and given no row yet.
+bool statementOf(QSqlQuery &query, isc_stmt_handle &stmt)
+{
+    const QSqlDriver *driver = query.driver();
+    if (!driver || driver->dbmsType() != QSqlDriver::Interbase || !query.isActive()
+        || !query.isSelect() || query.at() != QSql::BeforeFirstRow
+        || query.numericalPrecisionPolicy() != QSql::LowPrecisionDouble || !query.result())
+        return false;
+    const QVariant handle = query.result()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_stmt_handle)))
+        return false;
+    std::memcpy(&stmt, handle.constData(), sizeof stmt);
+    return stmt != 0;
+}
+
+} // namespace
+
+bool RawRow::isNull(int column) const
+{
+    return valueAt<short>(m_buffer + m_columns[column].indicator) < 0;
+}
+
+QVariant RawRow::value(int column) const
+{
+    RawColumn &c = m_columns[column];
+    return decode(m_buffer + c.offset, valueAt<short>(m_buffer + c.indicator), c.column);
+}
+
+QString RawRow::text(int column) const
+{
+    RawColumn &c = m_columns[column];
+    const char *at = m_buffer + c.offset;
+    const char *bytes = at;
+    size_t length = 0;
+    if (c.column.type == SQL_VARYING) {
+        bytes = at + sizeof(short);
+        length = size_t(valueAt<short>(at));
+    } else if (c.column.type == SQL_TEXT) {
+        length = size_t(c.column.length);
+    } else {
+        return value(column).toString();
+    }
+    if (isNull(column))
+        return QString();
+    if (c.hasText && c.lastBytes.size() == length
+        && std::memcmp(c.lastBytes.data(), bytes, length) == 0)
+        return c.lastText;
+    c.lastBytes.assign(bytes, length);
+    c.lastText = QString::fromUtf8(bytes, qsizetype(length));
+    c.hasText = true;
+    return c.lastText;
+}
+
+QDateTime RawRow::timestamp(int column) const
+{
+    RawColumn &c = m_columns[column];
+    if (c.column.type != SQL_TIMESTAMP)
+        return value(column).toDateTime();
+    if (isNull(column))
+        return QDateTime();
+    const auto v = valueAt<ISC_TIMESTAMP>(m_buffer + c.offset);
+    if (!c.hasTime || v.timestamp_date != c.lastStamp.timestamp_date
+        || v.timestamp_time != c.lastStamp.timestamp_time) {
+        c.lastStamp = v;
+        c.lastTime = QDateTime(kFirebirdEpoch.addDays(v.timestamp_date), timeOf(v.timestamp_time));
+        c.hasTime = true;
+    }
+    return c.lastTime;
+}
+
+double RawRow::number(int column) const
+{
+    const RawColumn &c = m_columns[column];
+    if (isNull(column))
+        return 0.0;
+    const char *at = m_buffer + c.offset;
+    if (isInteger(c.column.type)) {
+        const double v = double(integerAt(at, c.column.type));
+        return c.column.scale < 0 ? v * c.column.factor : v;
+    }
+    if (c.column.type == SQL_DOUBLE)
+        return valueAt<double>(at);
+    return value(column).toDouble();
+}
+
+qint64 RawRow::integer(int column) const
+{
+    const RawColumn &c = m_columns[column];
+    if (!isInteger(c.column.type) || c.column.scale < 0)
+        return value(column).toLongLong();
+    return isNull(column) ? 0 : integerAt(m_buffer + c.offset, c.column.type);
+}
+
+std::optional<qint64> RawRow::cents(int column) const
+{
+    const RawColumn &c = m_columns[column];
+    if (!isInteger(c.column.type))
+        return std::nullopt;
+    if (isNull(column))
+        return 0;
+    const qint64 v = integerAt(m_buffer + c.offset, c.column.type);
+    qint64 power = 1;
+    for (int s = c.column.scale; s > -2; --s)
+        power *= 10;
+    if (c.column.scale >= -2)
+        return v * power;
+    for (int s = c.column.scale; s < -2; ++s)
+        power *= 10;
+    const qint64 whole = v / power;
+    const qint64 rest = v % power;
+    if (rest >= 0 ? rest * 2 >= power : -rest * 2 >= power)
+        return whole + (v < 0 ? -1 : 1);
+    return whole;
+}
+
+class RawRowReader
+{
+public:
+    static bool read(QSqlQuery &query, const std::function<void(const RawRow &row)> &take)
+    {
+        isc_stmt_handle stmt = 0;
+        if (!statementOf(query, stmt))
+            return false;
+        ISC_STATUS_ARRAY status{};
+        Sqlda out = makeSqlda(32);
+        if (isc_dsql_describe(status, &stmt, SQL_DIALECT_V6, out.get()))
+            return false;
+        if (out->sqld > out->sqln) {
+            out = makeSqlda(out->sqld);
+            if (isc_dsql_describe(status, &stmt, SQL_DIALECT_V6, out.get()))
+                return false;
+        }
+        const int fetched = out->sqld;
+        if (fetched == 0)
+            return false;
+        std::vector<RawColumn> columns(static_cast<size_t>(fetched));
+        size_t stride = 0;
+        for (int i = 0; i < fetched; ++i) {
+            const XSQLVAR &var = out->sqlvar[i];
+            RawColumn &c = columns[size_t(i)];
+            if (!describeColumn(var, c.column) || c.column.type == SQL_BLOB)
+                return false;
+            size_t size = size_t(var.sqllen);
+            if (c.column.type == SQL_VARYING)
+                size += sizeof(short);
+            c.offset = stride;
+            stride += (size + 7) / 8 * 8;
+        }
+        const size_t indicators = stride;
+        stride += size_t(fetched) * sizeof(short);
+        std::vector<char> buffer(stride);
+        for (int i = 0; i < fetched; ++i) {
+            RawColumn &c = columns[size_t(i)];
+            c.indicator = indicators + size_t(i) * sizeof(short);
+            out->sqlvar[i].sqldata = buffer.data() + c.offset;
+            out->sqlvar[i].sqlind = reinterpret_cast<short *>(buffer.data() + c.indicator);
+        }
+        const RawRow row(buffer.data(), columns.data(), fetched);
+        for (;;) {
+            // A column that cannot be null leaves its indicator alone.
+            std::memset(buffer.data() + indicators, 0, size_t(fetched) * sizeof(short));
+            const ISC_STATUS rc = isc_dsql_fetch(status, &stmt, SQL_DIALECT_V6, out.get());
+            if (rc == 100)
+                break;
+            if (rc != 0) {
+                ISC_STATUS_ARRAY failure;
+                std::memcpy(failure, status, sizeof failure);
+                query.finish();
+                fail(failure);
+            }
+            take(row);
+        }
+        query.finish();
+        return true;
+    }
+};
+
+bool readRawRowsNatively(QSqlQuery &query, const std::function<void(const RawRow &row)> &take)
+{
+    return RawRowReader::read(query, take);
+}
+
 } // namespace kd::db

@@ -7,9 +7,12 @@
 // types (int, qlonglong, double for scaled numbers, QDate, QTime, QDateTime, bool, QString
 // with CHAR padding), the same numbers to the bit, typed nulls.
 
+#include <QDateTime>
+#include <QString>
 #include <QVariantList>
 
 #include <functional>
+#include <optional>
 
 class QSqlQuery;
 
@@ -33,5 +36,43 @@ using RowCompletion = std::function<void(QVariantList &row)>;
 // blobs are read by their ids in a read-only transaction of the read's own.
 bool readRowsNatively(QSqlQuery &query, const std::function<void(QVariantList &&row)> &take,
                       int width = 0, const RowCompletion &complete = {});
+
+struct RawColumn;
+
+// One fetched row as the client library left it, read by column without a QVariant: each
+// accessor gives what the driver's value would convert to (QVariant::toString(), toDateTime(),
+// toDouble(), toLongLong()), nulls included. Valid only inside the call that is given it.
+class RawRow
+{
+public:
+    int size() const { return m_count; }
+    bool isNull(int column) const;
+    QString text(int column) const;
+    QDateTime timestamp(int column) const;
+    double number(int column) const;
+    qint64 integer(int column) const;
+    // An exact number (a scaled integer) in hundredths, halves away from zero: NUMERIC(15,3)
+    // 1.005 is 101; null is 0. Empty for a column of another type (floating point, text).
+    std::optional<qint64> cents(int column) const;
+
+private:
+    friend class RawRowReader;
+    RawRow(const char *buffer, RawColumn *columns, int count)
+        : m_buffer(buffer)
+        , m_columns(columns)
+        , m_count(count)
+    {
+    }
+    QVariant value(int column) const;
+
+    const char *m_buffer;
+    RawColumn *m_columns; // a text or a stamp equal to the previous row's is shared
+    int m_count;
+};
+
+// As readRowsNatively (same statement, transaction and refusals, the query finished
+// afterwards, Error on a failure of the engine), for a caller that takes its values itself:
+// each row goes to `take` on the calling thread as it is fetched. Blob columns are refused.
+bool readRawRowsNatively(QSqlQuery &query, const std::function<void(const RawRow &row)> &take);
 
 } // namespace kd::db

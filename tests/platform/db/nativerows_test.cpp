@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 
 namespace db = kd::db;
 namespace kt = kd::testing;
@@ -181,4 +182,71 @@ TEST_F(NativeRowsTest, AFailureDuringTheReadThrowsInsteadOfEndingEarly)
     int taken = 0;
     EXPECT_THROW(db::readRowsNatively(q, [&](QVariantList &&) { ++taken; }), db::Error);
     EXPECT_LT(taken, 4999);
+}
+
+TEST_F(NativeRowsTest, RawRowsGiveWhatTheDriversValuesConvertTo)
+{
+    const QString sql = "SELECT ID, S, I, B, N4, N9, N15, N18, F, D, DT, TM, TS, C, V, BO FROM T "
+                        "ORDER BY ID";
+    const QList<QVariantList> expected = throughQt(sql);
+    QSqlQuery q = db::exec(m_db.connection(), sql);
+    qsizetype r = 0;
+    ASSERT_TRUE(db::readRawRowsNatively(q, [&](const db::RawRow &row) {
+        ASSERT_LT(r, expected.size());
+        ASSERT_EQ(row.size(), expected[r].size());
+        for (int c = 0; c < row.size(); ++c) {
+            const QVariant &qt = expected[r][c];
+            SCOPED_TRACE(QString("row %1 column %2").arg(r).arg(c).toStdString());
+            EXPECT_EQ(row.isNull(c), qt.isNull());
+            EXPECT_EQ(row.text(c), qt.toString());
+            EXPECT_EQ(row.text(c).isNull(), qt.toString().isNull());
+            EXPECT_EQ(row.timestamp(c), qt.toDateTime());
+            const double a = row.number(c), b = qt.toDouble();
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << a << " / " << b;
+            EXPECT_EQ(row.integer(c), qt.toLongLong());
+        }
+        ++r;
+    }));
+    EXPECT_EQ(r, expected.size());
+    EXPECT_FALSE(q.isActive()) << "the query is finished";
+
+    QSqlQuery blobs = db::exec(m_db.connection(), "SELECT ID, BL FROM T");
+    EXPECT_FALSE(db::readRawRowsNatively(
+        blobs, [](const db::RawRow &) { ADD_FAILURE() << "no row may be taken"; }));
+    EXPECT_TRUE(blobs.next()) << "the query is as it was";
+}
+
+TEST_F(NativeRowsTest, RawCentsAreExactAndRoundHalvesAwayFromZero)
+{
+    struct Case
+    {
+        const char *value;
+        std::optional<qint64> cents;
+    };
+    const Case cases[] = {
+        {"CAST(1.005 AS NUMERIC(15,3))", 101},
+        {"CAST(-1.005 AS NUMERIC(15,3))", -101},
+        {"CAST(2.675 AS NUMERIC(15,3))", 268},
+        {"CAST(1.004 AS NUMERIC(15,3))", 100},
+        {"CAST(-0.004 AS NUMERIC(15,3))", 0},
+        {"CAST(999999999999.995 AS NUMERIC(15,3))", 100000000000000},
+        {"CAST(-9999999999999.99 AS NUMERIC(15,2))", -999999999999999},
+        {"CAST(12345678901234.5650 AS NUMERIC(18,4))", 1234567890123457},
+        {"CAST(12345678901234.5649 AS NUMERIC(18,4))", 1234567890123456},
+        {"CAST(1.5 AS NUMERIC(4,1))", 150},
+        {"CAST(-3 AS SMALLINT)", -300},
+        {"CAST(9000000000 AS BIGINT)", 900000000000},
+        {"CAST(NULL AS NUMERIC(15,3))", 0},
+        {"CAST(2.25 AS DOUBLE PRECISION)", std::nullopt},
+        {"CAST('1.00' AS VARCHAR(10))", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        QSqlQuery q = db::exec(m_db.connection(),
+                               QString("SELECT %1 FROM RDB$DATABASE").arg(c.value));
+        std::optional<qint64> got = -1;
+        ASSERT_TRUE(
+            db::readRawRowsNatively(q, [&](const db::RawRow &row) { got = row.cents(0); }));
+        EXPECT_EQ(got, c.cents);
+    }
 }
