@@ -113,6 +113,99 @@ void zeroFillColumns(db::Connection &c, const QString &table, const QStringList 
                .arg(table, sets.join(QStringLiteral(", ")), short_.join(QStringLiteral(" or "))));
 }
 
+// Tables that name a product by its code, besides its movements and balance rows.
+constexpr std::pair<const char *, const char *> kProductReferences[] = {
+    {"C000055", "CODPRODUTO"}, // bar codes
+    {"C000021", "CODPRODUTO"}, // grid rows
+};
+
+// The products already in the table whose short code the zero-fill is about to lengthen take
+// what refers to them along: movements, balance rows, bar codes and grid rows. A code whose
+// zero-filled form another product has too is left alone: the zero-fill refuses that row.
+void followProductCodes(db::Connection &c, int width)
+{
+    std::map<QString, QStringList> byFilled;
+    QSqlQuery products = db::exec(
+        c, QStringLiteral("select CODIGO from C000025 where CODIGO is not null"));
+    while (products.next()) {
+        const QString code = products.value(0).toString();
+        const QString filled = code.size() < width ? QString(width - code.size(), u'0') + code
+                                                   : code;
+        byFilled[filled] << code;
+    }
+    std::vector<std::pair<QString, QString>> renames;
+    for (const auto &[filled, codes] : byFilled) {
+        if (codes.size() == 1 && !codes.front().isEmpty() && codes.front() != filled)
+            renames.emplace_back(codes.front(), filled);
+    }
+    if (renames.empty())
+        return;
+
+    // The movements first: their triggers take each one off the old balance row and onto a
+    // row under the new code, made when missing.
+    QSqlQuery movements = db::prepare(
+        c, QStringLiteral("update C000032 set CODPRODUTO = ? where CODPRODUTO = ?"));
+    std::vector<QSqlQuery> references;
+    for (const auto &[table, column] : kProductReferences)
+        references.push_back(
+            db::prepare(c, QStringLiteral("update %1 set %2 = ? where %2 = ?")
+                               .arg(QLatin1String(table), QLatin1String(column))));
+    const QString balanceColumns = QStringLiteral(
+        "ESTOQUE_INICIAL, ENTRADAS, SAIDAS, ESTOQUE_ATUAL, ULTIMA_ENTRADA, ULTIMA_SAIDA,"
+        " NOTA_FISCAL");
+    QSqlQuery oldRows = db::prepare(
+        c, QStringLiteral("select CODFILIAL, %1 from C000100 where CODPRODUTO = ?")
+               .arg(balanceColumns));
+    QSqlQuery newRow = db::prepare(c, QStringLiteral("select %1 from C000100 where CODPRODUTO = ?"
+                                                     " and CODFILIAL is not distinct from ?")
+                                          .arg(balanceColumns));
+    QSqlQuery merge = db::prepare(
+        c, QStringLiteral("update C000100 set ESTOQUE_INICIAL = ?, ENTRADAS = ?, SAIDAS = ?,"
+                          " ESTOQUE_ATUAL = ?, ULTIMA_ENTRADA = ?, ULTIMA_SAIDA = ?,"
+                          " NOTA_FISCAL = ? where CODPRODUTO = ? and CODFILIAL is not"
+                          " distinct from ?"));
+    QSqlQuery drop = db::prepare(c, QStringLiteral("delete from C000100 where CODPRODUTO = ? and"
+                                                   " CODFILIAL is not distinct from ?"));
+    QSqlQuery move = db::prepare(
+        c, QStringLiteral("update C000100 set CODPRODUTO = ? where CODPRODUTO = ? and"
+                          " CODFILIAL is not distinct from ?"));
+    const auto later = [](const QVariant &a, const QVariant &b) {
+        if (a.isNull())
+            return b;
+        return b.isNull() || a.toDateTime() >= b.toDateTime() ? a : b;
+    };
+    for (const auto &[from, to] : renames) {
+        db::bindAndExec(movements, {to, from});
+        for (QSqlQuery &q : references)
+            db::bindAndExec(q, {to, from});
+        // Each branch's row goes over to the new code, added into the row already there.
+        db::bindAndExec(oldRows, {from});
+        std::vector<QVariantList> rows;
+        while (oldRows.next()) {
+            QVariantList row;
+            for (int i = 0; i < 8; ++i)
+                row << oldRows.value(i);
+            rows.push_back(row);
+        }
+        for (const QVariantList &row : rows) {
+            const QVariant &filial = row[0];
+            db::bindAndExec(newRow, {to, filial});
+            if (!newRow.next()) {
+                db::bindAndExec(move, {to, from, filial});
+                continue;
+            }
+            QVariantList merged;
+            for (int i = 0; i < 4; ++i)
+                merged << newRow.value(i).toDouble() + row[i + 1].toDouble();
+            merged << later(newRow.value(4), row[5]) << later(newRow.value(5), row[6])
+                   << (newRow.value(6).isNull() ? row[7] : newRow.value(6)) << to << filial;
+            newRow.finish();
+            db::bindAndExec(merge, merged);
+            db::bindAndExec(drop, {from, filial});
+        }
+    }
+}
+
 // Rows inserted by one statement: through the driver each statement costs more than the
 // engine's insert of a short row. The input message stays well inside the engine's limit.
 constexpr int kRowsPerBlock = 64;
@@ -443,6 +536,8 @@ int LegacySession::transfer(const TransferTable &t, const paradox::LegacySource 
         QStringList fill;
         for (const char *z : t.zeroFillAfter)
             fill << catalogueColumn(target, QString::fromLatin1(z));
+        if (into == quoted("C000025") && fill.contains(quoted("CODIGO")))
+            followProductCodes(*m_connection, 6);
         zeroFillColumns(*m_connection, into, fill, 6);
         return copied;
     });

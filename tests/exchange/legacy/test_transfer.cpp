@@ -251,6 +251,135 @@ TEST_F(TransferTest, ProductsAlreadyThereGetEachShortCodeZeroFilledInOneChange)
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000058")).toInt(), logged + 2);
 }
 
+// What refers to an old product by its code follows it to the zero-filled code.
+class ProductCodeTest : public TransferTest
+{
+protected:
+    void SetUp() override
+    {
+        TransferTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        writeTable(legacyPath(QStringLiteral("qv0060.db")), QStringLiteral("Produtos"),
+                   {{{QStringLiteral("CODIGO"), QStringLiteral("9")},
+                     {QStringLiteral("PRODUTO"), QStringLiteral("Novo")}}});
+    }
+
+    void product(const QString &code)
+    {
+        sql(QStringLiteral("insert into c000025 (CODIGO, PRODUTO, ESTOQUE, INVERTE_PRECO_QTD)"
+                           " values (?, 'Antigo', 5, 0)"),
+            {code});
+    }
+
+    void movement(const QString &code, int movimento, double qtde, const QString &date,
+                  const QVariant &filial = {})
+    {
+        sql(QStringLiteral("insert into c000032 (CODIGO, CODPRODUTO, MOVIMENTO, QTDE, DATA,"
+                           " CODFILIAL) values (?, '7', ?, ?, ?, ?)"),
+            {code, movimento, qtde, date, filial});
+    }
+
+    // CODFILIAL, ESTOQUE_INICIAL, ENTRADAS, SAIDAS, ESTOQUE_ATUAL of a product's balance rows.
+    QStringList balance(const QString &product)
+    {
+        return column(
+            QStringLiteral("select coalesce(CODFILIAL, '-') || '|' || cast(ESTOQUE_INICIAL as"
+                           " numeric(12,1)) || '|' || cast(ENTRADAS as numeric(12,1)) || '|' ||"
+                           " cast(SAIDAS as numeric(12,1)) || '|' || cast(ESTOQUE_ATUAL as"
+                           " numeric(12,1)) from c000100 where CODPRODUTO = '%1'"
+                           " order by CODFILIAL nulls first")
+                .arg(product));
+    }
+
+    int underSeven()
+    {
+        return value(QStringLiteral("select (select count(*) from c000032 where CODPRODUTO = '7')"
+                                    " + (select count(*) from c000100 where CODPRODUTO = '7')"
+                                    " + (select count(*) from c000055 where CODPRODUTO = '7')"
+                                    " + (select count(*) from c000021 where CODPRODUTO = '7')"
+                                    " from rdb$database"))
+            .toInt();
+    }
+};
+
+TEST_F(ProductCodeTest, AnOldProductTakesItsBalanceMovementsAndCodesToItsZeroFilledCode)
+{
+    product(QStringLiteral("7"));
+    sql(QStringLiteral("update c000100 set ESTOQUE_INICIAL = 5, ESTOQUE_ATUAL = 5 where"
+                       " CODPRODUTO = '7'"));
+    movement(QStringLiteral("0000000001"), 1, 10, QStringLiteral("2024-01-02"));
+    movement(QStringLiteral("0000000002"), 2, 4, QStringLiteral("2024-01-03"));
+    sql(QStringLiteral("insert into c000055 (CODIGO, CODPRODUTO, CODBARRA) values"
+                       " ('000001', '7', '7891234567895')"));
+    sql(QStringLiteral("insert into c000021 (CODIGO, CODPRODUTO, NUMERACAO, ESTOQUE) values"
+                       " ('000001', '7', '42', 2)"));
+    ASSERT_EQ(balance(QStringLiteral("7")), QStringList{QStringLiteral("-|5.0|10.0|4.0|11.0")});
+    open();
+    transfer(QStringLiteral("c000025"));
+    close(true);
+
+    EXPECT_EQ(column(QStringLiteral("select CODIGO from c000025 order by CODIGO")),
+              (QStringList{QStringLiteral("000007"), QStringLiteral("000009")}));
+    EXPECT_EQ(balance(QStringLiteral("000007")),
+              QStringList{QStringLiteral("-|5.0|10.0|4.0|11.0")});
+    EXPECT_EQ(value(QStringLiteral("select cast(ULTIMA_ENTRADA as date) || '|' ||"
+                                   " cast(ULTIMA_SAIDA as date) from c000100 where"
+                                   " CODPRODUTO = '000007'"))
+                  .toString(),
+              QStringLiteral("2024-01-02|2024-01-03"));
+    EXPECT_EQ(column(QStringLiteral("select CODIGO || '|' || CODPRODUTO || '|' ||"
+                                    " cast(MOVIMENTO_ESTOQUE as numeric(12,1)) from c000032"
+                                    " order by CODIGO")),
+              (QStringList{QStringLiteral("0000000001|000007|10.0"),
+                           QStringLiteral("0000000002|000007|-4.0")}));
+    EXPECT_EQ(column(QStringLiteral("select CODPRODUTO from c000055")),
+              QStringList{QStringLiteral("000007")});
+    EXPECT_EQ(column(QStringLiteral("select CODPRODUTO from c000021")),
+              QStringList{QStringLiteral("000007")});
+    EXPECT_EQ(underSeven(), 0);
+}
+
+// A balance row already under the longer code (with no product of its own) takes the old
+// one's figures in, branch by branch, instead of a second row for the same branch.
+TEST_F(ProductCodeTest, ABalanceRowAlreadyUnderTheZeroFilledCodeTakesTheOldRowIn)
+{
+    product(QStringLiteral("7"));
+    sql(QStringLiteral("update c000100 set ESTOQUE_INICIAL = 5, ESTOQUE_ATUAL = 5 where"
+                       " CODPRODUTO = '7'"));
+    movement(QStringLiteral("0000000001"), 1, 3, QStringLiteral("2024-01-02"),
+             QStringLiteral("000002"));
+    sql(QStringLiteral("insert into c000100 (CODPRODUTO, CODFILIAL, ESTOQUE_INICIAL, ENTRADAS,"
+                       " SAIDAS, ESTOQUE_ATUAL) values ('000007', null, 2, 0, 0, 2)"));
+    open();
+    transfer(QStringLiteral("c000025"));
+    close(true);
+
+    EXPECT_EQ(balance(QStringLiteral("000007")),
+              (QStringList{QStringLiteral("-|7.0|0.0|0.0|7.0"),
+                           QStringLiteral("000002|0.0|3.0|0.0|3.0")}));
+    EXPECT_EQ(underSeven(), 0);
+}
+
+// Two products whose codes zero-fill alike: the zero-fill refuses the short one as before,
+// and nothing of it moves.
+TEST_F(ProductCodeTest, AZeroFilledCodeAnotherProductHasStopsTheTransferAndMovesNothing)
+{
+    product(QStringLiteral("7"));
+    product(QStringLiteral("000007"));
+    movement(QStringLiteral("0000000001"), 1, 10, QStringLiteral("2024-01-02"));
+    open();
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("btransf_c000025"));
+    EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro!"));
+    close(true);
+
+    EXPECT_EQ(column(QStringLiteral("select CODIGO from c000025 order by CODIGO")),
+              (QStringList{QStringLiteral("000007"), QStringLiteral("7")}));
+    EXPECT_EQ(balance(QStringLiteral("7")), QStringList{QStringLiteral("-|0.0|10.0|0.0|10.0")});
+    EXPECT_EQ(balance(QStringLiteral("000007")), QStringList{QStringLiteral("-|0.0|0.0|0.0|0.0")});
+}
+
 TEST_F(TransferTest, FecharAnsweredNoLeavesEveryTouchedTableAsBefore)
 {
     customers();
