@@ -92,8 +92,12 @@ void ReportEngine::startPage()
     page.size = m_page->size;
     page.document = m_in.document;
     page.number = int(m_pages.size()) - m_segmentStart + 1;
-    if (!m_pages.isEmpty()) // pages of a list look alike
-        page.items.reserve(m_pages.last().items.size());
+    // Pages of a list look alike; a band that does not fit is laid out on the page it leaves
+    // before it goes to the next, which the room beyond the last page's items takes.
+    if (!m_pages.isEmpty()) {
+        const qsizetype last = m_pages.last().items.size();
+        page.items.reserve(last + last / 8 + 16);
+    }
     m_pages.append(std::move(page));
     m_y = m_page->top;
     m_fresh = true;
@@ -119,13 +123,14 @@ void ReportEngine::endPage(bool last)
     for (const TemplateBand &b : m_page->pageFooters) {
         if (last && !b.printOnLastPage)
             continue;
-        QVector<PageItem> items;
+        QVector<PageItem> &items = itemsOut();
+        const qsizetype first = items.size();
         const double h = layoutBand(b, items);
         if (h < 0)
             continue;
         const double y = m_page->isRoll() ? m_y
                                           : m_page->size.height() - m_page->bottom - b.height;
-        place(items, y);
+        place(items, first, y);
         if (m_page->isRoll())
             m_y += h;
     }
@@ -150,21 +155,30 @@ bool ReportEngine::fits(double height) const
     return m_fresh || m_y + height <= m_limit + 1e-6;
 }
 
+QVector<PageItem> &ReportEngine::itemsOut()
+{
+    return m_finalPass ? m_pages.last().items : m_uncounted;
+}
+
 bool ReportEngine::printBand(const TemplateBand &band)
 {
-    QVector<PageItem> items;
-    double h = layoutBand(band, items);
+    // Laid out where it is drawn: a list's items are not moved from band to page one by one.
+    QVector<PageItem> *items = &itemsOut();
+    qsizetype first = items->size();
+    double h = layoutBand(band, *items);
     if (h < 0)
         return false;
     if (!fits(h)) {
+        items->resize(first);
         newPage();
-        items.clear();
         // Laid out again so that page numbers and totals read the new page.
-        h = layoutBand(band, items);
+        items = &itemsOut();
+        first = items->size();
+        h = layoutBand(band, *items);
         if (h < 0)
             return false;
     }
-    place(items, m_y);
+    place(*items, first, m_y);
     m_y += h;
     m_fresh = false;
     for (const TemplateBand &child : band.children)
@@ -186,7 +200,7 @@ double ReportEngine::layoutBand(const TemplateBand &band, QVector<PageItem> &ite
             return -1;
     }
     QVector<int> fitting; // items that take the band's final height
-    items.reserve(items.size() + qsizetype(band.objects.size()) + 1);
+    const qsizetype first = items.size();
     double height = band.height;
     for (const TemplateObject &o : band.objects) {
         const int before = int(items.size());
@@ -196,8 +210,8 @@ double ReportEngine::layoutBand(const TemplateBand &band, QVector<PageItem> &ite
         for (int i = before; o.fitBand && i < items.size(); ++i)
             fitting.append(i);
     }
-    for (const PageItem &item : items)
-        height = std::max(height, item.rect.bottom());
+    for (qsizetype i = first; i < items.size(); ++i)
+        height = std::max(height, items.at(i).rect.bottom());
     for (int i : fitting)
         items[i].rect.setBottom(height);
     return height;
@@ -243,7 +257,8 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
         return true;
     }
 
-    PageItem item = prototypeOf(o);
+    items.append(prototypeOf(o));
+    PageItem &item = items.last();
     switch (o.kind) {
     case ObjectKind::Text: {
         // The number or date behind the text, for the spreadsheet; a hook's own text has none.
@@ -299,6 +314,7 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
         QString error;
         const Barcode code = Barcode::encode(o.barcode, po.text, &error);
         if (code.isEmpty()) {
+            items.removeLast();
             if (!po.text.isEmpty())
                 warn(QStringLiteral("%1: %2").arg(o.name, error));
             return false;
@@ -315,9 +331,8 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
             caption.lines = QStringList{po.text};
             box.setHeight(std::max(1.0, box.height() - caption.lineHeight));
             caption.rect = QRectF(box.left(), box.bottom(), box.width(), caption.lineHeight);
-            items.append(std::move(item));
-            items.last().bars = code.fit(box, false);
-            items.last().rect = box;
+            item.bars = code.fit(box, false);
+            item.rect = box;
             items.append(std::move(caption));
             return true;
         }
@@ -325,27 +340,24 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
         break;
     }
     }
-    items.append(std::move(item));
     return true;
 }
 
-void ReportEngine::place(QVector<PageItem> &items, double y)
+void ReportEngine::place(QVector<PageItem> &items, qsizetype first, double y)
 {
     if (!m_finalPass) { // its pages are only counted
-        items.clear();
+        items.resize(first);
         return;
     }
     const QPointF offset(m_page->left, y);
-    PreparedPage &page = m_pages.last();
-    for (PageItem &item : items) {
+    for (qsizetype i = first; i < items.size(); ++i) {
+        PageItem &item = items[i];
         item.rect.translate(offset);
         if (!item.bars.isEmpty()) { // walking an empty list for writing would allocate it
             for (QRectF &bar : item.bars)
                 bar.translate(offset);
         }
-        page.items.append(std::move(item));
     }
-    items.clear();
 }
 
 void ReportEngine::printData(const TemplateBand &band)

@@ -75,7 +75,10 @@ private:
     double layoutBand(const TemplateBand &band, QVector<PageItem> &items);
     // bottom: the lowest edge of what the object takes on its band, when it adds no items.
     bool layoutObject(const TemplateObject &o, QVector<PageItem> &items, double &bottom);
-    void place(QVector<PageItem> &items, double y);
+    // The items of the last band, from first on, moved to their place on the page.
+    void place(QVector<PageItem> &items, qsizetype first, double y);
+    // Where bands are laid out: the page, or a list that is only counted.
+    QVector<PageItem> &itemsOut();
     void printData(const TemplateBand &band);
     void printGroupFooters(const TemplateBand &band, int from);
     void addToTotals(const QString &band);
@@ -120,6 +123,7 @@ private:
 
     bool m_finalPass = true;
     QVector<PreparedPage> m_pages;
+    QVector<PageItem> m_uncounted; // the pass that counts pages lays out here
     const TemplatePage *m_page = nullptr;
     double m_y = 0;
     double m_limit = 0;
