@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace kd::report {
 
@@ -281,8 +282,10 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
                 t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
             if (breaks)
                 item.lines = t.split('\n');
-            else
+            else {
+                item.lines.reserve(1); // exactly: a list grown from nothing takes more work
                 item.lines.append(std::move(t));
+            }
             // Clipping changes no height, so the pass that only counts pages skips it.
             for (int i = 0; m_finalPass && !item.clip && i < item.lines.size(); ++i) {
                 const QString &line = item.lines.at(i);
@@ -754,6 +757,28 @@ bool sameShownValue(const QVariant &a, const QVariant &b)
     }
 }
 
+// A number by its type and bits, which give its text through any mask; none for other values.
+std::optional<QPair<int, quint64>> numberKey(const QVariant &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    quint64 bits = 0;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        std::memcpy(&bits, v.constData(), sizeof(double));
+        break;
+    case QMetaType::Int:
+        bits = quint64(qint64(*static_cast<const int *>(v.constData())));
+        break;
+    case QMetaType::LongLong:
+        bits = quint64(*static_cast<const qlonglong *>(v.constData()));
+        break;
+    default:
+        return std::nullopt;
+    }
+    return QPair<int, quint64>(v.typeId(), bits);
+}
+
 } // namespace
 
 QString ReportEngine::textOf(const TemplateObject &o, Expression::Shown *typed)
@@ -771,7 +796,17 @@ QString ReportEngine::textOf(const TemplateObject &o, Expression::Shown *typed)
     const QVariant value = o.text.value(*this);
     ShownValue &shown = m_shown[&o];
     if (!sameShownValue(value, shown.value)) {
-        shown.text = DisplayFormat::text(value, o.format);
+        const std::optional<QPair<int, quint64>> number = numberKey(value);
+        auto known = number ? shown.numbers.constFind(*number) : shown.numbers.constEnd();
+        if (known != shown.numbers.constEnd()) {
+            shown.text = known.value();
+        } else {
+            shown.text = DisplayFormat::text(value, o.format);
+            // Every value of a long list of unique figures would only grow it.
+            constexpr qsizetype kMostNumbers = 4096;
+            if (number && shown.numbers.size() < kMostNumbers)
+                shown.numbers.insert(*number, shown.text);
+        }
         shown.value = value;
     }
     if (typed) {
@@ -791,7 +826,7 @@ bool ReportEngine::surelyFits(FontCache &font, const QString &text, double width
     double sum = 0;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u > 0x7e)
+        if (u < 0x20 || (u > 0x7e && u < 0xa0) || u == 0xad || u > 0xff)
             return false;
         double &advance = font.advances[u];
         if (advance < 0)

@@ -52,10 +52,10 @@ private:
         QFontMetricsF metrics;
         double lineSpacing = 0;
         QHash<QString, double> widths;
-        // Advances of the printable ASCII letters one by one (negative: not yet measured),
+        // Advances of the printable Latin-1 letters one by one (negative: not yet measured),
         // and whether the font spaces them as they come (no letter or word spacing, no
         // capitals forced).
-        std::array<double, 128> advances{};
+        std::array<double, 256> advances{};
         bool plainSpacing = false;
     };
 
@@ -104,6 +104,8 @@ private:
     {
         QVariant value;
         QString text;
+        // Texts of the numbers shown before, by type and bits: a list's amounts come back.
+        QHash<QPair<int, quint64>, QString> numbers;
     };
     QHash<const TemplateObject *, ShownValue> m_shown;
     // typed: the value behind a text of one expression, and its mask (see Expression::shown).
