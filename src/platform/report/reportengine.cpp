@@ -258,7 +258,8 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
         return true;
     }
 
-    items.append(prototypeOf(o));
+    PageItem &prototype = prototypeOf(o);
+    items.append(prototype);
     PageItem &item = items.last();
     switch (o.kind) {
     case ObjectKind::Text: {
@@ -280,11 +281,16 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
             });
             if (breaks && t.contains(QLatin1Char('\r')))
                 t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
-            if (breaks)
+            if (breaks) {
                 item.lines = t.split('\n');
-            else {
-                item.lines.reserve(1); // exactly: a list grown from nothing takes more work
-                item.lines.append(std::move(t));
+            } else if (item.lines.size() != 1 || item.lines.constFirst() != t) {
+                // A column shows the same text row after row (a state, a date): its items
+                // share the lines of the last one, which the prototype keeps.
+                QStringList one;
+                one.reserve(1); // exactly: a list grown from nothing takes more work
+                one.append(std::move(t));
+                item.lines = one;
+                prototype.lines = std::move(one);
             }
             // Clipping changes no height, so the pass that only counts pages skips it.
             for (int i = 0; m_finalPass && !item.clip && i < item.lines.size(); ++i) {
@@ -292,7 +298,7 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
                 item.clip = !surelyFits(font, line, avail) && width(font, line) > avail;
             }
         }
-        if (item.lines.size() == 1 && item.lines.front().isEmpty())
+        if (item.lines.size() == 1 && item.lines.constFirst().isEmpty())
             item.lines.clear();
         const double needed = item.lineHeight * item.lines.size();
         if (o.stretch && needed > item.rect.height())
@@ -658,12 +664,12 @@ QStringList ReportEngine::breakLines(const QString &text, FontCache &font, doubl
     return out;
 }
 
-const PageItem &ReportEngine::prototypeOf(const TemplateObject &o)
+PageItem &ReportEngine::prototypeOf(const TemplateObject &o)
 {
     // What every item of the object starts from, made once: a fresh item would ask the
     // application for its font and build its colours each time.
-    const auto known = m_prototypes.constFind(&o);
-    if (known != m_prototypes.constEnd())
+    const auto known = m_prototypes.find(&o);
+    if (known != m_prototypes.end())
         return known.value();
     PageItem item;
     item.name = o.name;

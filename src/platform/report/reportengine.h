@@ -86,7 +86,8 @@ private:
     bool callHooks(PrintObject &po) const;
     bool truth(const QVariant &v) const;
     static QStringList breakLines(const QString &text, FontCache &font, double width);
-    const PageItem &prototypeOf(const TemplateObject &o);
+    // Its lines are those of the object's last one-line text.
+    PageItem &prototypeOf(const TemplateObject &o);
     FontCache &fontOf(const TemplateObject &o);
     static double width(FontCache &font, const QString &text);
     static bool surelyFits(FontCache &font, const QString &text, double width);
