@@ -2,9 +2,11 @@
 // of 20 employees, all ticked, counted per day in total and per employee and put on the grid
 // (goal 300 ms, embedded database). The synthetic service-order report: a year of 30,000
 // orders selected by the report's statement and prepared on its template, on the tests'
-// local Firebird server (goal 700 ms). Median and 99th percentile are reported. The statement
-// selects only the fields the template reads, as the window does; the select is still the
-// larger part (select_ms), most of it the sort of the joined names, then the layout.
+// local Firebird server (goal 700 ms). Median and 99th percentile are reported. As the
+// window does, the statement selects only the fields the template reads, walking the orders'
+// (DATA, CODIGO) index with no sort, and the four names are read once per register after the
+// orders (joined to each order they cost the engine about as much again as the orders); the
+// select with the names is select_ms, the rest is the layout.
 #include "benchserver.h"
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/dataset.h"
@@ -168,8 +170,6 @@ void BM_SyntheticOsReportOfAYear(benchmark::State &state)
     kd::serviceorders::OsReportFilters filters;
     filters.inicio = QDate(2025, 1, 1);
     filters.fim = QDate(2025, 12, 31);
-    kd::db::Dataset rows(s_server->connection());
-    kd::report::DatasetSource source(rows);
     kd::report::Report rep;
     if (!rep.loadByName(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/rel"),
                         QStringLiteral("f000051"))) {
@@ -185,25 +185,26 @@ void BM_SyntheticOsReportOfAYear(benchmark::State &state)
         {QStringLiteral("RELATÓRIO DE ORDENS DE SERVIÇO - SINTÉTICO"), query.lines.value(2)});
     kd::report::RowSet issuer({QStringLiteral("NOME")});
     issuer.appendRow({QStringLiteral("LOJA MODELO")});
-    rep.setDataset(QStringLiteral("fsos"), &source);
     rep.setDataset(QStringLiteral("fxrelatorio"), &header);
     rep.setDataset(QStringLiteral("fxemitente"), &issuer);
+    std::unique_ptr<kd::db::Dataset> rows;
+    std::unique_ptr<kd::report::DatasetSource> source;
     std::vector<double> times;
     double selecting = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        rows.close();
-        rows.clearParams();
-        rows.setSql(query.sql);
-        for (auto it = query.values.constBegin(); it != query.values.constEnd(); ++it)
-            rows.setParam(it.key(), it.value());
-        rows.open();
+        // The last run's rows go first, as a window's next run does.
+        source.reset();
+        rows.reset();
+        rows = kd::serviceorders::openOsReport(s_server->connection(), query);
+        source = std::make_unique<kd::report::DatasetSource>(*rows);
         selecting += timer.nsecsElapsed() / 1e6;
+        rep.setDataset(QStringLiteral("fsos"), source.get());
         rep.prepare();
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
-    if (rows.recordCount() != kOrders)
+    if (!rows || rows->recordCount() != kOrders)
         state.SkipWithError("the report did not hold every order");
     dumpPages(rep);
     state.counters["pages"] = rep.pageCount();

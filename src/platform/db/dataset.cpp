@@ -254,6 +254,19 @@ void Dataset::open()
     runHook(m_afterScroll);
 }
 
+void Dataset::recalculate()
+{
+    if (!isOpen() || !m_onCalcFields)
+        return;
+    emit rowsAboutToChange();
+    for (QVariantList &row : m_rows)
+        calculate(row);
+    if (isEditing())
+        calculate(m_buffer);
+    emit rowsChanged();
+    emit currentChanged();
+}
+
 void Dataset::close()
 {
     if (!isOpen())

@@ -75,6 +75,9 @@ public:
     void close();
     // Runs the statement again and returns to the same row (by key when keys are set).
     void refresh();
+    // The calculated fields of every row held worked out again, without reading: for values
+    // that come from elsewhere once the rows are in (names looked up for the codes read).
+    void recalculate();
     bool isOpen() const { return m_state != DatasetState::Inactive; }
 
     int recordCount() const { return int(m_rows.size()); }

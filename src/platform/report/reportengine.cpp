@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace kd::report {
 
@@ -92,8 +93,12 @@ void ReportEngine::startPage()
     page.size = m_page->size;
     page.document = m_in.document;
     page.number = int(m_pages.size()) - m_segmentStart + 1;
-    if (!m_pages.isEmpty()) // pages of a list look alike
-        page.items.reserve(m_pages.last().items.size());
+    // Pages of a list look alike; a band that does not fit is laid out on the page it leaves
+    // before it goes to the next, which the room beyond the last page's items takes.
+    if (!m_pages.isEmpty()) {
+        const qsizetype last = m_pages.last().items.size();
+        page.items.reserve(last + last / 8 + 16);
+    }
     m_pages.append(std::move(page));
     m_y = m_page->top;
     m_fresh = true;
@@ -119,13 +124,14 @@ void ReportEngine::endPage(bool last)
     for (const TemplateBand &b : m_page->pageFooters) {
         if (last && !b.printOnLastPage)
             continue;
-        QVector<PageItem> items;
+        QVector<PageItem> &items = itemsOut();
+        const qsizetype first = items.size();
         const double h = layoutBand(b, items);
         if (h < 0)
             continue;
         const double y = m_page->isRoll() ? m_y
                                           : m_page->size.height() - m_page->bottom - b.height;
-        place(items, y);
+        place(items, first, y);
         if (m_page->isRoll())
             m_y += h;
     }
@@ -150,21 +156,30 @@ bool ReportEngine::fits(double height) const
     return m_fresh || m_y + height <= m_limit + 1e-6;
 }
 
+QVector<PageItem> &ReportEngine::itemsOut()
+{
+    return m_finalPass ? m_pages.last().items : m_uncounted;
+}
+
 bool ReportEngine::printBand(const TemplateBand &band)
 {
-    QVector<PageItem> items;
-    double h = layoutBand(band, items);
+    // Laid out where it is drawn: a list's items are not moved from band to page one by one.
+    QVector<PageItem> *items = &itemsOut();
+    qsizetype first = items->size();
+    double h = layoutBand(band, *items);
     if (h < 0)
         return false;
     if (!fits(h)) {
+        items->resize(first);
         newPage();
-        items.clear();
         // Laid out again so that page numbers and totals read the new page.
-        h = layoutBand(band, items);
+        items = &itemsOut();
+        first = items->size();
+        h = layoutBand(band, *items);
         if (h < 0)
             return false;
     }
-    place(items, m_y);
+    place(*items, first, m_y);
     m_y += h;
     m_fresh = false;
     for (const TemplateBand &child : band.children)
@@ -186,7 +201,7 @@ double ReportEngine::layoutBand(const TemplateBand &band, QVector<PageItem> &ite
             return -1;
     }
     QVector<int> fitting; // items that take the band's final height
-    items.reserve(items.size() + qsizetype(band.objects.size()) + 1);
+    const qsizetype first = items.size();
     double height = band.height;
     for (const TemplateObject &o : band.objects) {
         const int before = int(items.size());
@@ -196,8 +211,8 @@ double ReportEngine::layoutBand(const TemplateBand &band, QVector<PageItem> &ite
         for (int i = before; o.fitBand && i < items.size(); ++i)
             fitting.append(i);
     }
-    for (const PageItem &item : items)
-        height = std::max(height, item.rect.bottom());
+    for (qsizetype i = first; i < items.size(); ++i)
+        height = std::max(height, items.at(i).rect.bottom());
     for (int i : fitting)
         items[i].rect.setBottom(height);
     return height;
@@ -243,7 +258,9 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
         return true;
     }
 
-    PageItem item = prototypeOf(o);
+    PageItem &prototype = prototypeOf(o);
+    items.append(prototype);
+    PageItem &item = items.last();
     switch (o.kind) {
     case ObjectKind::Text: {
         // The number or date behind the text, for the spreadsheet; a hook's own text has none.
@@ -264,17 +281,24 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
             });
             if (breaks && t.contains(QLatin1Char('\r')))
                 t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
-            if (breaks)
+            if (breaks) {
                 item.lines = t.split('\n');
-            else
-                item.lines.append(std::move(t));
+            } else if (item.lines.size() != 1 || item.lines.constFirst() != t) {
+                // A column shows the same text row after row (a state, a date): its items
+                // share the lines of the last one, which the prototype keeps.
+                QStringList one;
+                one.reserve(1); // exactly: a list grown from nothing takes more work
+                one.append(std::move(t));
+                item.lines = one;
+                prototype.lines = std::move(one);
+            }
             // Clipping changes no height, so the pass that only counts pages skips it.
             for (int i = 0; m_finalPass && !item.clip && i < item.lines.size(); ++i) {
                 const QString &line = item.lines.at(i);
                 item.clip = !surelyFits(font, line, avail) && width(font, line) > avail;
             }
         }
-        if (item.lines.size() == 1 && item.lines.front().isEmpty())
+        if (item.lines.size() == 1 && item.lines.constFirst().isEmpty())
             item.lines.clear();
         const double needed = item.lineHeight * item.lines.size();
         if (o.stretch && needed > item.rect.height())
@@ -299,6 +323,7 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
         QString error;
         const Barcode code = Barcode::encode(o.barcode, po.text, &error);
         if (code.isEmpty()) {
+            items.removeLast();
             if (!po.text.isEmpty())
                 warn(QStringLiteral("%1: %2").arg(o.name, error));
             return false;
@@ -315,9 +340,8 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
             caption.lines = QStringList{po.text};
             box.setHeight(std::max(1.0, box.height() - caption.lineHeight));
             caption.rect = QRectF(box.left(), box.bottom(), box.width(), caption.lineHeight);
-            items.append(std::move(item));
-            items.last().bars = code.fit(box, false);
-            items.last().rect = box;
+            item.bars = code.fit(box, false);
+            item.rect = box;
             items.append(std::move(caption));
             return true;
         }
@@ -325,27 +349,24 @@ bool ReportEngine::layoutObject(const TemplateObject &o, QVector<PageItem> &item
         break;
     }
     }
-    items.append(std::move(item));
     return true;
 }
 
-void ReportEngine::place(QVector<PageItem> &items, double y)
+void ReportEngine::place(QVector<PageItem> &items, qsizetype first, double y)
 {
     if (!m_finalPass) { // its pages are only counted
-        items.clear();
+        items.resize(first);
         return;
     }
     const QPointF offset(m_page->left, y);
-    PreparedPage &page = m_pages.last();
-    for (PageItem &item : items) {
+    for (qsizetype i = first; i < items.size(); ++i) {
+        PageItem &item = items[i];
         item.rect.translate(offset);
         if (!item.bars.isEmpty()) { // walking an empty list for writing would allocate it
             for (QRectF &bar : item.bars)
                 bar.translate(offset);
         }
-        page.items.append(std::move(item));
     }
-    items.clear();
 }
 
 void ReportEngine::printData(const TemplateBand &band)
@@ -643,12 +664,12 @@ QStringList ReportEngine::breakLines(const QString &text, FontCache &font, doubl
     return out;
 }
 
-const PageItem &ReportEngine::prototypeOf(const TemplateObject &o)
+PageItem &ReportEngine::prototypeOf(const TemplateObject &o)
 {
     // What every item of the object starts from, made once: a fresh item would ask the
     // application for its font and build its colours each time.
-    const auto known = m_prototypes.constFind(&o);
-    if (known != m_prototypes.constEnd())
+    const auto known = m_prototypes.find(&o);
+    if (known != m_prototypes.end())
         return known.value();
     PageItem item;
     item.name = o.name;
@@ -742,6 +763,28 @@ bool sameShownValue(const QVariant &a, const QVariant &b)
     }
 }
 
+// A number by its type and bits, which give its text through any mask; none for other values.
+std::optional<QPair<int, quint64>> numberKey(const QVariant &v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    quint64 bits = 0;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        std::memcpy(&bits, v.constData(), sizeof(double));
+        break;
+    case QMetaType::Int:
+        bits = quint64(qint64(*static_cast<const int *>(v.constData())));
+        break;
+    case QMetaType::LongLong:
+        bits = quint64(*static_cast<const qlonglong *>(v.constData()));
+        break;
+    default:
+        return std::nullopt;
+    }
+    return QPair<int, quint64>(v.typeId(), bits);
+}
+
 } // namespace
 
 QString ReportEngine::textOf(const TemplateObject &o, Expression::Shown *typed)
@@ -759,7 +802,17 @@ QString ReportEngine::textOf(const TemplateObject &o, Expression::Shown *typed)
     const QVariant value = o.text.value(*this);
     ShownValue &shown = m_shown[&o];
     if (!sameShownValue(value, shown.value)) {
-        shown.text = DisplayFormat::text(value, o.format);
+        const std::optional<QPair<int, quint64>> number = numberKey(value);
+        auto known = number ? shown.numbers.constFind(*number) : shown.numbers.constEnd();
+        if (known != shown.numbers.constEnd()) {
+            shown.text = known.value();
+        } else {
+            shown.text = DisplayFormat::text(value, o.format);
+            // Every value of a long list of unique figures would only grow it.
+            constexpr qsizetype kMostNumbers = 4096;
+            if (number && shown.numbers.size() < kMostNumbers)
+                shown.numbers.insert(*number, shown.text);
+        }
         shown.value = value;
     }
     if (typed) {
@@ -779,7 +832,7 @@ bool ReportEngine::surelyFits(FontCache &font, const QString &text, double width
     double sum = 0;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u > 0x7e)
+        if (u < 0x20 || (u > 0x7e && u < 0xa0) || u == 0xad || u > 0xff)
             return false;
         double &advance = font.advances[u];
         if (advance < 0)

@@ -52,10 +52,10 @@ private:
         QFontMetricsF metrics;
         double lineSpacing = 0;
         QHash<QString, double> widths;
-        // Advances of the printable ASCII letters one by one (negative: not yet measured),
+        // Advances of the printable Latin-1 letters one by one (negative: not yet measured),
         // and whether the font spaces them as they come (no letter or word spacing, no
         // capitals forced).
-        std::array<double, 128> advances{};
+        std::array<double, 256> advances{};
         bool plainSpacing = false;
     };
 
@@ -75,7 +75,10 @@ private:
     double layoutBand(const TemplateBand &band, QVector<PageItem> &items);
     // bottom: the lowest edge of what the object takes on its band, when it adds no items.
     bool layoutObject(const TemplateObject &o, QVector<PageItem> &items, double &bottom);
-    void place(QVector<PageItem> &items, double y);
+    // The items of the last band, from first on, moved to their place on the page.
+    void place(QVector<PageItem> &items, qsizetype first, double y);
+    // Where bands are laid out: the page, or a list that is only counted.
+    QVector<PageItem> &itemsOut();
     void printData(const TemplateBand &band);
     void printGroupFooters(const TemplateBand &band, int from);
     void addToTotals(const QString &band);
@@ -83,7 +86,8 @@ private:
     bool callHooks(PrintObject &po) const;
     bool truth(const QVariant &v) const;
     static QStringList breakLines(const QString &text, FontCache &font, double width);
-    const PageItem &prototypeOf(const TemplateObject &o);
+    // Its lines are those of the object's last one-line text.
+    PageItem &prototypeOf(const TemplateObject &o);
     FontCache &fontOf(const TemplateObject &o);
     static double width(FontCache &font, const QString &text);
     static bool surelyFits(FontCache &font, const QString &text, double width);
@@ -101,6 +105,8 @@ private:
     {
         QVariant value;
         QString text;
+        // Texts of the numbers shown before, by type and bits: a list's amounts come back.
+        QHash<QPair<int, quint64>, QString> numbers;
     };
     QHash<const TemplateObject *, ShownValue> m_shown;
     // typed: the value behind a text of one expression, and its mask (see Expression::shown).
@@ -120,6 +126,7 @@ private:
 
     bool m_finalPass = true;
     QVector<PreparedPage> m_pages;
+    QVector<PageItem> m_uncounted; // the pass that counts pages lays out here
     const TemplatePage *m_page = nullptr;
     double m_y = 0;
     double m_limit = 0;

@@ -1,8 +1,14 @@
 #include "serviceorders/reports/osreportquery.h"
 
 #include "frame/schema/catalogue.h"
+#include "platform/db/connection.h"
+#include "platform/db/dataset.h"
+#include "platform/db/query.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
+
+#include <vector>
 
 namespace kd::serviceorders {
 
@@ -20,52 +26,87 @@ bool allKinds(const QString &atendimento)
 
 struct NameLookup
 {
-    const char *alias;
-    const char *column;
-    const char *join;
+    const char *field;
+    const char *codeColumn;
+    const char *table;
+    const char *nameColumn;
 };
 
-// The names the orders' list looks up, each with its join.
+// The names the orders' list shows, each beside its code.
 constexpr NameLookup kLookups[] = {
-    {"veiculo", "v.NOME", "left join c000054 v on v.CODIGO = os.CODVEICULO"},
-    {"terceiro", "t.NOME", "left join c000009 t on t.CODIGO = os.CODTERCEIRO"},
-    {"cliente", "c.NOME", "left join c000007 c on c.CODIGO = os.CODCLIENTE"},
-    {"atendente", "a.NOME", "left join c000008 a on a.CODIGO = os.CODATENDENTE"},
-    {"detectado_tecnico", "d.NOME", "left join c000008 d on d.CODIGO = os.DETECTADO_CODTECNICO"},
-    {"setor", "s.SETOR", "left join c000052 s on s.CODIGO = os.CODSETOR"},
+    {"VEICULO", "CODVEICULO", "c000054", "NOME"},
+    {"TERCEIRO", "CODTERCEIRO", "c000009", "NOME"},
+    {"CLIENTE", "CODCLIENTE", "c000007", "NOME"},
+    {"ATENDENTE", "CODATENDENTE", "c000008", "NOME"},
+    {"DETECTADO_TECNICO", "DETECTADO_CODTECNICO", "c000008", "NOME"},
+    {"SETOR", "CODSETOR", "c000052", "SETOR"},
 };
 
-// The derived table of the orders: every column and name, or those read and needed. A field
-// that is neither a column the program knows nor a name (a shop's own column) takes them all.
-QString ordersTable(const std::optional<QSet<QString>> &fields, QSet<QString> needed)
+OsNameLookup lookupOf(const NameLookup &l)
 {
-    QString select = QStringLiteral("os.*");
-    QString joins;
-    const kd::schema::Table *table = kd::schema::findTable("C000051");
-    bool all = !fields || !table;
-    if (!all) {
-        for (const QString &field : *fields)
-            needed.insert(field.toUpper());
-        QStringList columns;
-        for (const kd::schema::Column &c : table->columns) {
-            const QString name = QString::fromLatin1(c.name.data(), qsizetype(c.name.size()));
-            if (needed.remove(name))
-                columns.append(QStringLiteral("os.") + name);
-        }
-        select = columns.join(QStringLiteral(", "));
-    }
-    for (const NameLookup &l : kLookups) {
-        const QString alias = QString::fromLatin1(l.alias);
-        if (!all && !needed.remove(alias.toUpper()))
-            continue;
-        select += QStringLiteral(", ") + QLatin1String(l.column) + QStringLiteral(" as ") + alias;
-        joins += QLatin1Char(' ') + QLatin1String(l.join);
-    }
-    if (!all && !needed.isEmpty())
-        return ordersTable(std::nullopt, {});
-    return QStringLiteral("select * from (select ") + select + QStringLiteral(" from c000051 os")
-           + joins + QStringLiteral(") where");
+    return {QString::fromLatin1(l.field), QString::fromLatin1(l.codeColumn),
+            QString::fromLatin1(l.table), QString::fromLatin1(l.nameColumn)};
 }
+
+// The orders' statement up to its conditions: every column and name, or those read and needed.
+// A field that is neither a column the program knows nor a name (a shop's own column) takes
+// them all. The names read go to `names`.
+QString ordersTable(const std::optional<QSet<QString>> &fields, QSet<QString> needed,
+                    QList<OsNameLookup> &names)
+{
+    names.clear();
+    const kd::schema::Table *table = kd::schema::findTable("C000051");
+    if (!fields || !table) {
+        for (const NameLookup &l : kLookups)
+            names.append(lookupOf(l));
+        return QStringLiteral("select os.* from c000051 os where");
+    }
+    for (const QString &field : *fields)
+        needed.insert(field.toUpper());
+    QSet<QString> columnNames;
+    for (const kd::schema::Column &c : table->columns)
+        columnNames.insert(QString::fromLatin1(c.name.data(), qsizetype(c.name.size())));
+    // A column of the table is read as the column, as it always was.
+    for (const NameLookup &l : kLookups) {
+        const QString field = QString::fromLatin1(l.field);
+        if (columnNames.contains(field) || !needed.remove(field))
+            continue;
+        names.append(lookupOf(l));
+        needed.insert(QString::fromLatin1(l.codeColumn));
+    }
+    QStringList columns;
+    for (const kd::schema::Column &c : table->columns) {
+        const QString name = QString::fromLatin1(c.name.data(), qsizetype(c.name.size()));
+        if (needed.remove(name))
+            columns.append(QStringLiteral("os.") + name);
+    }
+    if (!needed.isEmpty())
+        return ordersTable(std::nullopt, {}, names);
+    return QStringLiteral("select ") + columns.join(QStringLiteral(", "))
+           + QStringLiteral(" from c000051 os where");
+}
+
+// Codes as the engine compares them: trailing blanks do not count, nor case on MariaDB.
+QString codeKey(const QVariant &code, bool foldCase)
+{
+    QString key = code.typeId() == QMetaType::QString
+                      ? *static_cast<const QString *>(code.constData())
+                      : code.toString();
+    qsizetype end = key.size();
+    while (end > 0 && key.at(end - 1) == QLatin1Char(' '))
+        --end;
+    if (end < key.size())
+        key.truncate(end);
+    return foldCase ? key.toUpper() : key;
+}
+
+// One register's names of the codes the orders hold.
+struct Register
+{
+    QString table, nameColumn;
+    QHash<QString, QVariant> names; // by codeKey; null until read, and if nobody has it
+    QVariantList codes;             // as the orders hold them, one each
+};
 
 } // namespace
 
@@ -178,9 +219,87 @@ OsReportQuery osReportQuery(OsReportKind kind, const OsReportFilters &f,
     filtered(!allKinds(f.atendimento), {"ATENDIMENTO"});
     filtered(f.situacao >= 1 && f.situacao <= 6, {"SITUACAO", "TOTAL"});
     filtered(!f.setor.isEmpty(), {"CODSETOR"});
-    q.sql = ordersTable(fields, needed) + dateCondition + where + QStringLiteral(" order by ")
-            + order;
+    q.sql = ordersTable(fields, needed, q.names) + dateCondition + where
+            + QStringLiteral(" order by ") + order;
     return q;
+}
+
+std::unique_ptr<db::Dataset> openOsReport(db::Connection &connection, const OsReportQuery &query)
+{
+    auto rows = std::make_unique<db::Dataset>(connection);
+    rows->setSql(query.sql);
+    for (auto it = query.values.constBegin(); it != query.values.constEnd(); ++it)
+        rows->setParam(it.key(), it.value());
+    for (const OsNameLookup &n : query.names)
+        rows->addCalculatedField(n.field);
+    rows->open();
+    if (query.names.isEmpty() || rows->isEmpty())
+        return rows;
+
+    // Which register each name reads (the attendant and the technician share one), and where
+    // its code and its name stand in the rows.
+    struct Shown
+    {
+        int code, name, reg;
+    };
+    auto registers = std::make_shared<std::vector<Register>>();
+    QVector<Shown> shown;
+    for (const OsNameLookup &n : query.names) {
+        int reg = 0;
+        while (reg < int(registers->size())
+               && ((*registers)[size_t(reg)].table != n.table
+                   || (*registers)[size_t(reg)].nameColumn != n.nameColumn))
+            ++reg;
+        if (reg == int(registers->size()))
+            registers->push_back(Register{n.table, n.nameColumn, {}, {}});
+        shown.append({rows->fieldIndex(n.codeColumn), rows->fieldIndex(n.field), reg});
+    }
+    const bool foldCase = connection.isMySql();
+    for (int r = 0; r < rows->recordCount(); ++r) {
+        for (const Shown &s : std::as_const(shown)) {
+            const QVariant code = rows->rowValue(r, s.code);
+            if (code.isNull())
+                continue;
+            Register &reg = (*registers)[size_t(s.reg)];
+            QString key = codeKey(code, foldCase);
+            if (reg.names.contains(key))
+                continue;
+            reg.names.insert(std::move(key), QVariant());
+            reg.codes.append(code);
+        }
+    }
+    // A few hundred codes a statement, far below the engines' limits on a list.
+    constexpr qsizetype kCodesPerRead = 500;
+    for (Register &reg : *registers) {
+        for (qsizetype from = 0; from < reg.codes.size(); from += kCodesPerRead) {
+            const QVariantList codes = reg.codes.mid(from, kCodesPerRead);
+            QStringList marks(codes.size(), QStringLiteral("?"));
+            QSqlQuery read = db::exec(
+                connection,
+                QStringLiteral("select CODIGO, %1 from %2 where CODIGO in (%3)")
+                    .arg(reg.nameColumn, reg.table, marks.join(QLatin1Char(','))),
+                codes);
+            while (read.next()) {
+                const auto it = reg.names.find(codeKey(read.value(0), foldCase));
+                if (it != reg.names.end())
+                    *it = read.value(1);
+            }
+        }
+        reg.codes.clear();
+    }
+    rows->setOnCalcFields([registers, shown, foldCase](db::Dataset &d) {
+        for (const Shown &s : shown) {
+            const QVariant code = d.field(s.code).value();
+            if (code.isNull())
+                continue;
+            const QHash<QString, QVariant> &names = (*registers)[size_t(s.reg)].names;
+            const auto it = names.constFind(codeKey(code, foldCase));
+            if (it != names.constEnd() && !it->isNull())
+                d.field(s.name).setValue(*it);
+        }
+    });
+    rows->recalculate();
+    return rows;
 }
 
 } // namespace kd::serviceorders

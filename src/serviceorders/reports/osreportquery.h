@@ -9,7 +9,13 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
+
+namespace kd::db {
+class Connection;
+class Dataset;
+} // namespace kd::db
 
 namespace kd::serviceorders {
 
@@ -30,20 +36,35 @@ struct OsReportFilters
     QDate fim;
 };
 
+// A name the orders show beside a code of theirs (CLIENTE for CODCLIENTE), looked up in its
+// register once the orders are read: one read per register instead of one join per order.
+struct OsNameLookup
+{
+    QString field;      // as the orders carry it, "CLIENTE"
+    QString codeColumn; // of the orders, "CODCLIENTE"
+    QString table;      // the register, "c000007"
+    QString nameColumn; // its name, "NOME"
+};
+
 struct OsReportQuery
 {
     QString sql;
-    QVariantMap values;       // named parameters without the colon
-    QMap<int, QString> lines; // LINHA2 .. LINHA7
+    QVariantMap values;        // named parameters without the colon
+    QMap<int, QString> lines;  // LINHA2 .. LINHA7
+    QList<OsNameLookup> names; // the orders' names, filled in by openOsReport
 };
 
 enum class OsReportKind { Sintetica, PorTecnico, ServicosPorTecnico };
 
-// The list of orders (a derived table with the look-up names, so the fragments stand as
-// they are) or of the services grouped by the technician who did each one. Given the fields
-// the template reads (any case), the orders' statement selects only those, with what the
-// filters and the order need, and looks up only the names read; none: every field.
+// The list of orders or of the services grouped by the technician who did each one. Given the
+// fields the template reads (any case), the orders' statement selects only those, with what
+// the filters, the order and the names need, and looks up only the names read; none: every
+// column and name.
 OsReportQuery osReportQuery(OsReportKind kind, const OsReportFilters &filters,
                             const std::optional<QSet<QString>> &fields = std::nullopt);
+
+// The rows of the query, with its names as calculated fields of the dataset (null where the
+// code is null or names nobody). Throws kd::db::Error.
+std::unique_ptr<db::Dataset> openOsReport(db::Connection &connection, const OsReportQuery &query);
 
 } // namespace kd::serviceorders

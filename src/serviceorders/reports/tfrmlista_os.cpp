@@ -196,13 +196,21 @@ lookups::ReportWindow::Run Tfrmlista_os::prepareRun()
                                               fieldsPrinted(templateName, QStringLiteral("fsos")));
     for (auto it = query.lines.constBegin(); it != query.lines.constEnd(); ++it)
         header().setLine(it.key(), it.value());
-    db::Dataset &rows = kind == OsReportKind::ServicosPorTecnico ? *m_qros_servico : *m_qros;
-    rows.close();
-    rows.clearParams();
-    rows.setSql(query.sql);
-    for (auto it = query.values.constBegin(); it != query.values.constEnd(); ++it)
-        rows.setParam(it.key(), it.value());
-    rows.open();
+    if (kind == OsReportKind::ServicosPorTecnico) {
+        db::Dataset &rows = *m_qros_servico;
+        rows.close();
+        rows.clearParams();
+        rows.setSql(query.sql);
+        for (auto it = query.values.constBegin(); it != query.values.constEnd(); ++it)
+            rows.setParam(it.key(), it.value());
+        rows.open();
+    } else {
+        // A new dataset each run: its names are calculated fields, which a run that reads
+        // other names would not have.
+        std::unique_ptr<db::Dataset> orders = openOsReport(modulo().Conexao, query);
+        m_fsos = std::make_unique<report::DatasetSource>(*orders);
+        m_qros = std::move(orders);
+    }
 
     Run run;
     run.templateName = templateName;

@@ -393,6 +393,42 @@ TEST_P(DatasetTest, CalculatedFieldsFormatsAndClientSort)
     EXPECT_EQ(stored("NASC", "000009").toDate(), QDate(2025, 1, 10));
 }
 
+TEST_P(DatasetTest, RecalculateFillsTheCalculatedFieldsFromWhatCameAfterTheRead)
+{
+    db::Dataset ds(c(), "SELECT CODIGO, NOME FROM CLI ORDER BY CODIGO");
+    ds.setTable("CLI");
+    ds.setKeyFields({"CODIGO"});
+    ds.addCalculatedField("APELIDO");
+    QHash<QString, QString> nicknames; // known only once the rows are in
+    ds.setOnCalcFields([&nicknames](db::Dataset &d) {
+        const auto it = nicknames.constFind(d.field(0).asString());
+        if (it != nicknames.constEnd())
+            d.field(2).setValue(*it);
+    });
+    ds.open();
+    EXPECT_TRUE(ds.rowValue(0, 2).isNull());
+    nicknames = {{"000001", "NANI"}, {"000003", "PEPE"}};
+    // A row written since is not read.
+    db::exec(c(), "INSERT INTO CLI VALUES ('000005', 'NOVO', 0, NULL, 1)");
+    int changes = 0;
+    QObject::connect(&ds, &db::Dataset::rowsChanged, [&changes] { ++changes; });
+    ds.next();
+    ds.recalculate();
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(ds.recordCount(), 4);
+    QStringList shown;
+    for (int row = 0; row < ds.recordCount(); ++row)
+        shown << ds.rowValue(row, 2).toString();
+    EXPECT_EQ(shown, (QStringList{"NANI", "", "PEPE", ""}));
+    EXPECT_EQ(ds.recNo(), 2) << "the current row stays";
+    EXPECT_EQ(ds.field("APELIDO").asString(), "");
+    ds.edit();
+    nicknames.insert("000002", "JOCA");
+    ds.recalculate();
+    EXPECT_EQ(ds.field("APELIDO").asString(), "JOCA") << "the row in edit too";
+    ds.cancel();
+}
+
 TEST_P(DatasetTest, PostLosingARaceForTheRowIsAConflictToRetry)
 {
     auto ds = customers();

@@ -338,6 +338,34 @@ TEST(LayoutTest, OneLineTextIsCutExactlyWhenItsShapedWidthPassesTheBox)
     EXPECT_LT(cut, items.size());
 }
 
+// Figures that come back after others, of the same bits in another type, or of a sign of
+// their own, each show their own text through the mask.
+TEST(LayoutTest, FiguresShownAgainAfterOthersKeepTheirOwnText)
+{
+    const QVariantList values = {1.5, 2.5,          1.5,  -0.0,       0.0, -0.0, 2,  2.0,
+                                 2.0, qlonglong(2), 1e20, QVariant(), 1.5, -1.5, 1.5};
+    for (const char *mask : {"#,##0.00", "0", "#,##0.000;(#,##0.000)"}) {
+        SCOPED_TRACE(mask);
+        RowSet rows({"V"});
+        for (const QVariant &v : values)
+            rows.appendRow({v});
+        Report report;
+        ASSERT_TRUE(report.loadFromText(QString(R"(<report><page>
+            <data name="D" dataset="d" height="5">
+              <text name="v" width="40" height="5" wrap="false" format="%1">[d.V]</text>
+            </data></page></report>)")
+                                            .arg(QLatin1String(mask))
+                                            .toUtf8()));
+        report.setDataset("d", &rows);
+        ASSERT_TRUE(report.prepare());
+        const QVector<PageItem> items = itemsNamed(report, "v");
+        ASSERT_EQ(items.size(), values.size());
+        for (int i = 0; i < values.size(); ++i)
+            EXPECT_EQ(items.at(i).text(), DisplayFormat::text(values.at(i), QLatin1String(mask)))
+                << i;
+    }
+}
+
 // A masked value shown again is shown as the first time; a different or empty one is not
 // taken for it.
 TEST(LayoutTest, RepeatedMaskedValuesShowTheirOwnText)

@@ -5,6 +5,7 @@
 #include "serviceorders/reports/tfrmlista_servicos_periodicos.h"
 
 #include "platform/db/dataset.h"
+#include "platform/db/query.h"
 #include "platform/report/report.h"
 #include "platform/report/reporttemplate.h"
 #include "registers/test_lista_fixture.h"
@@ -15,7 +16,9 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QProcess>
+#include <QSqlQuery>
 
+using kd::serviceorders::openOsReport;
 using kd::serviceorders::OsReportFilters;
 using kd::serviceorders::OsReportKind;
 using kd::serviceorders::osReportQuery;
@@ -464,12 +467,7 @@ TEST_F(OsListTest, TheOrdersCarryWhatTheTemplateReadsAndTheFiltersNeed)
         const auto q = osReportQuery(OsReportKind::PorTecnico, f, fields);
         EXPECT_TRUE(
             q.sql.endsWith(QStringLiteral(" order by DETECTADO_CODTECNICO, data, codigo")));
-        auto rows = std::make_unique<kd::db::Dataset>(m_modulo->Conexao);
-        rows->setSql(q.sql);
-        for (auto it = q.values.constBegin(); it != q.values.constEnd(); ++it)
-            rows->setParam(it.key(), it.value());
-        rows->open();
-        return rows;
+        return openOsReport(m_modulo->Conexao, q);
     };
     // A field beyond the usual ones and one name looked up: those, and no other name.
     auto few = open(read("[fsos.Marca] [fsos.cliente]"));
@@ -486,6 +484,70 @@ TEST_F(OsListTest, TheOrdersCarryWhatTheTemplateReadsAndTheFiltersNeed)
         EXPECT_EQ(column(*all, "MODELO"), QStringList{QStringLiteral("X1")});
         EXPECT_EQ(column(*all, "DETECTADO_TECNICO"), QStringList{QStringLiteral("BRUNO TECNICO")});
     }
+}
+
+TEST_F(OsListTest, TheNamesReadAfterTheOrdersAreTheOnesAJoinGives)
+{
+    // More customers than one read of names takes, a code nobody has, an order without a
+    // technician, and an attendant who is a technician too (one register for both).
+    kd::db::Connection &c = m_modulo->Conexao;
+    const QDate day(2026, 3, 6);
+    for (int n = 1; n <= 620; ++n) {
+        const QString code = QStringLiteral("1%1").arg(n, 5, 10, QLatin1Char('0'));
+        Row(QStringLiteral("c000007"))
+            .set(QStringLiteral("CODIGO"), code)
+            .set(QStringLiteral("NOME"), QStringLiteral("CLIENTE %1").arg(n))
+            .insert(c);
+        Row(QStringLiteral("c000051"))
+            .set(QStringLiteral("CODIGO"), QStringLiteral("2%1").arg(n, 5, 10, QLatin1Char('0')))
+            .set(QStringLiteral("DATA"), day.startOfDay())
+            .set(QStringLiteral("CODCLIENTE"), n == 620 ? QStringLiteral("999999") : code)
+            .set(QStringLiteral("CODATENDENTE"), n % 3 ? QStringLiteral("000001") : QString())
+            .set(QStringLiteral("DETECTADO_CODTECNICO"),
+                 n % 2 ? QStringLiteral("000002") : QStringLiteral("000001"))
+            .insert(c);
+    }
+    sql(QStringLiteral("update c000051 set DETECTADO_CODTECNICO = null where CODIGO = '200007'"));
+    OsReportFilters f;
+    f.inicio = day;
+    f.fim = day;
+    const auto q = osReportQuery(OsReportKind::Sintetica, f,
+                                 QSet<QString>{QStringLiteral("cliente"),
+                                               QStringLiteral("Atendente"),
+                                               QStringLiteral("DETECTADO_TECNICO")});
+    EXPECT_FALSE(q.sql.contains(QStringLiteral(" join "), Qt::CaseInsensitive))
+        << q.sql.toStdString();
+    const auto rows = openOsReport(c, q);
+    ASSERT_EQ(rows->recordCount(), 620);
+    QSqlQuery joined = kd::db::exec(
+        c,
+        QStringLiteral("select os.CODIGO, cl.NOME, a.NOME, d.NOME from c000051 os "
+                       "left join c000007 cl on cl.CODIGO = os.CODCLIENTE "
+                       "left join c000008 a on a.CODIGO = os.CODATENDENTE "
+                       "left join c000008 d on d.CODIGO = os.DETECTADO_CODTECNICO "
+                       "where os.DATA = ? order by os.DATA, os.CODIGO"),
+        {day.startOfDay()});
+    const int names[] = {rows->fieldIndex(QStringLiteral("CLIENTE")),
+                         rows->fieldIndex(QStringLiteral("ATENDENTE")),
+                         rows->fieldIndex(QStringLiteral("DETECTADO_TECNICO"))};
+    int row = 0;
+    for (; joined.next() && row < rows->recordCount(); ++row) {
+        SCOPED_TRACE(joined.value(0).toString().toStdString());
+        EXPECT_EQ(rows->rowValue(row, rows->fieldIndex(QStringLiteral("CODIGO"))),
+                  joined.value(0));
+        for (int n = 0; n < 3; ++n) {
+            ASSERT_GE(names[n], 0);
+            const QVariant name = rows->rowValue(row, names[n]);
+            EXPECT_EQ(name.isNull(), joined.value(n + 1).isNull()) << n;
+            EXPECT_EQ(name.toString(), joined.value(n + 1).toString()) << n;
+        }
+    }
+    EXPECT_EQ(row, 620);
+    EXPECT_EQ(rows->rowValue(0, names[0]).toString(), QStringLiteral("CLIENTE 1"));
+    EXPECT_TRUE(rows->rowValue(619, names[0]).isNull()) << "a code nobody has";
+    EXPECT_TRUE(rows->rowValue(6, names[2]).isNull()) << "no technician";
+    EXPECT_EQ(rows->rowValue(0, names[1]).toString(), QStringLiteral("ANA TECNICA"));
+    EXPECT_EQ(rows->rowValue(0, names[2]).toString(), QStringLiteral("BRUNO TECNICO"));
 }
 
 } // namespace
