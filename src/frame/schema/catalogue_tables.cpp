@@ -5,12 +5,25 @@
 #include "frame/schema/catalogue.h"
 
 #include <array>
+#include <cstddef>
 
 namespace kd::schema {
 
 namespace {
 
 using enum ColumnType;
+
+// Two column lists as one table, in field order.
+template<std::size_t N, std::size_t M>
+constexpr std::array<Column, N + M> joined(const Column (&head)[N], const Column (&tail)[M])
+{
+    std::array<Column, N + M> all{};
+    for (std::size_t i = 0; i < N; ++i)
+        all[i] = head[i];
+    for (std::size_t i = 0; i < M; ++i)
+        all[N + i] = tail[i];
+    return all;
+}
 
 constexpr Column t_agenda[] = {
     {"CODIGO", Text, kDefaultTextLength, 0, 0, true, false},
@@ -3856,7 +3869,9 @@ constexpr Column t_setor[] = {
     {"CODIGO", Text, 6, 0, 0, true, false},
     {"NOME", Text, 80, 0, 0, false, false},
 };
-constexpr Column t_sintegra_entrada[] = {
+// The Sintegra entry and exit notes, and their items, are sisters: the columns they share
+// are written once, so that one cannot gain or change a column without the other.
+constexpr Column kSintegraNoteColumns[] = {
     {"CODIGO", Text, 15, 0, 0, true, false},
     {"TURBO", Integer, 0, 0, 0, false, false},
     {"TIPO", Text, 1, 0, 0, false, false},
@@ -3931,13 +3946,16 @@ constexpr Column t_sintegra_entrada[] = {
     {"TRANSPORTE_NUMERO", Text, 20, 0, 0, false, false},
     {"TRANSPORTE_PESO_BRUTO", Float, 0, 15, 3, false, false},
     {"TRANSPORTE_PESO_LIQUIDO", Float, 0, 15, 3, false, false},
+};
+constexpr Column kSintegraEntradaOwnColumns[] = {
     {"BASEICMS_PRODUTOS", Integer, 0, 0, 0, false, false},
     {"DESCONOT", Float, 0, 15, 3, false, false},
     {"DESCONTO", Float, 0, 15, 2, false, false},
     // Each workstation fills and reads its own rows.
     {"TERMINAL", Text, 6, 0, 0, false, false},
 };
-constexpr Column t_sintegra_entrada_item[] = {
+constexpr auto t_sintegra_entrada = joined(kSintegraNoteColumns, kSintegraEntradaOwnColumns);
+constexpr Column kSintegraItemColumns[] = {
     {"TIPO", Text, 1, 0, 0, true, false},
     {"DATA_EMISSAO", Text, 6, 0, 0, false, false},
     {"NRO_SERIE_EQP", Text, 20, 0, 0, false, false},
@@ -3989,11 +4007,15 @@ constexpr Column t_sintegra_entrada_item[] = {
     {"OUTRAS_DESPESAS", Float, 0, 15, 2, false, false},
     {"TIPO_FRETE", Text, 1, 0, 0, false, false},
     {"CODNOTA", Text, 15, 0, 0, false, false},
+};
+constexpr Column kSintegraEntradaItemOwnColumns[] = {
     {"ITEM_ESPECIAL_VALOR", Float, 0, 15, 3, false, false},
     {"VALOR_DESCONTO_ITEM", Float, 0, 15, 2, false, false},
     // Each workstation fills and reads its own rows.
     {"TERMINAL", Text, 6, 0, 0, false, false},
 };
+constexpr auto t_sintegra_entrada_item = joined(kSintegraItemColumns,
+                                                kSintegraEntradaItemOwnColumns);
 constexpr Column t_sintegra_gnre[] = {
     {"ID", Integer, 0, 0, 0, true, false},
     {"CNPJ_SUBST", Text, 14, 0, 0, false, false},
@@ -4087,141 +4109,18 @@ constexpr Column t_sintegra_reg60[] = {
     {"VALOR_VENDA_LIQUIDA", Float, 0, 15, 2, false, false},
     {"NRO_CONTADOR_CANCELAMENTO", Integer, 0, 0, 0, false, false},
 };
-constexpr Column t_sintegra_saida[] = {
-    {"CODIGO", Text, 15, 0, 0, true, false},
-    {"TURBO", Integer, 0, 0, 0, false, false},
-    {"TIPO", Text, 1, 0, 0, false, false},
-    {"CODIGO_EMPRESA", Integer, 0, 0, 0, false, false},
-    {"CFOP", Text, 10, 0, 0, false, false},
-    {"NOTAFISCAL", Text, 10, 0, 0, false, false},
-    {"SERIE", Text, 10, 0, 0, false, false},
-    {"SUBSERIE", Text, 2, 0, 0, false, false},
-    {"ESPECIE", Text, 5, 0, 0, false, false},
-    {"SINTEGRA", Text, 2, 0, 0, false, false},
-    {"MODELO_NF", Text, 10, 0, 0, false, false},
-    {"S_TRIB", Text, 5, 0, 0, false, false},
-    {"CODIGO_CLIENTE", Integer, 0, 0, 0, false, false},
-    {"CPF_CLIENTE", Text, 11, 0, 0, false, false},
-    {"CNPJ_CLIENTE", Text, 14, 0, 0, false, false},
-    {"IE_CLIENTE", Text, 14, 0, 0, false, false},
-    {"UF_IE_CLIENTE", Text, 2, 0, 0, false, false},
-    {"TIPO_VENDA", Text, 1, 0, 0, false, false},
-    {"TIPO_FRETE", Text, 1, 0, 0, false, false},
-    {"DATA", DateTime, 0, 0, 0, false, false},
-    {"DATA_ESCRITURACAO", DateTime, 0, 0, 0, false, false},
-    {"CODIGO_CONTABIL", Integer, 0, 0, 0, false, false},
-    {"DESDOBRAMENTO", Text, 1, 0, 0, false, false},
-    {"VALOR_CONTABIL", Float, 0, 15, 2, false, false},
-    {"VALOR_MERCADORIAS", Float, 0, 15, 2, false, false},
-    {"ALIQUOTA_ICMS", Float, 0, 5, 2, false, false},
-    {"CONDPGTO", Text, 30, 0, 0, false, false},
-    {"CONDICAO_PAGAMENTO", Text, 1, 0, 0, false, false},
-    {"CODEMPRESA", Integer, 0, 0, 0, false, false},
-    {"OBS1", Text, 100, 0, 0, false, false},
-    {"OBS2", Text, 100, 0, 0, false, false},
-    {"CODLANCAMENTO", Text, 6, 0, 0, false, false},
-    {"BASE_ICMS", Float, 0, 15, 2, false, false},
-    {"VALOR_ICMS_CREDITADO", Float, 0, 15, 2, false, false},
-    {"VALOR_ICMS_ISENTAS", Float, 0, 15, 2, false, false},
-    {"VALOR_ICMS_OUTRAS", Float, 0, 15, 2, false, false},
-    {"ALIQUOTA_IPI", Float, 0, 5, 2, false, false},
-    {"BASE_IPI", Float, 0, 15, 2, false, false},
-    {"VALOR_IPI_CREDITADO", Float, 0, 15, 2, false, false},
-    {"VALOR_IPI_CREDITADO50", Float, 0, 15, 2, false, false},
-    {"VALOR_IPI_ISENTAS", Float, 0, 15, 2, false, false},
-    {"VALOR_IPI_OUTRAS", Float, 0, 15, 2, false, false},
-    {"VALOR_IPI_NAO_CREDITADO", Float, 0, 15, 2, false, false},
-    {"BASE_SUBSTITUICAO", Float, 0, 15, 2, false, false},
-    {"VALOR_SUBSTITUICAO", Float, 0, 15, 2, false, false},
-    {"VALOR_FRETE", Float, 0, 15, 2, false, false},
-    {"VALOR_SEGURO", Float, 0, 15, 2, false, false},
-    {"VALOR_DESPESAS", Float, 0, 15, 2, false, false},
-    {"ALIQUOTA_ISS", Float, 0, 5, 2, false, false},
-    {"VALOR_ISS", Float, 0, 15, 2, false, false},
-    {"OBS3", Text, 80, 0, 0, false, false},
-    {"CONTABIL", Integer, 0, 0, 0, false, false},
-    {"VALOR_ICMS", Float, 0, 15, 2, false, false},
-    {"CODIGO_MINICIPIO", Integer, 0, 0, 0, false, false},
-    {"CNPJ", Text, 14, 0, 0, false, false},
-    {"INSC_ESTADUAL", Text, 18, 0, 0, false, false},
-    {"UF", Text, 2, 0, 0, false, false},
-    {"CODIGO_PISCONFINS", Text, 6, 0, 0, false, false},
-    {"NOTA_CANCELADA", Text, 1, 0, 0, false, false},
-    {"OBSERVACAO", Blob, 0, 0, 0, false, false},
-    {"TRANSPORTE_NOME", Text, 40, 0, 0, false, false},
-    {"TRANSPORTE_PLACA", Text, 10, 0, 0, false, false},
-    {"TRANSPORTE_UF", Text, 2, 0, 0, false, false},
-    {"TRANSPORTE_CNPJCPF", Text, 18, 0, 0, false, false},
-    {"TRANSPORTE_ENDERECO", Text, 50, 0, 0, false, false},
-    {"TRANSPORTE_CIDADE", Text, 30, 0, 0, false, false},
-    {"TRANSPORTE_MUNICIPIO_UF", Text, 2, 0, 0, false, false},
-    {"TRANSPORTE_IE", Text, 20, 0, 0, false, false},
-    {"TRANSPORTE_QUANTIDADE", Float, 0, 15, 2, false, false},
-    {"TRANSPORTE_MARCA", Text, 10, 0, 0, false, false},
-    {"TRANSPORTE_ESPECIE", Text, 20, 0, 0, false, false},
-    {"TRANSPORTE_NUMERO", Text, 20, 0, 0, false, false},
-    {"TRANSPORTE_PESO_BRUTO", Float, 0, 15, 3, false, false},
-    {"TRANSPORTE_PESO_LIQUIDO", Float, 0, 15, 3, false, false},
+constexpr Column kSintegraSaidaOwnColumns[] = {
     {"DESCONTO", Float, 0, 15, 3, false, false},
     // Each workstation fills and reads its own rows.
     {"TERMINAL", Text, 6, 0, 0, false, false},
 };
-constexpr Column t_sintegra_saida_item[] = {
-    {"TIPO", Text, 1, 0, 0, true, false},
-    {"DATA_EMISSAO", Text, 6, 0, 0, false, false},
-    {"NRO_SERIE_EQP", Text, 20, 0, 0, false, false},
-    {"NRO_ORDEM_EQP", Text, 2, 0, 0, false, false},
-    {"MODELO_DOC", Text, 50, 0, 0, false, false},
-    {"NRO_CONTADOR_INICIO", Text, 10, 0, 0, false, false},
-    {"NRO_CONTADOR_FIM", Text, 5, 0, 0, false, false},
-    {"NRO_CONTADOR_Z", Text, 10, 0, 0, false, false},
-    {"CONTADOR_REINICIO", Text, 5, 0, 0, false, false},
-    {"VALOR_VENDA_BRUTA", Float, 0, 15, 2, false, false},
-    {"VALOR_TOTAL_GERAL", Float, 0, 15, 2, false, false},
-    {"BRANCOS", Text, 10, 0, 0, false, false},
-    {"DATAHORA_RECEBIMENTO", DateTime, 0, 0, 0, false, false},
-    {"MODELO_NF", Text, 10, 0, 0, false, false},
-    {"DATAHORA_INI", DateTime, 0, 0, 0, false, false},
-    {"DATAHORA_FIM", DateTime, 0, 0, 0, false, false},
-    {"DATAHORA_EMISSAO", DateTime, 0, 0, 0, false, false},
-    {"TOTAL", Float, 0, 15, 2, false, false},
-    {"BASE_CALCULO", Float, 0, 15, 2, false, false},
-    {"BASE_ICMS", Float, 0, 15, 2, false, false},
-    {"VALOR_ICMS", Float, 0, 15, 2, false, false},
-    {"NOTAFISCAL", Text, 10, 0, 0, false, false},
-    {"MOVIMENTO", Integer, 0, 0, 0, false, false},
-    {"COD_PEDIDOS", Text, 10, 0, 0, false, false},
-    {"NUM_ITEM", Text, 3, 0, 0, false, false},
-    {"CD_PRODUTO", Text, 13, 0, 0, false, false},
-    {"QUANTIDADE", Float, 0, 15, 3, false, false},
-    {"CL_FIS", Text, 25, 0, 0, false, false},
-    {"PRODUTO", Text, 40, 0, 0, false, false},
-    {"APR_UND", Text, 2, 0, 0, false, false},
-    {"S_TRIB", Text, 5, 0, 0, false, false},
-    {"ALIQUOTA_IPI", Float, 0, 15, 2, false, false},
-    {"BASE_IPI", Float, 0, 15, 2, false, false},
-    {"VALOR_IPI", Float, 0, 15, 2, false, false},
-    {"ALIQUOTA_ICMS", Float, 0, 15, 2, false, false},
-    {"REDUCAO_BASE_ICMS", Float, 0, 15, 2, false, false},
-    {"BASE_ICMS_SUBST", Float, 0, 15, 2, false, false},
-    {"DATAHORA", DateTime, 0, 0, 0, false, false},
-    {"VALOR_DESCONTO", Float, 0, 15, 2, false, false},
-    {"SUBTOTAL", Float, 0, 15, 2, false, false},
-    {"CFOP", Text, 10, 0, 0, false, false},
-    {"OUTRAS_IPI", Float, 0, 15, 2, false, false},
-    {"ISENTAS_IPI", Float, 0, 15, 2, false, false},
-    {"OUTRAS_ICMS", Float, 0, 15, 2, false, false},
-    {"ISENTAS_ICMS", Float, 0, 15, 2, false, false},
-    {"IPI_NAO_CREDITADO", Float, 0, 15, 2, false, false},
-    {"FRETE", Float, 0, 15, 2, false, false},
-    {"SEGURO", Float, 0, 15, 2, false, false},
-    {"OUTRAS_DESPESAS", Float, 0, 15, 2, false, false},
-    {"TIPO_FRETE", Text, 1, 0, 0, false, false},
-    {"CODNOTA", Text, 15, 0, 0, false, false},
+constexpr auto t_sintegra_saida = joined(kSintegraNoteColumns, kSintegraSaidaOwnColumns);
+constexpr Column kSintegraSaidaItemOwnColumns[] = {
     {"VALOR_DESCONTO_ITEM", Float, 0, 15, 2, false, false},
     // Each workstation fills and reads its own rows.
     {"TERMINAL", Text, 6, 0, 0, false, false},
 };
+constexpr auto t_sintegra_saida_item = joined(kSintegraItemColumns, kSintegraSaidaItemOwnColumns);
 constexpr Column t_sped_0190[] = {
     {"CODIGO", Text, 6, 0, 0, true, false},      {"DT_INI", DateTime, 0, 0, 0, false, false},
     {"DT_FIM", DateTime, 0, 0, 0, false, false}, {"UNIDADE", Text, 3, 0, 0, false, false},

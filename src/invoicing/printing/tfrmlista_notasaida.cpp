@@ -5,32 +5,24 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 
 namespace kd::invoicing::printing {
 
-namespace {
-
-const QString kDateShown = QStringLiteral("dd/MM/yyyy");
-
-} // namespace
-
 Tfrmlista_notasaida::Tfrmlista_notasaida(frame::Tfrmmodulo &modulo,
                                          lookups::ReportServices &services, QWidget *owner)
-    : ReportWindow(modulo, services, owner)
+    : NoteListWindow(
+        modulo, services,
+        {QStringLiteral("EMISSÃO DE NOTAS FISCAIS | Relatórios"),
+         {QStringLiteral("NOTA FISCAL DE SAÍDA"), QStringLiteral("ITENS DA NOTA FISCAL DE SAÍDA")},
+         {QStringLiteral("DATA EMISSÃO"), QStringLiteral("DATA SAÍDA"), QStringLiteral("NUMERO"),
+          QStringLiteral("CFOP")},
+         QStringLiteral("a"),
+         360},
+        owner)
 {
     setObjectName(className());
-    setWindowTitle(QStringLiteral("EMISSÃO DE NOTAS FISCAIS | Relatórios"));
-    combo_relatorio()->addItems(
-        {QStringLiteral("NOTA FISCAL DE SAÍDA"), QStringLiteral("ITENS DA NOTA FISCAL DE SAÍDA")});
-    m_combo_ordem = addList(QStringLiteral("combo_ordem"), QStringLiteral("Ordem:"),
-                            {QStringLiteral("DATA EMISSÃO"), QStringLiteral("DATA SAÍDA"),
-                             QStringLiteral("NUMERO"), QStringLiteral("CFOP")});
     m_combo_situacao = addList(
         QStringLiteral("combo_situacao"), QStringLiteral("Situação:"),
         {QStringLiteral("TODAS"), QStringLiteral("ATIVAS"), QStringLiteral("CANCELADAS")});
@@ -40,87 +32,28 @@ Tfrmlista_notasaida::Tfrmlista_notasaida(frame::Tfrmmodulo &modulo,
     m_combo_cliente = addFilterList(QStringLiteral("combo_cliente"), QStringLiteral("Cliente:"),
                                     {QStringLiteral("Tfrmxloc_cliente"), nullptr, {}});
 
-    auto *period = new QGridLayout;
-    period->addWidget(new QLabel(QStringLiteral("Período:"), this), 0, 0);
-    m_DateEdit1 = new QDateEdit(this);
-    m_DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    m_DateEdit1->setDisplayFormat(kDateShown);
-    m_DateEdit1->setCalendarPopup(true);
-    period->addWidget(m_DateEdit1, 0, 1);
-    period->addWidget(new QLabel(QStringLiteral("a"), this), 0, 2);
-    m_DateEdit2 = new QDateEdit(this);
-    m_DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
-    m_DateEdit2->setDisplayFormat(kDateShown);
-    m_DateEdit2->setCalendarPopup(true);
-    period->addWidget(m_DateEdit2, 0, 3);
-    period->addWidget(new QLabel(QStringLiteral("CFOP:"), this), 1, 0);
-    m_ecfop = new QLineEdit(this);
-    m_ecfop->setObjectName(QStringLiteral("ecfop"));
-    m_ecfop->setMaxLength(5);
-    period->addWidget(m_ecfop, 1, 1);
-    period->setColumnStretch(4, 1);
-    if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
-        box->insertLayout(1, period);
-
-    for (QWidget *w :
-         {static_cast<QWidget *>(combo_relatorio()), static_cast<QWidget *>(m_combo_ordem),
-          static_cast<QWidget *>(m_combo_situacao), static_cast<QWidget *>(m_combo_movimento),
-          static_cast<QWidget *>(m_combo_cliente), static_cast<QWidget *>(m_ecfop),
-          static_cast<QWidget *>(m_DateEdit1), static_cast<QWidget *>(m_DateEdit2)})
-        w->installEventFilter(this);
-    resize(640, 360);
+    finishWindow();
+    moveOnEnter({m_combo_situacao, m_combo_movimento, m_combo_cliente, ecfop()});
 }
 
 Tfrmlista_notasaida::~Tfrmlista_notasaida() = default;
 
-void Tfrmlista_notasaida::FormShow(const QDate &today)
-{
-    combo_relatorio()->setCurrentIndex(0);
-    m_combo_ordem->setCurrentIndex(0);
-    const QDate previous = today.addMonths(-1);
-    m_DateEdit1->setDate(QDate(previous.year(), previous.month(), 1));
-    m_DateEdit2->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
-    m_shown = true;
-}
-
-void Tfrmlista_notasaida::showEvent(QShowEvent *event)
-{
-    if (!m_shown)
-        FormShow();
-    ReportWindow::showEvent(event);
-}
-
-bool Tfrmlista_notasaida::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return ReportWindow::eventFilter(watched, event);
-}
-
 lookups::ReportWindow::Run Tfrmlista_notasaida::prepareRun()
 {
-    const QString first = m_DateEdit1->date().toString(kDateShown);
-    const QString last = m_DateEdit2->date().toString(kDateShown);
-    const QString cfop = m_ecfop->text().trimmed();
+    const QString cfop = ecfop()->text().trimmed();
     header().setLine(3, QStringLiteral("MOVIMENTO: ") + m_combo_movimento->currentText());
     header().setLine(5, QStringLiteral("SITUACAO: ") + m_combo_situacao->currentText());
-    header().setLine(6, QStringLiteral("CFOP: ") + cfop);
-    header().setLine(7, QStringLiteral("PERIODO: ") + first + QStringLiteral(" A ") + last);
+    setCfopAndPeriodLines();
 
     // Fixed texts only; every value below is a bound parameter.
     static const QStringList orders = {QStringLiteral("n.DATA, n.NUMERO"),
                                        QStringLiteral("n.DATA_SAIDA, n.NUMERO"),
                                        QStringLiteral("n.NUMERO"), QStringLiteral("n.CFOP")};
-    const QString order = orders.value(m_combo_ordem->currentIndex(), orders.first());
+    const QString order = orders.value(combo_ordem()->currentIndex(), orders.first());
     // The whole last day: a date stored with an hour still belongs to the period.
     QString where = QStringLiteral(" where n.DATA >= ? and n.DATA < ?");
-    QVariantList params = {m_DateEdit1->date().startOfDay(),
-                           m_DateEdit2->date().addDays(1).startOfDay()};
+    QVariantList params = {DateEdit1()->date().startOfDay(),
+                           DateEdit2()->date().addDays(1).startOfDay()};
     if (m_combo_situacao->currentIndex() == 1 || m_combo_situacao->currentIndex() == 2) {
         where += QStringLiteral(" and n.SITUACAO = ?");
         params << m_combo_situacao->currentIndex();

@@ -5,111 +5,45 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QGridLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
-#include <QVBoxLayout>
 
 namespace kd::purchasing::reports {
 
-namespace {
-
-const QString kDateShown = QStringLiteral("dd/MM/yyyy");
-
-} // namespace
-
 Tfrmlista_notacompra::Tfrmlista_notacompra(frame::Tfrmmodulo &modulo,
                                            lookups::ReportServices &services, QWidget *owner)
-    : ReportWindow(modulo, services, owner)
+    : NoteListWindow(
+        modulo, services,
+        {QStringLiteral("NOTA DE ENTRADA | Relatórios"),
+         {QStringLiteral("RELAÇÃO DE NOTAS FISCAIS"),
+          QStringLiteral("RELAÇÃO DE NOTAS FISCAIS COM ITENS"),
+          QStringLiteral("RELAÇÃO DE COMPRA DE PRODUTOS"), QStringLiteral("REGISTRO DE ENTRADA")},
+         {QStringLiteral("DATA"), QStringLiteral("NUMERO"), QStringLiteral("CFOP")},
+         QStringLiteral("a "),
+         300},
+        owner)
 {
     setObjectName(className());
-    setWindowTitle(QStringLiteral("NOTA DE ENTRADA | Relatórios"));
-    combo_relatorio()->addItems({QStringLiteral("RELAÇÃO DE NOTAS FISCAIS"),
-                                 QStringLiteral("RELAÇÃO DE NOTAS FISCAIS COM ITENS"),
-                                 QStringLiteral("RELAÇÃO DE COMPRA DE PRODUTOS"),
-                                 QStringLiteral("REGISTRO DE ENTRADA")});
-    m_combo_ordem = addList(
-        QStringLiteral("combo_ordem"), QStringLiteral("Ordem:"),
-        {QStringLiteral("DATA"), QStringLiteral("NUMERO"), QStringLiteral("CFOP")});
-
-    auto *period = new QGridLayout;
-    period->addWidget(new QLabel(QStringLiteral("Período:"), this), 0, 0);
-    m_DateEdit1 = new QDateEdit(this);
-    m_DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    m_DateEdit1->setDisplayFormat(kDateShown);
-    m_DateEdit1->setCalendarPopup(true);
-    period->addWidget(m_DateEdit1, 0, 1);
-    period->addWidget(new QLabel(QStringLiteral("a "), this), 0, 2);
-    m_DateEdit2 = new QDateEdit(this);
-    m_DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
-    m_DateEdit2->setDisplayFormat(kDateShown);
-    m_DateEdit2->setCalendarPopup(true);
-    period->addWidget(m_DateEdit2, 0, 3);
-    period->addWidget(new QLabel(QStringLiteral("CFOP:"), this), 1, 0);
-    m_ecfop = new QLineEdit(this);
-    m_ecfop->setObjectName(QStringLiteral("ecfop"));
-    m_ecfop->setMaxLength(5);
-    period->addWidget(m_ecfop, 1, 1);
-    period->setColumnStretch(4, 1);
-    if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
-        box->insertLayout(1, period);
-
-    for (QWidget *w :
-         {static_cast<QWidget *>(combo_relatorio()), static_cast<QWidget *>(m_combo_ordem),
-          static_cast<QWidget *>(m_DateEdit1), static_cast<QWidget *>(m_DateEdit2)})
-        w->installEventFilter(this);
-    resize(640, 300);
+    finishWindow();
 }
 
 Tfrmlista_notacompra::~Tfrmlista_notacompra() = default;
 
-void Tfrmlista_notacompra::FormShow(const QDate &today)
-{
-    combo_relatorio()->setCurrentIndex(0);
-    m_combo_ordem->setCurrentIndex(0);
-    const QDate previous = today.addMonths(-1);
-    m_DateEdit1->setDate(QDate(previous.year(), previous.month(), 1));
-    m_DateEdit2->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
-    m_shown = true;
-}
-
-void Tfrmlista_notacompra::showEvent(QShowEvent *event)
-{
-    if (!m_shown)
-        FormShow();
-    ReportWindow::showEvent(event);
-}
-
-bool Tfrmlista_notacompra::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return ReportWindow::eventFilter(watched, event);
-}
-
 lookups::ReportWindow::Run Tfrmlista_notacompra::prepareRun()
 {
-    const QString first = m_DateEdit1->date().toString(kDateShown);
-    const QString last = m_DateEdit2->date().toString(kDateShown);
-    const QString cfop = m_ecfop->text().trimmed();
-    header().setLine(6, QStringLiteral("CFOP: ") + cfop);
-    header().setLine(7, QStringLiteral("PERIODO: ") + first + QStringLiteral(" A ") + last);
+    const QString first = firstDay();
+    const QString last = lastDay();
+    const QString cfop = ecfop()->text().trimmed();
+    setCfopAndPeriodLines();
 
     // One of three fixed columns, never typed text.
     static const QStringList orderColumns = {QStringLiteral("n.DATA_LANCAMENTO"),
                                              QStringLiteral("n.NUMERO"), QStringLiteral("n.CFOP")};
-    const QString order = orderColumns.value(m_combo_ordem->currentIndex(), orderColumns.first());
+    const QString order = orderColumns.value(combo_ordem()->currentIndex(), orderColumns.first());
     // From the first day's midnight to the end of the last day: an entry stamped with an
     // hour on the last day belongs to the period as well.
-    const QDateTime datai = m_DateEdit1->date().startOfDay();
-    const QDateTime datafNext = m_DateEdit2->date().addDays(1).startOfDay();
+    const QDateTime datai = DateEdit1()->date().startOfDay();
+    const QDateTime datafNext = DateEdit2()->date().addDays(1).startOfDay();
 
     Run run;
     switch (combo_relatorio()->currentIndex()) {

@@ -5,9 +5,11 @@
 #include "invoicing/printing/tfrmlista_notasaida.h"
 #include "platform/report/report.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QTest>
 
 namespace kd::testing {
 namespace {
@@ -66,6 +68,31 @@ TEST_F(InvoiceReportsTest, TheWindowOpensOnThePreviousAndTheCurrentMonth)
     EXPECT_EQ(m_window->combo_ordem()->currentText(), "DATA EMISSÃO");
     EXPECT_LE(m_window->sizeHint().width(), 1366);
     EXPECT_LE(m_window->sizeHint().height(), 768);
+}
+
+// Enter in the order, the filters and the dates moves on to the next field, in the order they
+// stand: the window's own filters come before the period, the CFOP after it.
+TEST_F(InvoiceReportsTest, EnterMovesFromFieldToFieldInTheirOrder)
+{
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    const QStringList order = {QStringLiteral("combo_ordem"),
+                               QStringLiteral("combo_situacao"),
+                               QStringLiteral("combo_movimento"),
+                               QStringLiteral("combo_cliente"),
+                               QStringLiteral("DateEdit1"),
+                               QStringLiteral("DateEdit2"),
+                               QStringLiteral("ecfop")};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+        SCOPED_TRACE(order[i].toStdString());
+        auto *field = m_window->findChild<QWidget *>(order[i]);
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(),
+                  order[i + 1].toStdString());
+    }
 }
 
 TEST_F(InvoiceReportsTest, EachFilterNarrowsTheInvoices)

@@ -11,9 +11,11 @@
 #include "support/windowdriver.h"
 #include "treasury/recordingreportservices.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,28 @@ TEST_F(NoteReportsTest, TheWindowFitsTheScreenWithItsFourReports)
     EXPECT_EQ(w.windowTitle(), "NOTA DE ENTRADA | Relatórios");
     EXPECT_EQ(w.combo_relatorio()->count(), 4);
     EXPECT_EQ(w.combo_relatorio()->itemText(3), "REGISTRO DE ENTRADA");
+}
+
+// Enter in the order and the dates moves on to the next field, in the order they stand: the
+// period comes after the order and the CFOP after the period.
+TEST_F(NoteReportsTest, EnterMovesFromFieldToFieldInTheirOrder)
+{
+    Tfrmlista_notacompra w(*m_modulo, m_reportServices);
+    w.FormShow(QDate(2026, 3, 15));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const QStringList order = {QStringLiteral("combo_ordem"), QStringLiteral("DateEdit1"),
+                               QStringLiteral("DateEdit2"), QStringLiteral("ecfop")};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+        SCOPED_TRACE(order[i].toStdString());
+        auto *field = w.findChild<QWidget *>(order[i]);
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(),
+                  order[i + 1].toStdString());
+    }
 }
 
 TEST_F(NoteReportsTest, ThePurchaseNoteListOpensTheReportsWithTheirDefaults)
