@@ -61,15 +61,46 @@ QString Dialect::text(const QString &parameter, int width) const
     return parameter;
 }
 
+namespace {
+
+// The bound text with LIKE's wildcards escaped by "!" (a backslash means different things
+// by sql_mode), so that the caller binds it as typed.
+QString escapedPattern(const QString &parameter)
+{
+    return QStringLiteral("replace(replace(replace(%1, '!', '!!'), '%', '!%'), '_', '!_')")
+        .arg(parameter);
+}
+
+} // namespace
+
 QString Dialect::startsWith(const QString &expression, const QString &parameter, int width) const
 {
     if (m_engine == Engine::Firebird)
         return QStringLiteral("%1 starting with %2").arg(expression, text(parameter, width));
-    // The bound text's own wildcards are escaped in the statement, so the caller binds it
-    // as typed; "!" is the escape, a backslash meaning different things by sql_mode.
-    return QStringLiteral("%1 like concat(replace(replace(replace(%2, '!', '!!'), '%', '!%'), "
-                          "'_', '!_'), '%') escape '!'")
-        .arg(expression, parameter);
+    return QStringLiteral("%1 like concat(%2, '%') escape '!'")
+        .arg(expression, escapedPattern(parameter));
+}
+
+QString Dialect::contains(const QString &expression, const QString &parameter) const
+{
+    if (m_engine == Engine::Firebird)
+        return QStringLiteral("%1 containing %2").arg(expression, parameter);
+    return QStringLiteral("%1 like concat('%', %2, '%') escape '!'")
+        .arg(expression, escapedPattern(parameter));
+}
+
+QString Dialect::caseless(const QString &column) const
+{
+    if (m_engine == Engine::Firebird)
+        return QStringLiteral("upper(%1)").arg(column);
+    return column;
+}
+
+QString Dialect::millisecondsBetween(const QString &from, const QString &to) const
+{
+    if (m_engine == Engine::Firebird)
+        return QStringLiteral("datediff(millisecond from %1 to %2)").arg(from, to);
+    return QStringLiteral("(timestampdiff(microsecond, %1, %2) div 1000)").arg(from, to);
 }
 
 QString Dialect::same(const QString &a, const QString &b) const

@@ -36,9 +36,20 @@ public:
     // parameter to a text that wide on Firebird, which otherwise takes the width of the
     // column it is compared with and refuses a longer text.
     QString startsWith(const QString &expression, const QString &parameter, int width = 0) const;
+    // `expression` holds the text of `parameter` anywhere, in either case (Firebird
+    // CONTAINING; MariaDB's collations compare without case), its wildcards plain characters.
+    QString contains(const QString &expression, const QString &parameter) const;
     // A parameter that holds text up to `width` characters whatever it is compared with (a
     // LIKE pattern longer than the column).
     QString text(const QString &parameter, int width) const;
+
+    // A text column compared without regard to case so that its index serves: upper(column)
+    // on Firebird (the catalogue indexes it so), the bare column on MariaDB, whose collations
+    // compare without case. The other side is upper case.
+    QString caseless(const QString &column) const;
+
+    // The whole milliseconds from one timestamp to another, as a BIGINT.
+    QString millisecondsBetween(const QString &from, const QString &to) const;
 
     // a = b where two NULLs are equal too.
     QString same(const QString &a, const QString &b) const;

@@ -2,6 +2,7 @@
 
 #include "frame/codenames.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/numberformat.h"
@@ -92,8 +93,10 @@ report::RowSet CustomerFinancial::overdue(const FinancialFilter &filter, const Q
     if (!everyCustomer)
         sql += QStringLiteral(", ") + customerColumns;
     // The due date again as a key in milliseconds, read here and not listed.
-    sql += QStringLiteral(", DATEDIFF(MILLISECOND FROM TIMESTAMP '1900-01-01 00:00:00' TO "
-                          "CR.DATA_VENCIMENTO)");
+    sql += QStringLiteral(", ")
+           + db::Dialect(m_connection)
+                 .millisecondsBetween(QStringLiteral("TIMESTAMP '1900-01-01 00:00:00'"),
+                                      QStringLiteral("CR.DATA_VENCIMENTO"));
     sql += everyCustomer ? QStringLiteral(" FROM C000049 CR WHERE CR.SITUACAO = 1 AND "
                                           "CR.VALOR_ATUAL > 0")
                          : QStringLiteral(" FROM C000049 CR JOIN C000007 CLIENTE ON "

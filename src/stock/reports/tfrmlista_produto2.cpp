@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/text/numberformat.h"
@@ -408,8 +409,10 @@ ReportWindow::Run Tfrmlista_produto2::prepareRun()
     ReadingScope scope(c);
     {
         // The rates of the PIS/COFINS reports, read at every run.
-        QSqlQuery q = db::exec(c, QStringLiteral("SELECT FIRST 1 PIS, COFINS FROM c000004 "
-                                                 "ORDER BY CODIGO"));
+        QSqlQuery q = db::exec(
+            c, db::Dialect(c).firstRows(QStringLiteral("SELECT PIS, COFINS FROM c000004 "
+                                                       "ORDER BY CODIGO"),
+                                        1));
         m_pis = q.next() ? q.value(0).toDouble() : 0;
         m_cofins = q.isValid() ? q.value(1).toDouble() : 0;
     }
@@ -573,7 +576,8 @@ void Tfrmlista_produto2::products(Run &run, const Filters &f, int position)
     }
     double descontoAvista = 0;
     if (position == PrecosAPrazo) {
-        QSqlQuery q = db::exec(c, QStringLiteral("SELECT FIRST 1 DESCONTO_AVISTA FROM c000001"));
+        QSqlQuery q = db::exec(
+            c, db::Dialect(c).firstRows(QStringLiteral("SELECT DESCONTO_AVISTA FROM c000001"), 1));
         descontoAvista = q.next() ? q.value(0).toDouble() : 0;
     }
     report::RowSet &rows = set(QStringLiteral("fsproduto"));

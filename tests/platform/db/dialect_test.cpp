@@ -161,6 +161,33 @@ TEST_P(DialectTest, StartsWithTakesTheBoundTextsWildcardsAsPlainCharacters)
         QStringList({"ABXC"}));
 }
 
+TEST_P(DialectTest, ContainsFindsTheBoundTextAnywhereInEitherCase)
+{
+    struct Row
+    {
+        const char *typed;
+        QStringList found;
+    };
+    const Row rows[] = {
+        {"B", {"AB%C", "ABXC", "A_B", "AXB", "O'B"}},
+        {"xc", {"ABXC"}},
+        {"%", {"AB%C"}},
+        {"_", {"A_B"}},
+        {"!z", {"A!Z"}},
+        {"'", {"O'B"}},
+    };
+    const db::Dialect d = dialect();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.typed);
+        EXPECT_EQ(
+            column("select NOME from T where " + d.contains("NOME", "?") + " order by CODIGO",
+                   {QString::fromUtf8(row.typed)}),
+            row.found);
+    }
+    EXPECT_EQ(column("select NOME from T where " + d.contains("NOME", "'XC'")),
+              QStringList({"ABXC"}));
+}
+
 TEST_P(DialectTest, SameTakesTwoNullsAsEqual)
 {
     const db::Dialect d = dialect();
