@@ -103,6 +103,33 @@ QString Dialect::millisecondsBetween(const QString &from, const QString &to) con
     return QStringLiteral("(timestampdiff(microsecond, %1, %2) div 1000)").arg(from, to);
 }
 
+QString Dialect::cast(const QString &expression, Type type, int width) const
+{
+    const bool firebird = m_engine == Engine::Firebird;
+    QString name;
+    switch (type) {
+    case Type::Text:
+        // MariaDB casts to CHAR only, which keeps the text as it is (no padding).
+        name = QStringLiteral("%1(%2)")
+                   .arg(firebird ? QStringLiteral("varchar") : QStringLiteral("char"))
+                   .arg(qMax(width, 1));
+        break;
+    case Type::Double:
+        name = firebird ? QStringLiteral("double precision") : QStringLiteral("double");
+        break;
+    case Type::Date:
+        name = QStringLiteral("date");
+        break;
+    case Type::Time:
+        name = QStringLiteral("time");
+        break;
+    case Type::Timestamp:
+        name = firebird ? QStringLiteral("timestamp") : QStringLiteral("datetime");
+        break;
+    }
+    return QStringLiteral("cast(%1 as %2)").arg(expression, name);
+}
+
 QString Dialect::same(const QString &a, const QString &b) const
 {
     if (m_engine == Engine::Firebird)

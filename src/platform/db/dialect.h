@@ -18,6 +18,15 @@ public:
         MariaDb,
     };
 
+    // The types a value is cast to in a statement (a column of a union, a typed NULL).
+    enum class Type {
+        Text, // up to a width
+        Double,
+        Date,
+        Time,
+        Timestamp,
+    };
+
     explicit Dialect(const Connection &connection);
     explicit Dialect(Engine engine)
         : m_engine(engine)
@@ -50,6 +59,9 @@ public:
 
     // The whole milliseconds from one timestamp to another, as a BIGINT.
     QString millisecondsBetween(const QString &from, const QString &to) const;
+
+    // `expression` as a value of the type, in each engine's own name for it.
+    QString cast(const QString &expression, Type type, int width = 0) const;
 
     // a = b where two NULLs are equal too.
     QString same(const QString &a, const QString &b) const;

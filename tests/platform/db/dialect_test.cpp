@@ -9,6 +9,7 @@
 #include "support/missing.h"
 #include "support/testdatabase.h"
 
+#include <QDateTime>
 #include <QSemaphore>
 #include <QSqlQuery>
 #include <QStringList>
@@ -210,6 +211,55 @@ TEST_P(DialectTest, NextValueTakesTheSchemasSequenceInTurn)
                   .toLongLong(),
               142);
     EXPECT_EQ(db::scalar(c(), d.nextValueQuery("GEN_T")).toLongLong(), 43);
+}
+
+TEST_P(DialectTest, CastsGiveTheSameValuesOnBothEngines)
+{
+    using Type = db::Dialect::Type;
+    const db::Dialect d = dialect();
+    QSqlQuery q = db::exec(
+        c(),
+        "select " + d.cast("?", Type::Text, 40) + ", " + d.cast("''", Type::Text, 1) + ", "
+            + d.cast("null", Type::Text, 6) + ", " + d.cast("CODIGO", Type::Double) + " / 4, "
+            + d.cast("?", Type::Timestamp) + ", "
+            + d.cast(d.cast("?", Type::Timestamp), Type::Date) + ", " + d.cast("?", Type::Time)
+            + " from T where CODIGO = 3",
+        {QStringLiteral("ab "), QDateTime(QDate(2026, 12, 19), QTime(10, 30, 15)),
+         QDateTime(QDate(2026, 12, 19), QTime(23, 59, 59)), QTime(8, 5, 0)});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), "ab ");
+    EXPECT_EQ(q.value(1).toString(), "");
+    EXPECT_TRUE(q.value(2).isNull());
+    EXPECT_DOUBLE_EQ(q.value(3).toDouble(), 0.75);
+    EXPECT_EQ(q.value(4).toDateTime(), QDateTime(QDate(2026, 12, 19), QTime(10, 30, 15)));
+    EXPECT_EQ(q.value(5).toDate(), QDate(2026, 12, 19));
+    EXPECT_EQ(q.value(6).toTime(), QTime(8, 5, 0));
+}
+
+TEST_P(DialectTest, MillisecondsBetweenCountsWholeMilliseconds)
+{
+    const db::Dialect d = dialect();
+    EXPECT_EQ(db::scalar(c(),
+                         "select " + d.millisecondsBetween("?", "?")
+                             + " from T where "
+                               "CODIGO = 1",
+                         {QDateTime(QDate(1900, 1, 1), QTime(0, 0)),
+                          QDateTime(QDate(1900, 1, 2), QTime(0, 0, 1, 250))})
+                  .toLongLong(),
+              86401250LL);
+}
+
+TEST_P(DialectTest, CaselessComparesTheColumnWithUpperCaseText)
+{
+    exec("UPDATE T SET NOME = 'abxc' WHERE CODIGO = 2");
+    const db::Dialect d = dialect();
+    EXPECT_EQ(column("select CODIGO from T where " + d.caseless("NOME") + " = ?",
+                     {QStringLiteral("ABXC")}),
+              QStringList({"2"}));
+    EXPECT_EQ(column("select CODIGO from T where " + d.startsWith(d.caseless("NOME"), "?")
+                         + " order by " + d.caseless("NOME"),
+                     {QStringLiteral("AB")}),
+              QStringList({"1", "2"}));
 }
 
 TEST_P(DialectTest, PipesJoinTextsOnBothEngines)
