@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace kd::db {
 
@@ -174,6 +175,28 @@ QVariantList upper(std::initializer_list<QString> names)
 }
 
 } // namespace
+
+QVariant updateReturning(Connection &connection, const QString &table, const QString &column,
+                         const QString &expression, const QString &where,
+                         const QVariantList &params)
+{
+    if (connection.isFirebird()) {
+        // Firebird 3 answers one row, NULL when no row matched.
+        const QVariant stored = db::scalar(
+            connection,
+            QStringLiteral("update %1 set %2 = %3 where %4 returning %2")
+                .arg(table, column, expression, where),
+            params);
+        return stored.isNull() ? QVariant() : stored;
+    }
+    QSqlQuery update = db::exec(connection,
+                                QStringLiteral("update %1 set %2 = last_insert_id(%3) where %4")
+                                    .arg(table, column, expression, where),
+                                params);
+    if (update.numRowsAffected() <= 0)
+        return {};
+    return db::scalar(connection, QStringLiteral("select last_insert_id()"));
+}
 
 bool tableExists(Connection &connection, const QString &table)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 
 namespace kd::db {
 
@@ -78,6 +80,13 @@ public:
 private:
     Engine m_engine;
 };
+
+// Sets the integer `column` of the rows `where` selects (with its `params`) to `expression`
+// and answers the value stored, in the same statement's atomic step: Firebird's RETURNING,
+// MariaDB's last_insert_id(expression). Invalid when no row matched; meant for one row.
+QVariant updateReturning(Connection &connection, const QString &table, const QString &column,
+                         const QString &expression, const QString &where,
+                         const QVariantList &params);
 
 // Catalogue questions, answered from RDB$ tables or information_schema. Names are compared
 // without regard to case (MariaDB keeps the case they were created in).

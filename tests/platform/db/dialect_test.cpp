@@ -262,6 +262,18 @@ TEST_P(DialectTest, CaselessComparesTheColumnWithUpperCaseText)
               QStringList({"1", "2"}));
 }
 
+TEST_P(DialectTest, UpdateReturningAnswersTheStoredValueOrNothing)
+{
+    db::Transaction work(c());
+    EXPECT_EQ(
+        db::updateReturning(c(), "T", "CODIGO", "CODIGO + 40", "NOME = ?", {"A_B"}).toLongLong(),
+        43);
+    EXPECT_EQ(db::scalar(c(), "select NOME from T where CODIGO = 43").toString(), "A_B");
+    EXPECT_FALSE(
+        db::updateReturning(c(), "T", "CODIGO", "CODIGO + 40", "NOME = ?", {"NADA"}).isValid());
+    work.commit();
+}
+
 TEST_P(DialectTest, PipesJoinTextsOnBothEngines)
 {
     EXPECT_EQ(db::scalar(c(), "select NOME || '-' || CODIGO from T where CODIGO = 2").toString(),
