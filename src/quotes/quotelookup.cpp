@@ -35,7 +35,10 @@ QList<QuoteListRow> quoteRows(db::Connection &c, const QString &where, const QVa
 QList<QuoteListRow> quotesAfter(db::Connection &c, const QString &after, int count)
 {
     // The primary key's order: each page is a short walk of its index.
-    return quoteRows(c, QStringLiteral("where q.CODIGO > ?"), {after}, qMax(count, 1));
+    // An empty text, never NULL (which the MariaDB driver makes of a null text): the first
+    // page comes after every code.
+    return quoteRows(c, QStringLiteral("where q.CODIGO > ?"),
+                     {after.isNull() ? QStringLiteral("") : after}, qMax(count, 1));
 }
 
 QList<QuoteListRow> quotesNumbered(db::Connection &c, const QString &typed)
