@@ -163,8 +163,11 @@ ImportReader::ImportReader(db::Connection &connection, CodeSource codes)
 }
 
 bool ImportReader::imported(db::Connection &connection, const QString &key, const QString &numero,
-                            const QString &supplier, const QString &exceptCode)
+                            const QString &supplier, const QString &exceptCodeGiven)
 {
+    // No code to leave out compares with an empty code, never with NULL (which the MariaDB
+    // driver makes of a null text, and which no code differs from).
+    const QString exceptCode = exceptCodeGiven.isNull() ? QStringLiteral("") : exceptCodeGiven;
     if (!key.isEmpty()
         && db::scalar(
                connection,
