@@ -842,10 +842,15 @@ bool Tfrmnotafiscal::readFields()
     set("INDPRES", m_cbpresenca->currentIndex() == 6 ? 9 : m_cbpresenca->currentIndex());
     for (const BoundEdit &b : kTransport) {
         const QString column = QString::fromLatin1(b.column);
-        if (b.decimals < 0)
+        if (column == QLatin1String("FRETE_CONTA")) {
+            // An integer column: an empty box is 0, as Firebird stored it; MariaDB refuses
+            // an empty text there.
+            d.header.insert(column, moneyEdit(b.column)->text().trimmed().toInt());
+        } else if (b.decimals < 0) {
             d.setText(column, moneyEdit(b.column)->text().trimmed());
-        else
+        } else {
             d.setNumber(column, numberIn(moneyEdit(b.column)));
+        }
     }
     set("INF5", m_inf5->toPlainText());
     for (int n = 1; n <= 6; ++n) {
