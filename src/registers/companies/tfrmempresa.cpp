@@ -378,13 +378,14 @@ void Tfrmempresa::newRecord()
         filial.field(QString::fromLatin1(flag)).setValue(QStringLiteral("N"));
     filial.field(QStringLiteral("IPI")).setValue(0);
     filial.field(QStringLiteral("ISS")).setValue(0);
-    // Both are required by the table: the first company is the main one.
+    // Both are required by the table: the first company is the main one. The path is an
+    // empty text, not a null one, which MariaDB's driver would store as NULL.
     const int companies
         = db::scalar(m_modulo.Conexao, QStringLiteral("select count(*) from c000004")).toInt();
     if (filial.hasField(QStringLiteral("COD_EMP")))
         filial.field(QStringLiteral("COD_EMP")).setValue(companies == 0 ? 1 : 0);
     if (filial.hasField(QStringLiteral("CAMINHO_BANCO")))
-        filial.field(QStringLiteral("CAMINHO_BANCO")).setValue(QString());
+        filial.field(QStringLiteral("CAMINHO_BANCO")).setValue(QStringLiteral(""));
 }
 
 bool Tfrmempresa::validate()
