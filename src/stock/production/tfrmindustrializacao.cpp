@@ -144,12 +144,6 @@ Tfrmindustrializacao::Tfrmindustrializacao(frame::Tfrmmodulo &modulo, Authorizer
     makeAction(m_mainMenu, QStringLiteral("Relatorio"), Qt::Key_F10);
     connect(makeAction(m_mainMenu, QStringLiteral("Apaga"), Qt::Key_Delete), &QAction::triggered,
             this, &Tfrmindustrializacao::excluirLote);
-    m_formulaMenu = new QMenu(this);
-    connect(makeAction(m_formulaMenu, QStringLiteral("Gravar"), Qt::Key_F3), &QAction::triggered,
-            this, &Tfrmindustrializacao::gravarFormacao);
-    m_batchMenu = new QMenu(this);
-    connect(makeAction(m_batchMenu, QStringLiteral("Gravar"), Qt::Key_F3), &QAction::triggered,
-            this, &Tfrmindustrializacao::gravarLote);
     useMenu(m_mainMenu);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
@@ -220,6 +214,19 @@ void Tfrmindustrializacao::useMenu(QMenu *menu)
             removeAction(a);
     m_menu = menu;
     addActions(menu->actions());
+}
+
+void Tfrmindustrializacao::openPanel(SubRegisterPanel *panel, bool open)
+{
+    panel->setVisible(open);
+    useMenu(open ? panel->menu() : m_mainMenu);
+}
+
+SubRegisterPanel::BoxMaker Tfrmindustrializacao::boxMaker()
+{
+    return [this](QWidget *parent, const QString &name, const QString &caption) {
+        return addEdit(parent, name, caption);
+    };
 }
 
 void Tfrmindustrializacao::runDialog(QDialog &dialog)
@@ -319,44 +326,32 @@ QWidget *Tfrmindustrializacao::buildProductionPage()
     layout->addLayout(buttons);
 
     // The batch panel, over the page while in use.
-    m_batchPanel = new QGroupBox(QStringLiteral(u"Lote de Produção"), page);
-    m_batchPanel->setObjectName(QStringLiteral("plote"));
-    auto *form = new QGridLayout(m_batchPanel);
-    const QList<std::pair<QString, QString>> fields{
-        {QStringLiteral(u"LOTE FABRICAÇÃO"), QStringLiteral("elote")},
-        {QStringLiteral("PRODUTO"), QStringLiteral("elote_produto")},
-        {QString(), QStringLiteral("elote_descricao")},
-        {QStringLiteral("UN"), QStringLiteral("elote_unidade")},
-        {QStringLiteral(u"FABRICAÇÃO"), QStringLiteral("efabricacao")},
-        {QStringLiteral(u"MESES VÁLIDOS"), QStringLiteral("emeses")},
-        {QStringLiteral("VALIDADE"), QStringLiteral("evalidade")},
-        {QStringLiteral("QUANTIDADE"), QStringLiteral("equantidade")},
-        {QStringLiteral("CUSTO"), QStringLiteral("ecusto")},
-        {QStringLiteral("PESO LIQUIDO "), QStringLiteral("epeso_liquido")},
-        {QStringLiteral("PESO BRUTO"), QStringLiteral("epeso_bruto")},
-        {QStringLiteral(u"RESP.TÉCNICO"), QStringLiteral("etecnico")},
-        {QStringLiteral("REGISTRO"), QStringLiteral("eregistro")},
-        {QStringLiteral("REGISTRO MA"), QStringLiteral("eregistro_ma")},
-        {QStringLiteral(u"LAUDO TÉCNICO"), QStringLiteral("elaudo")},
-        {QStringLiteral(u"OBSERVAÇÃO"), QStringLiteral("eobservacao")},
-        {QStringLiteral("CFOP"), QStringLiteral("ecfop")}};
-    for (int i = 0; i < fields.size(); ++i) {
-        form->addWidget(new QLabel(fields.at(i).first, m_batchPanel), i / 3, (i % 3) * 2);
-        form->addWidget(addEdit(m_batchPanel, fields.at(i).second, fields.at(i).first), i / 3,
-                        (i % 3) * 2 + 1);
-    }
-    for (const QString &ro : {QStringLiteral("elote_descricao"), QStringLiteral("elote_unidade"),
-                              QStringLiteral("epeso_liquido"), QStringLiteral("epeso_bruto")})
-        edit(ro)->setReadOnly(true);
+    m_batchPanel = new SubRegisterPanel(
+        QStringLiteral(u"Lote de Produção"), QStringLiteral("plote"),
+        {{QStringLiteral(u"LOTE FABRICAÇÃO"), QStringLiteral("elote")},
+         {QStringLiteral("PRODUTO"), QStringLiteral("elote_produto")},
+         {QString(), QStringLiteral("elote_descricao")},
+         {QStringLiteral("UN"), QStringLiteral("elote_unidade")},
+         {QStringLiteral(u"FABRICAÇÃO"), QStringLiteral("efabricacao")},
+         {QStringLiteral(u"MESES VÁLIDOS"), QStringLiteral("emeses")},
+         {QStringLiteral("VALIDADE"), QStringLiteral("evalidade")},
+         {QStringLiteral("QUANTIDADE"), QStringLiteral("equantidade")},
+         {QStringLiteral("CUSTO"), QStringLiteral("ecusto")},
+         {QStringLiteral("PESO LIQUIDO "), QStringLiteral("epeso_liquido")},
+         {QStringLiteral("PESO BRUTO"), QStringLiteral("epeso_bruto")},
+         {QStringLiteral(u"RESP.TÉCNICO"), QStringLiteral("etecnico")},
+         {QStringLiteral("REGISTRO"), QStringLiteral("eregistro")},
+         {QStringLiteral("REGISTRO MA"), QStringLiteral("eregistro_ma")},
+         {QStringLiteral(u"LAUDO TÉCNICO"), QStringLiteral("elaudo")},
+         {QStringLiteral(u"OBSERVAÇÃO"), QStringLiteral("eobservacao")},
+         {QStringLiteral("CFOP"), QStringLiteral("ecfop")}},
+        boxMaker(), page);
+    m_batchPanel->setReadOnly({QStringLiteral("elote_descricao"), QStringLiteral("elote_unidade"),
+                               QStringLiteral("epeso_liquido"), QStringLiteral("epeso_bruto")});
     edit(QStringLiteral("elote"))->setMaxLength(10);
-    QPushButton *save = makeButton(m_batchPanel, QStringLiteral("bgravar_lote"),
-                                   QStringLiteral("F2 | Gravar"));
-    QPushButton *back = makeButton(m_batchPanel, QStringLiteral("bretorna_lote"),
-                                   QStringLiteral("ESC | Cancelar"));
-    connect(save, &QPushButton::clicked, this, &Tfrmindustrializacao::gravarLote);
-    connect(back, &QPushButton::clicked, this, &Tfrmindustrializacao::retornarLote);
-    form->addWidget(save, 6, 4);
-    form->addWidget(back, 6, 5);
+    m_batchPanel->addSaveAndReturn(
+        QStringLiteral("bgravar_lote"), QStringLiteral("bretorna_lote"), 6, 4,
+        [this] { gravarLote(); }, [this] { retornarLote(); });
     for (const QString &recalc : {QStringLiteral("emeses"), QStringLiteral("ecusto"),
                                   QStringLiteral("epeso_liquido"), QStringLiteral("epeso_bruto")})
         connect(edit(recalc), &QLineEdit::editingFinished, this,
@@ -500,44 +495,32 @@ QWidget *Tfrmindustrializacao::buildFormulaPage()
     layout->addLayout(columns);
 
     // The formula panel.
-    m_formulaPanel = new QGroupBox(QStringLiteral(u"Formação de Produtos"), page);
-    m_formulaPanel->setObjectName(QStringLiteral("pformacao"));
-    auto *form = new QGridLayout(m_formulaPanel);
-    const QList<std::pair<QString, QString>> fields{
-        {QStringLiteral("PRODUTO ACABADO"), QStringLiteral("eproduto")},
-        {QString(), QStringLiteral("eproduto_descricao")},
-        {QStringLiteral("UN"), QStringLiteral("eunidade")},
-        {QStringLiteral(u"MATÉRIA PRIMA"), QStringLiteral("eproduto1")},
-        {QString(), QStringLiteral("eproduto1_descricao")},
-        {QStringLiteral("UN"), QStringLiteral("eunidade1")},
-        {QStringLiteral("QUANTIDADE"), QStringLiteral("eqtde")},
-        {QStringLiteral(u"VALOR UNITÁRIO"), QStringLiteral("eunitario")},
-        {QStringLiteral("VALOR TOTAL"), QStringLiteral("etotal")}};
-    for (int i = 0; i < fields.size(); ++i) {
-        form->addWidget(new QLabel(fields.at(i).first, m_formulaPanel), i / 3, (i % 3) * 2);
-        form->addWidget(addEdit(m_formulaPanel, fields.at(i).second, fields.at(i).first), i / 3,
-                        (i % 3) * 2 + 1);
-    }
-    for (const QString &ro : {QStringLiteral("eproduto_descricao"), QStringLiteral("eunidade"),
-                              QStringLiteral("eproduto1_descricao"), QStringLiteral("eunidade1"),
-                              QStringLiteral("etotal")})
-        edit(ro)->setReadOnly(true);
+    m_formulaPanel = new SubRegisterPanel(
+        QStringLiteral(u"Formação de Produtos"), QStringLiteral("pformacao"),
+        {{QStringLiteral("PRODUTO ACABADO"), QStringLiteral("eproduto")},
+         {QString(), QStringLiteral("eproduto_descricao")},
+         {QStringLiteral("UN"), QStringLiteral("eunidade")},
+         {QStringLiteral(u"MATÉRIA PRIMA"), QStringLiteral("eproduto1")},
+         {QString(), QStringLiteral("eproduto1_descricao")},
+         {QStringLiteral("UN"), QStringLiteral("eunidade1")},
+         {QStringLiteral("QUANTIDADE"), QStringLiteral("eqtde")},
+         {QStringLiteral(u"VALOR UNITÁRIO"), QStringLiteral("eunitario")},
+         {QStringLiteral("VALOR TOTAL"), QStringLiteral("etotal")}},
+        boxMaker(), page);
+    m_formulaPanel->setReadOnly({QStringLiteral("eproduto_descricao"), QStringLiteral("eunidade"),
+                                 QStringLiteral("eproduto1_descricao"),
+                                 QStringLiteral("eunidade1"), QStringLiteral("etotal")});
     QPushButton *search = makeButton(m_formulaPanel, QStringLiteral("blocproduto"),
                                      QStringLiteral("..."));
     QPushButton *search1 = makeButton(m_formulaPanel, QStringLiteral("blocproduto1"),
                                       QStringLiteral("..."));
     connect(search, &QPushButton::clicked, this, &Tfrmindustrializacao::localizarProduto);
     connect(search1, &QPushButton::clicked, this, &Tfrmindustrializacao::localizarMateriaPrima);
-    form->addWidget(search, 0, 6);
-    form->addWidget(search1, 1, 6);
-    QPushButton *save = makeButton(m_formulaPanel, QStringLiteral("bgravar_formacao"),
-                                   QStringLiteral("F2 | Gravar"));
-    QPushButton *back = makeButton(m_formulaPanel, QStringLiteral("bretorna_formacao"),
-                                   QStringLiteral("ESC | Cancelar"));
-    connect(save, &QPushButton::clicked, this, &Tfrmindustrializacao::gravarFormacao);
-    connect(back, &QPushButton::clicked, this, &Tfrmindustrializacao::retornarFormacao);
-    form->addWidget(save, 3, 4);
-    form->addWidget(back, 3, 5);
+    m_formulaPanel->grid()->addWidget(search, 0, 6);
+    m_formulaPanel->grid()->addWidget(search1, 1, 6);
+    m_formulaPanel->addSaveAndReturn(
+        QStringLiteral("bgravar_formacao"), QStringLiteral("bretorna_formacao"), 3, 4,
+        [this] { gravarFormacao(); }, [this] { retornarFormacao(); });
     for (const QString &t : {QStringLiteral("eqtde"), QStringLiteral("eunitario")})
         connect(edit(t), &QLineEdit::editingFinished, this,
                 &Tfrmindustrializacao::totalizarFormacao);
@@ -708,30 +691,23 @@ QString Tfrmindustrializacao::despesasText() const
 
 bool Tfrmindustrializacao::formulaPanelOpen() const
 {
-    return !m_formulaPanel->isHidden();
-}
-
-void Tfrmindustrializacao::openFormulaPanel(bool open)
-{
-    m_formulaPanel->setVisible(open);
-    useMenu(open ? m_formulaMenu : m_mainMenu);
+    return m_formulaPanel->isOpen();
 }
 
 void Tfrmindustrializacao::incluirProduto()
 {
     m_vopcaoItem = 1;
     m_vopcao = 1;
-    for (const QString &name :
-         {QStringLiteral("eproduto"), QStringLiteral("eproduto_descricao"),
-          QStringLiteral("eunidade"), QStringLiteral("eproduto1"),
-          QStringLiteral("eproduto1_descricao"), QStringLiteral("eunidade1")})
-        edit(name)->clear();
-    for (const QString &name :
-         {QStringLiteral("eqtde"), QStringLiteral("eunitario"), QStringLiteral("etotal")})
-        edit(name)->setText(indNumber(0));
+    m_formulaPanel->clearBoxes({QStringLiteral("eproduto"), QStringLiteral("eproduto_descricao"),
+                                QStringLiteral("eunidade"), QStringLiteral("eproduto1"),
+                                QStringLiteral("eproduto1_descricao"),
+                                QStringLiteral("eunidade1")});
+    m_formulaPanel->setBoxes(
+        {QStringLiteral("eqtde"), QStringLiteral("eunitario"), QStringLiteral("etotal")},
+        indNumber(0));
     edit(QStringLiteral("eproduto"))->setReadOnly(false);
     m_pages->setCurrentIndex(1);
-    openFormulaPanel(true);
+    openPanel(m_formulaPanel, true);
     edit(QStringLiteral("eproduto"))->setFocus();
 }
 
@@ -750,13 +726,12 @@ void Tfrmindustrializacao::incluirFormacao()
     edit(QStringLiteral("eproduto"))->setReadOnly(true);
     edit(QStringLiteral("eproduto_descricao"))->setText(p.produto);
     edit(QStringLiteral("eunidade"))->setText(p.unidade);
-    for (const QString &name : {QStringLiteral("eproduto1"), QStringLiteral("eproduto1_descricao"),
-                                QStringLiteral("eunidade1")})
-        edit(name)->clear();
-    for (const QString &name :
-         {QStringLiteral("eqtde"), QStringLiteral("eunitario"), QStringLiteral("etotal")})
-        edit(name)->setText(indNumber(0));
-    openFormulaPanel(true);
+    m_formulaPanel->clearBoxes({QStringLiteral("eproduto1"), QStringLiteral("eproduto1_descricao"),
+                                QStringLiteral("eunidade1")});
+    m_formulaPanel->setBoxes(
+        {QStringLiteral("eqtde"), QStringLiteral("eunitario"), QStringLiteral("etotal")},
+        indNumber(0));
+    openPanel(m_formulaPanel, true);
     edit(QStringLiteral("eproduto1"))->setFocus();
 }
 
@@ -779,7 +754,7 @@ void Tfrmindustrializacao::alterarFormacao(int row)
         ->setText(indNumber(m_changing.quantidade != 0.0 ? m_changing.custo / m_changing.quantidade
                                                          : 0.0));
     edit(QStringLiteral("etotal"))->setText(indNumber(m_changing.custo));
-    openFormulaPanel(true);
+    openPanel(m_formulaPanel, true);
     edit(QStringLiteral("eqtde"))->setFocus();
 }
 
@@ -950,23 +925,22 @@ void Tfrmindustrializacao::gravarFormacao()
     if (m_vopcaoItem == 1) {
         m_vopcao = 0;
         edit(QStringLiteral("eproduto"))->setReadOnly(true);
-        for (const QString &name :
-             {QStringLiteral("eproduto1"), QStringLiteral("eproduto1_descricao"),
-              QStringLiteral("eunidade1")})
-            edit(name)->clear();
-        for (const QString &name :
-             {QStringLiteral("eqtde"), QStringLiteral("eunitario"), QStringLiteral("etotal")})
-            edit(name)->setText(indNumber(0));
+        m_formulaPanel->clearBoxes({QStringLiteral("eproduto1"),
+                                    QStringLiteral("eproduto1_descricao"),
+                                    QStringLiteral("eunidade1")});
+        m_formulaPanel->setBoxes(
+            {QStringLiteral("eqtde"), QStringLiteral("eunitario"), QStringLiteral("etotal")},
+            indNumber(0));
         edit(QStringLiteral("eproduto1"))->setFocus();
     } else {
-        openFormulaPanel(false);
+        openPanel(m_formulaPanel, false);
         m_formulaGrid->setFocus();
     }
 }
 
 void Tfrmindustrializacao::retornarFormacao()
 {
-    openFormulaPanel(false);
+    openPanel(m_formulaPanel, false);
     m_vopcao = 0;
     if (!m_current.isEmpty()) {
         try {
@@ -1182,13 +1156,7 @@ void Tfrmindustrializacao::showBatch()
 
 bool Tfrmindustrializacao::batchPanelOpen() const
 {
-    return !m_batchPanel->isHidden();
-}
-
-void Tfrmindustrializacao::openBatchPanel(bool open)
-{
-    m_batchPanel->setVisible(open);
-    useMenu(open ? m_batchMenu : m_mainMenu);
+    return m_batchPanel->isOpen();
 }
 
 void Tfrmindustrializacao::incluirLote()
@@ -1202,21 +1170,20 @@ void Tfrmindustrializacao::incluirLote()
     }
     const QString today = QDate::currentDate().toString(kDateFormat);
     edit(QStringLiteral("elote"))->setText(m_proposed);
-    for (const QString &name :
-         {QStringLiteral("elote_produto"), QStringLiteral("elote_descricao"),
-          QStringLiteral("elote_unidade"), QStringLiteral("etecnico"), QStringLiteral("eregistro"),
-          QStringLiteral("eregistro_ma"), QStringLiteral("elaudo"), QStringLiteral("eobservacao"),
-          QStringLiteral("ecfop")})
-        edit(name)->clear();
+    m_batchPanel->clearBoxes({QStringLiteral("elote_produto"), QStringLiteral("elote_descricao"),
+                              QStringLiteral("elote_unidade"), QStringLiteral("etecnico"),
+                              QStringLiteral("eregistro"), QStringLiteral("eregistro_ma"),
+                              QStringLiteral("elaudo"), QStringLiteral("eobservacao"),
+                              QStringLiteral("ecfop")});
     edit(QStringLiteral("efabricacao"))->setText(today);
     edit(QStringLiteral("evalidade"))->setText(today);
     edit(QStringLiteral("emeses"))->setText(QStringLiteral("1"));
     edit(QStringLiteral("equantidade"))->setText(indNumber(1));
-    for (const QString &name : {QStringLiteral("epeso_liquido"), QStringLiteral("epeso_bruto"),
-                                QStringLiteral("ecusto")})
-        edit(name)->setText(indNumber(0));
+    m_batchPanel->setBoxes(
+        {QStringLiteral("epeso_liquido"), QStringLiteral("epeso_bruto"), QStringLiteral("ecusto")},
+        indNumber(0));
     m_pages->setCurrentIndex(0);
-    openBatchPanel(true);
+    openPanel(m_batchPanel, true);
     edit(QStringLiteral("elote_produto"))->setFocus();
 }
 
@@ -1245,7 +1212,7 @@ void Tfrmindustrializacao::alterarLote()
     edit(QStringLiteral("eregistro_ma"))->setText(b.regAnvisa);
     edit(QStringLiteral("elaudo"))->setText(b.laudoTecnico);
     edit(QStringLiteral("eobservacao"))->setText(b.observacao);
-    openBatchPanel(true);
+    openPanel(m_batchPanel, true);
     edit(QStringLiteral("elote_produto"))->setFocus();
 }
 
@@ -1434,7 +1401,7 @@ void Tfrmindustrializacao::gravarLote()
 
 void Tfrmindustrializacao::retornarLote()
 {
-    openBatchPanel(false);
+    openPanel(m_batchPanel, false);
     reloadBatches();
     m_batchGrid->setFocus();
 }

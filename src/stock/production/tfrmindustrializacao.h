@@ -7,6 +7,7 @@
 // before anything is written.
 
 #include "stock/production/production.h"
+#include "stock/production/subregisterpanel.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -119,8 +120,9 @@ private:
     // The batch list as m_batches holds it, on the batch `keep` (else the first).
     void showBatchList(const QString &keep);
     void showBatch();
-    void openFormulaPanel(bool open);
-    void openBatchPanel(bool open);
+    // Shows or hides an inner register's panel, its menu standing for the main one while open.
+    void openPanel(SubRegisterPanel *panel, bool open);
+    SubRegisterPanel::BoxMaker boxMaker();
     void takeFinishedCandidate(const ProductInfo &product);
     void takeBatchProduct(const FinishedProduct &product);
     void showBatchWeights(const QString &codproduto);
@@ -153,8 +155,6 @@ private:
 
     QTabWidget *m_pages = nullptr;
     QMenu *m_mainMenu = nullptr;
-    QMenu *m_formulaMenu = nullptr;
-    QMenu *m_batchMenu = nullptr;
     QMenu *m_menu = nullptr;
     QLabel *m_header = nullptr;
     QTableWidget *m_finishedGrid = nullptr;
@@ -165,8 +165,8 @@ private:
     QLabel *m_materiaPrima = nullptr;
     QLabel *m_despesas = nullptr;
     QLabel *m_batchInfo = nullptr;
-    QWidget *m_formulaPanel = nullptr;
-    QWidget *m_batchPanel = nullptr;
+    SubRegisterPanel *m_formulaPanel = nullptr;
+    SubRegisterPanel *m_batchPanel = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_includeProduct = nullptr;
     QWidget *m_titleBar = nullptr;

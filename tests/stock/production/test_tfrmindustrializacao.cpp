@@ -11,8 +11,10 @@
 #include "support/typedamounts.h"
 #include "support/windowdriver.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -162,6 +164,70 @@ TEST_F(IndustrializacaoWindow, FormulaGetsItsCostFromRawMaterialsAndExpenses)
     w->gravarFormacao();
     EXPECT_EQ(texts().last(), QStringLiteral(u"Quantidade Inválida, Verifique!"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from C000079")).toInt(), 2);
+}
+
+// Both inner registers save by their button and by F3 while open, and give the window's own
+// menu back (F3 "Altera") when they return.
+TEST_F(IndustrializacaoWindow, PanelsSaveByKeyAndButtonAndGiveTheMenuBack)
+{
+    auto w = open();
+    const auto f3 = [&w]() -> QAction * {
+        for (QAction *a : w->actions())
+            if (a->shortcut() == QKeySequence(Qt::Key_F3))
+                return a;
+        return nullptr;
+    };
+    const auto click = [&w](const QString &name) {
+        QPushButton *b = w->findChild<QPushButton *>(name);
+        ASSERT_NE(b, nullptr) << name.toStdString();
+        b->click();
+    };
+    ASSERT_NE(f3(), nullptr);
+    EXPECT_EQ(f3()->text(), QStringLiteral("Altera"));
+
+    w->incluirProduto();
+    type(*w, QStringLiteral("eproduto"), kBolo);
+    w->produtoEntrado();
+    const struct
+    {
+        QString raw;
+        bool byKey;
+    } rows[]{{kFarinha, true}, {kAcucar, false}};
+    int saved = 0;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.raw.toStdString());
+        type(*w, QStringLiteral("eproduto1"), row.raw);
+        w->materiaPrimaEntrada();
+        type(*w, QStringLiteral("eqtde"), QStringLiteral("2"));
+        EXPECT_EQ(f3()->text(), QStringLiteral("Gravar"));
+        if (row.byKey)
+            f3()->trigger();
+        else
+            click(QStringLiteral("bgravar_formacao"));
+        EXPECT_EQ(value(QStringLiteral("select count(*) from C000079")).toInt(), ++saved);
+        EXPECT_TRUE(w->formulaPanelOpen());
+    }
+    click(QStringLiteral("bretorna_formacao"));
+    EXPECT_FALSE(w->formulaPanelOpen());
+    EXPECT_EQ(f3()->text(), QStringLiteral("Altera"));
+
+    w->incluirLote();
+    for (bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey);
+        type(*w, QStringLiteral("elote_produto"), kBolo);
+        w->loteProdutoEntrado();
+        type(*w, QStringLiteral("equantidade"), QStringLiteral("10"));
+        EXPECT_EQ(f3()->text(), QStringLiteral("Gravar"));
+        if (byKey)
+            f3()->trigger();
+        else
+            click(QStringLiteral("bgravar_lote"));
+        EXPECT_TRUE(w->batchPanelOpen());
+    }
+    click(QStringLiteral("bretorna_lote"));
+    EXPECT_FALSE(w->batchPanelOpen());
+    EXPECT_EQ(w->shownBatches().size(), 2);
+    EXPECT_EQ(f3()->text(), QStringLiteral("Altera"));
 }
 
 TEST_F(IndustrializacaoWindow, RawMaterialIsRefusedAsFinishedProductOnEveryPath)
