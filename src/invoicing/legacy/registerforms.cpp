@@ -1,6 +1,7 @@
 #include "invoicing/legacy/registerforms.h"
 
 #include "frame/commands.h"
+#include "frame/datamodule.h"
 #include "frame/startup.h"
 #include "invoicing/legacy/legacysave.h"
 #include "invoicing/legacy/tfrmnotafiscal.h"
