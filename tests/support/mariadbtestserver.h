@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/db/connection.h"
+#include "support/testdatabase.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -22,18 +25,42 @@ public:
     MariaDbTestServer(const MariaDbTestServer &) = delete;
     MariaDbTestServer &operator=(const MariaDbTestServer &) = delete;
 
+    // The one server of this test process, started at the first call; null with the reason
+    // when the programs are missing or it did not start (the reason says which).
+    static MariaDbTestServer *shared(QString *reason);
+
     int port() const { return m_port; }
     // A new, empty database with a user of its own, ready for protocol "mysql".
     db::ConnectionParams createDatabase();
+    // A new database holding a copy of the template of that name, which builder fills once
+    // per server (building a whole catalogue takes about a second; copying it much less):
+    // tables with their rows, sequences at their values, procedures and triggers.
+    db::ConnectionParams createDatabase(const QString &templateName,
+                                        const DatabaseBuilder &builder);
+    // Drops a database made here and its user.
+    void dropDatabase(const db::ConnectionParams &params);
 
 private:
+    struct Template
+    {
+        QString database;
+        QStringList tables;
+        QStringList tablesWithRows;
+        // CREATE PROCEDURE and CREATE TRIGGER texts, without their definer.
+        QStringList routines;
+    };
+
     MariaDbTestServer() = default;
     db::ConnectionParams adminParams() const;
+    db::Connection &admin();
+    const Template &templateNamed(const QString &name, const DatabaseBuilder &builder);
 
     QString m_folder;
     int m_port = 0;
     int m_databases = 0;
     QProcess m_server;
+    std::unique_ptr<db::Connection> m_admin;
+    QHash<QString, Template> m_templates;
 };
 
 } // namespace kd::testing

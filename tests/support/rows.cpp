@@ -64,6 +64,28 @@ void Row::insert(db::Connection &connection) const
              values);
 }
 
+void Row::upsert(db::Connection &connection, const QString &key) const
+{
+    QStringList sets;
+    QVariantList values;
+    QVariant keyValue;
+    for (const auto &c : m_columns) {
+        if (c.first.compare(key, Qt::CaseInsensitive) == 0) {
+            keyValue = c.second;
+            continue;
+        }
+        sets << c.first + QStringLiteral(" = ?");
+        values << c.second;
+    }
+    values << keyValue;
+    const QSqlQuery updated = db::exec(connection,
+                                       QStringLiteral("update %1 set %2 where %3 = ?")
+                                           .arg(m_table, sets.join(QStringLiteral(", ")), key),
+                                       values);
+    if (updated.numRowsAffected() == 0)
+        insert(connection);
+}
+
 Row product(const QString &code, const QString &name)
 {
     return Row(QStringLiteral("C000025"))

@@ -37,6 +37,9 @@ public:
 
     QVariant value(const QString &column) const;
     void insert(db::Connection &connection) const;
+    // Updates the row whose `key` column holds the value set for it, or inserts it when there
+    // is none; the columns not set keep their values (UPDATE OR INSERT, on either engine).
+    void upsert(db::Connection &connection, const QString &key) const;
 
 private:
     QString m_table;
