@@ -1,5 +1,6 @@
 #include "frame/codifica.h"
 
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -76,24 +77,10 @@ qint64 Codifica::takeNext(const QString &tabela, int count)
     for (int attempt = 1;; ++attempt) {
         try {
             db::Transaction transaction(connection);
-            QVariant next;
-            if (connection.isFirebird()) {
-                // Firebird 3 answers one row, NULL when no counter row matched.
-                next = db::scalar(connection,
-                                  QStringLiteral("update C000000 set sequencia = ")
-                                      + nextExpression(count)
-                                      + QStringLiteral(" where codigo = ? returning sequencia"),
-                                  {tabela});
-            } else {
-                QSqlQuery update = db::exec(
-                    connection,
-                    QStringLiteral("update C000000 set sequencia = last_insert_id(")
-                        + nextExpression(count) + QStringLiteral(") where codigo = ?"),
-                    {tabela});
-                if (update.numRowsAffected() > 0)
-                    next = db::scalar(connection, QStringLiteral("select last_insert_id()"));
-            }
-            if (!next.isNull() && next.isValid()) {
+            const QVariant next = db::updateReturning(
+                connection, QStringLiteral("C000000"), QStringLiteral("sequencia"),
+                nextExpression(count), QStringLiteral("codigo = ?"), {tabela});
+            if (next.isValid()) {
                 transaction.commit();
                 return next.toLongLong() - count;
             }

@@ -4,6 +4,7 @@
 #include "frame/schema/schemaupdate.h"
 #include "fuelstation/fuelnumbers.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -118,12 +119,10 @@ void FuelRegister::openDataset()
 void FuelRegister::newRecord()
 {
     const QString generator = schema::fuelGeneratorName(m_table);
-    const QString sql = m_modulo.Conexao.isFirebird()
-                            ? QStringLiteral("select next value for %1 from rdb$database")
-                            : QStringLiteral("select next value for %1");
+    const QString sql = db::Dialect(m_modulo.Conexao).nextValueQuery(generator);
     dataset()
         .field(QStringLiteral("CODIGO"))
-        .setValue(db::scalar(m_modulo.Conexao, sql.arg(generator)).toLongLong());
+        .setValue(db::scalar(m_modulo.Conexao, sql).toLongLong());
 }
 
 bool FuelRegister::saveRecord()

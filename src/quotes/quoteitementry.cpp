@@ -3,6 +3,7 @@
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/money.h"
@@ -81,8 +82,10 @@ bool QuoteItemEntry::lookUp(const QString &typed)
     db::Connection &c = m_modulo.Conexao;
     auto active = [&](const QString &where, const QVariant &value) {
         return db::scalar(c,
-                          QStringLiteral("select first 1 CODIGO from c000025 where ") + where
-                              + QStringLiteral(" and SITUACAO = 0 order by CODIGO"),
+                          db::Dialect(c).firstRows(
+                              QStringLiteral("select CODIGO from c000025 where ") + where
+                                  + QStringLiteral(" and SITUACAO = 0 order by CODIGO"),
+                              1),
                           {value})
             .toString();
     };
@@ -91,7 +94,9 @@ bool QuoteItemEntry::lookUp(const QString &typed)
         code = active(QStringLiteral("CODIGO = ?"), frame::zerarcodigo(text, 6));
     if (code.isEmpty()) {
         QSqlQuery serial = db::exec(
-            c, QStringLiteral("select first 1 CODIGO, CODPRODUTO from c000022 where SERIAL = ?"),
+            c,
+            db::Dialect(c).firstRows(
+                QStringLiteral("select CODIGO, CODPRODUTO from c000022 where SERIAL = ?"), 1),
             {typed.trimmed()});
         if (serial.next()) {
             code = active(QStringLiteral("CODIGO = ?"), serial.value(1));
@@ -100,10 +105,12 @@ bool QuoteItemEntry::lookUp(const QString &typed)
         }
     }
     if (code.isEmpty()) {
-        QSqlQuery cell = db::exec(c,
-                                  QStringLiteral("select first 1 CODIGO, CODPRODUTO, ESTOQUE from "
-                                                 "c000021 where CODBARRA = ?"),
-                                  {text});
+        QSqlQuery cell = db::exec(
+            c,
+            db::Dialect(c).firstRows(QStringLiteral("select CODIGO, CODPRODUTO, ESTOQUE from "
+                                                    "c000021 where CODBARRA = ?"),
+                                     1),
+            {text});
         if (cell.next()) {
             const QString product = active(QStringLiteral("CODIGO = ?"), cell.value(1));
             if (!product.isEmpty()) {
@@ -118,11 +125,13 @@ bool QuoteItemEntry::lookUp(const QString &typed)
         }
     }
     if (code.isEmpty() && text.at(0) >= QLatin1Char('A') && text.at(0) <= QLatin1Char('Z')) {
-        QSqlQuery hits = db::exec(c,
-                                  QStringLiteral("select first 2 CODIGO from c000025 where "
-                                                 "SITUACAO = 0 and upper(PRODUTO) containing ? "
-                                                 "order by PRODUTO"),
-                                  {text});
+        QSqlQuery hits = db::exec(
+            c,
+            db::Dialect(c).firstRows(QStringLiteral("select CODIGO from c000025 where "
+                                                    "SITUACAO = 0 and %1 order by PRODUTO")
+                                         .arg(db::Dialect(c).contains("upper(PRODUTO)", "?")),
+                                     2),
+            {text});
         QStringList codes;
         while (hits.next())
             codes << hits.value(0).toString();
@@ -183,8 +192,10 @@ bool QuoteItemEntry::loadProduct(const QString &code)
     }
     m_unitPrice = m_product.value(priceColumn(m_modulo.tipo_preco)).toDouble();
     m_stock = db::scalar(c,
-                         QStringLiteral("select first 1 ESTOQUE_ATUAL from c000100 where "
-                                        "CODPRODUTO = ?"),
+                         db::Dialect(c).firstRows(
+                             QStringLiteral("select ESTOQUE_ATUAL from c000100 where "
+                                            "CODPRODUTO = ?"),
+                             1),
                          {code})
                   .toDouble();
     if (!stockAuthorised(m_stock)) {

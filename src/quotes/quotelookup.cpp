@@ -2,6 +2,7 @@
 
 #include "frame/codehelpers.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/text/money.h"
 
@@ -14,10 +15,14 @@ namespace {
 const char kQuoteList[] = "select q.CODIGO, q.DATA, c.NOME, q.TOTAL from c000056 q "
                           "left join c000007 c on c.CODIGO = q.CODCLIENTE ";
 
+// All the rows, or the first `count` of them.
 QList<QuoteListRow> quoteRows(db::Connection &c, const QString &where, const QVariantList &params,
-                              const QString &select = QLatin1String(kQuoteList))
+                              int count = 0)
 {
-    QSqlQuery q = db::exec(c, select + where + QStringLiteral(" order by q.CODIGO"), params);
+    QString sql = QLatin1String(kQuoteList) + where + QStringLiteral(" order by q.CODIGO");
+    if (count > 0)
+        sql = db::Dialect(c).firstRows(sql, count);
+    QSqlQuery q = db::exec(c, sql, params);
     QList<QuoteListRow> out;
     while (q.next())
         out << QuoteListRow{q.value(0).toString(), q.value(1).toDate(), q.value(2).toString(),
@@ -30,9 +35,7 @@ QList<QuoteListRow> quoteRows(db::Connection &c, const QString &where, const QVa
 QList<QuoteListRow> quotesAfter(db::Connection &c, const QString &after, int count)
 {
     // The primary key's order: each page is a short walk of its index.
-    return quoteRows(c, QStringLiteral("where q.CODIGO > ?"), {after},
-                     QStringLiteral("select first %1 ").arg(qMax(count, 1))
-                         + QLatin1String(kQuoteList).mid(7));
+    return quoteRows(c, QStringLiteral("where q.CODIGO > ?"), {after}, qMax(count, 1));
 }
 
 QList<QuoteListRow> quotesNumbered(db::Connection &c, const QString &typed)
@@ -109,11 +112,13 @@ double totalBought(db::Connection &c, const QString &customer)
 
 QList<SaleRow> lastSales(db::Connection &c, const QString &customer)
 {
-    QSqlQuery q = db::exec(c,
-                           QStringLiteral("select first 10 CODIGO, CODCLIENTE, DATA, TOTAL from "
-                                          "c000048 where CODCLIENTE = ? order by DATA desc, "
-                                          "CODIGO desc"),
-                           {customer});
+    QSqlQuery q = db::exec(
+        c,
+        db::Dialect(c).firstRows(QStringLiteral("select CODIGO, CODCLIENTE, DATA, TOTAL from "
+                                                "c000048 where CODCLIENTE = ? order by DATA desc, "
+                                                "CODIGO desc"),
+                                 10),
+        {customer});
     QList<SaleRow> out;
     while (q.next())
         out << SaleRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toDate(),

@@ -3,6 +3,7 @@
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -364,10 +365,13 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
     connect(m_itens, &QTableWidget::currentCellChanged, this, [this](int row) {
         const double stock
             = row >= 0 && row < m_draft.items.size()
-                  ? db::scalar(m_services.modulo.Conexao,
-                               QStringLiteral("select first 1 ESTOQUE_ATUAL from c000100 where "
-                                              "CODPRODUTO = ?"),
-                               {m_draft.items.at(row).codproduto})
+                  ? db::scalar(
+                        m_services.modulo.Conexao,
+                        db::Dialect(m_services.modulo.Conexao)
+                            .firstRows(QStringLiteral("select ESTOQUE_ATUAL from c000100 where "
+                                                      "CODPRODUTO = ?"),
+                                       1),
+                        {m_draft.items.at(row).codproduto})
                         .toDouble()
                   : 0.0;
         m_estoque->setText(QString::number(stock, 'f', 3));

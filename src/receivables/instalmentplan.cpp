@@ -1,6 +1,7 @@
 #include "receivables/instalmentplan.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/money.h"
@@ -77,8 +78,10 @@ QString paymentFormNamed(db::Connection &connection, const QString &name)
     if (name.trimmed().isEmpty())
         return {};
     return db::scalar(connection,
-                      QStringLiteral("SELECT FIRST 1 FORMAPGTO FROM C000014 "
-                                     "WHERE UPPER(FORMAPGTO) = ? ORDER BY CODIGO"),
+                      db::Dialect(connection)
+                          .firstRows(QStringLiteral("SELECT FORMAPGTO FROM C000014 "
+                                                    "WHERE UPPER(FORMAPGTO) = ? ORDER BY CODIGO"),
+                                     1),
                       {name.trimmed().toUpper()})
         .toString();
 }

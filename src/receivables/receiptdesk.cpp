@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/retry.h"
@@ -342,9 +343,12 @@ int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
                 // A receipt of the old program: find the money row it wrote.
                 const QVariant safeRow = db::scalar(
                     m_connection,
-                    QStringLiteral("SELECT FIRST 1 CODIGO FROM C000138 WHERE CODCAIXA = 'CR' "
-                                   "AND CODOPERACAO = ? AND DATA >= ? AND DATA < ? "
-                                   "AND ABS(VALOR - ?) < 0.005"),
+                    db::Dialect(m_connection)
+                        .firstRows(
+                            QStringLiteral("SELECT CODIGO FROM C000138 WHERE CODCAIXA = 'CR' "
+                                           "AND CODOPERACAO = ? AND DATA >= ? AND DATA < ? "
+                                           "AND ABS(VALOR - ?) < 0.005"),
+                            1),
                     {key.codigo, r.data.date().startOfDay(), r.data.date().addDays(1).startOfDay(),
                      r.pago});
                 if (!safeRow.isNull()) {
@@ -353,10 +357,13 @@ int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
                     const QString accountCode
                         = db::scalar(
                               m_connection,
-                              QStringLiteral("SELECT FIRST 1 CODCONTACORRENTE FROM C000042 "
-                                             "WHERE HISTORICO = 'Entrada por Conta a Receber' "
-                                             "AND DOCUMENTO = ? AND DATA >= ? AND DATA < ? "
-                                             "AND ABS(VALOR - ?) < 0.005"),
+                              db::Dialect(m_connection)
+                                  .firstRows(QStringLiteral(
+                                                 "SELECT CODCONTACORRENTE FROM C000042 "
+                                                 "WHERE HISTORICO = 'Entrada por Conta a Receber' "
+                                                 "AND DOCUMENTO = ? AND DATA >= ? AND DATA < ? "
+                                                 "AND ABS(VALOR - ?) < 0.005"),
+                                             1),
                               {documento.left(9), r.data.date().startOfDay(),
                                r.data.date().addDays(1).startOfDay(), r.pago})
                               .toString();

@@ -2,6 +2,7 @@
 
 #include "frame/codenames.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/text/money.h"
 
@@ -69,13 +70,12 @@ struct OrderKey
     QString key;    // a BIGINT key column, or empty
 };
 
-OrderKey orderKey(ListOrder o)
+OrderKey orderKey(const db::Dialect &d, ListOrder o)
 {
-    const auto millis = [](const char *column) {
+    const auto millis = [&d](const char *column) {
         return OrderKey{{},
-                        QStringLiteral("DATEDIFF(MILLISECOND FROM TIMESTAMP '1900-01-01 00:00:00' "
-                                       "TO R.")
-                            + QLatin1String(column) + QLatin1Char(')')};
+                        d.millisecondsBetween(QStringLiteral("TIMESTAMP '1900-01-01 00:00:00'"),
+                                              QStringLiteral("R.") + QLatin1String(column))};
     };
     switch (o) {
     case ListOrder::DataVenda:
@@ -180,7 +180,7 @@ void ReceivablesList::load(const ListFilter &f, const InterestSettings &settings
     }
     // Only the columns the copy shows, read by position: the whole list is read at once.
     constexpr int kExtra = kInstalmentColumnCount;
-    const OrderKey order = orderKey(f.order);
+    const OrderKey order = orderKey(db::Dialect(m_connection), f.order);
     // Every customer's list takes the names from one read of the customers; a narrower one
     // joins them (a join, not a sub-select per row: CODIGO is the customers' key, so the rows
     // are the same either way).

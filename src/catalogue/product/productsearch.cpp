@@ -2,6 +2,7 @@
 
 #include "frame/schema/searchindex.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 
 #include <QSqlQuery>
@@ -86,24 +87,19 @@ SearchStatement ProductSearch::nothing()
 QString ProductSearch::textCondition(const QString &column, const QString &param,
                                      bool beginning) const
 {
-    // The beginning is written so that an index serves it: STARTING WITH over the index on
-    // upper(column) on Firebird, a LIKE on the bare column (case-insensitive collation) on
-    // MariaDB.
-    if (m_connection.isMySql()) {
-        return beginning ? QStringLiteral("%1 LIKE :%2").arg(column, param)
-                         : QStringLiteral("UPPER(%1) LIKE :%2").arg(column, param);
-    }
-    return QStringLiteral("UPPER(%1) %2 CAST(:%3 AS VARCHAR(%4))")
-        .arg(column, beginning ? QStringLiteral("STARTING WITH") : QStringLiteral("LIKE"), param)
-        .arg(kPatternLength);
+    // The beginning is written so that an index serves it (the index on upper(column) on
+    // Firebird, the column's own on MariaDB).
+    const db::Dialect d(m_connection);
+    const QString parameter = QLatin1Char(':') + param;
+    if (beginning)
+        return d.startsWith(d.caseless(column), parameter, kPatternLength);
+    return QStringLiteral("UPPER(%1) LIKE %2").arg(column, d.text(parameter, kPatternLength));
 }
 
 QString ProductSearch::textValue(const QString &text, bool beginning) const
 {
     const QString upper = text.toUpper();
-    if (!beginning)
-        return QLatin1Char('%') + upper + QLatin1Char('%');
-    return m_connection.isMySql() ? upper + QLatin1Char('%') : upper;
+    return beginning ? upper : QLatin1Char('%') + upper + QLatin1Char('%');
 }
 
 SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situation situation,
@@ -134,24 +130,19 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
     if (by == SearchBy::Nome) {
         condition = textCondition(column, QStringLiteral("TEXTO"), beginning);
         value = textValue(text, beginning);
-        // Firebird walks its index on upper(PRODUTO) in this order instead of sorting.
-        if (!m_connection.isMySql())
-            order = QStringLiteral("UPPER(%1)").arg(column);
+        // Walked along the index in this order instead of sorting.
+        order = db::Dialect(m_connection).caseless(column);
     } else if (beginning) {
         // Codes and barcodes are compared as stored, so that their own index serves.
-        condition = m_connection.isMySql()
-                        ? QStringLiteral("%1 LIKE :TEXTO").arg(column)
-                        : QStringLiteral("%1 STARTING WITH CAST(:TEXTO AS VARCHAR(%2))")
-                              .arg(column)
-                              .arg(kPatternLength);
-        value = textValue(text, true);
+        condition = db::Dialect(m_connection).startsWith(column, ":TEXTO", kPatternLength);
+        value = text;
     } else {
         condition = textCondition(column, QStringLiteral("TEXTO"), false);
         value = textValue(text, false);
     }
-    // "Contains" reads every row whatever the order: Firebird reads them fastest in storage
-    // order and sorts what matched, rather than walking an index over the whole table.
-    if (!beginning && !m_connection.isMySql())
+    // "Contains" reads every row whatever the order: they are read fastest in storage order
+    // and what matched sorted, rather than walking an index over the whole table.
+    if (!beginning)
         order = QStringLiteral("%1 || ''").arg(order);
     sql += QStringLiteral(" AND ") + condition + QStringLiteral(" ORDER BY ") + order;
     params.insert(QStringLiteral("TEXTO"), value);
@@ -186,14 +177,12 @@ QString ProductSearch::productOfGridCell(const QString &text) const
 {
     if (text.isEmpty() || text == QLatin1String("*"))
         return {};
-    const QString condition = m_connection.isMySql()
-                                  ? QStringLiteral("CODBARRA LIKE ?")
-                                  : QStringLiteral("CODBARRA STARTING WITH CAST(? AS VARCHAR(%1))")
-                                        .arg(kPatternLength);
+    const QString condition
+        = db::Dialect(m_connection).startsWith("CODBARRA", "?", kPatternLength);
     QSqlQuery q = db::exec(
         m_connection,
         QStringLiteral("SELECT CODPRODUTO FROM C000021 WHERE %1 ORDER BY CODBARRA").arg(condition),
-        {m_connection.isMySql() ? text + QLatin1Char('%') : text});
+        {text});
     return q.next() ? q.value(0).toString() : QString();
 }
 

@@ -8,6 +8,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -114,10 +115,9 @@ const QHash<QString, SaleCost> &saleCosts()
     return costs;
 }
 
-QString rowLimit(const db::Connection &connection, int rows)
+QString firstRows(const db::Connection &connection, const QString &select, int rows)
 {
-    return connection.isFirebird() ? QStringLiteral(" rows %1").arg(rows)
-                                   : QStringLiteral(" limit %1").arg(rows);
+    return db::Dialect(connection).firstRows(select, rows);
 }
 
 QString quantityText(double value)
@@ -215,9 +215,10 @@ Tfrmproduto::Tfrmproduto(frame::Tfrmmodulo &modulo, ui::RegisterServices &servic
         try {
             db::Connection &connection = m_modulo.Conexao;
             QSqlQuery last = db::exec(connection,
-                                      QStringLiteral("select PRODUTO from C000025 order by"
-                                                     " PRODUTO desc")
-                                          + rowLimit(connection, kWindowRows));
+                                      firstRows(connection,
+                                                QStringLiteral("select PRODUTO from C000025 "
+                                                               "order by PRODUTO desc"),
+                                                kWindowRows));
             QString start;
             while (last.next())
                 start = last.value(0).toString();
@@ -1206,17 +1207,20 @@ void Tfrmproduto::loadWindowAround(const QString &produto, const QString &codigo
     products.clearParams();
     m_moreBefore = false;
     if (produto.isEmpty() && codigo.isEmpty()) {
-        products.setSql(QStringLiteral("select * from C000025 order by PRODUTO")
-                        + rowLimit(connection, kWindowRows));
+        products.setSql(firstRows(
+            connection, QStringLiteral("select * from C000025 order by PRODUTO"), kWindowRows));
     } else {
         products.setSql(
-            QStringLiteral("select * from C000025 where PRODUTO >= :p order by PRODUTO")
-            + rowLimit(connection, kWindowRows));
+            firstRows(connection,
+                      QStringLiteral("select * from C000025 where PRODUTO >= :p order by PRODUTO"),
+                      kWindowRows));
         products.setParam(QStringLiteral("p"), produto);
         m_moreBefore = db::scalar(connection,
-                                  QStringLiteral("select count(*) from (select CODIGO from C000025"
-                                                 " where PRODUTO < ?")
-                                      + rowLimit(connection, 1) + QStringLiteral(") t"),
+                                  QStringLiteral("select count(*) from (%1) t")
+                                      .arg(firstRows(connection,
+                                                     QStringLiteral("select CODIGO from C000025"
+                                                                    " where PRODUTO < ?"),
+                                                     1)),
                                   {produto})
                            .toInt()
                        > 0;
@@ -1251,9 +1255,10 @@ void Tfrmproduto::extendWindow(bool forward)
     }
     db::Connection &connection = m_modulo.Conexao;
     QSqlQuery previous = db::exec(connection,
-                                  QStringLiteral("select PRODUTO from C000025 where PRODUTO < ?"
-                                                 " order by PRODUTO desc")
-                                      + rowLimit(connection, kWindowRows - kWindowMargin),
+                                  firstRows(connection,
+                                            QStringLiteral("select PRODUTO from C000025 where "
+                                                           "PRODUTO < ? order by PRODUTO desc"),
+                                            kWindowRows - kWindowMargin),
                                   {produto});
     QString start;
     int rows = 0;

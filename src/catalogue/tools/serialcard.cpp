@@ -1,6 +1,7 @@
 #include "catalogue/tools/serialcard.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
@@ -66,13 +67,8 @@ std::optional<SerialFound> SerialCard::find(const QString &text) const
 {
     if (text.isEmpty())
         return std::nullopt;
-    const QString condition = m_connection.isMySql()
-                                  ? QStringLiteral("S.SERIAL LIKE ?")
-                                  : QStringLiteral(
-                                      "S.SERIAL STARTING WITH CAST(? AS VARCHAR(1024))");
-    QString pattern = text;
-    if (m_connection.isMySql())
-        pattern += QLatin1Char('%');
+    const QString condition = db::Dialect(m_connection).startsWith("S.SERIAL", "?", 1024);
+    const QString pattern = text;
     QSqlQuery q = db::exec(
         m_connection,
         QStringLiteral("SELECT S.CODPRODUTO, P.PRODUTO, P.UNIDADE, M.NOME, S.SERIAL,"

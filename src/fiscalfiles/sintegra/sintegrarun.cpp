@@ -2,6 +2,7 @@
 
 #include "fiscalfiles/sintegra/library/sintegralibrary.h"
 #include "fiscalfiles/sintegra/sintegraworktables.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
@@ -293,7 +294,7 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
                  "ALIQUOTA", "ALIQUOTA = 0 AND CST = '000'", 17.0});
     askedRepair({"Verificando Cupons Com ERRO...",
                  "Existem Cupons com ERRO no número! Deseja trocá-los por 000001?", "CUPOM_NUMERO",
-                 "UPPER(CUPOM_NUMERO) CONTAINING 'ERRO'", QStringLiteral("000001")});
+                 "UPPER(CUPOM_NUMERO) LIKE '%ERRO%'", QStringLiteral("000001")});
 
     // 6. Coupon sales of a company without a fiscal printer.
     if (m_options.company.ECF == QLatin1String("N")
@@ -376,8 +377,12 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
         for (const auto &[day, serial] : combos) {
             const QVariant found = db::scalar(
                 m_connection,
-                QStringLiteral("SELECT FIRST 1 1 FROM SINTEGRA_REG60 WHERE DATA_EMISSAO >= ? "
-                               "AND DATA_EMISSAO < ? AND NRO_SERIE_EQP = ? AND MODELO_DOC = '2D'"),
+                db::Dialect(m_connection)
+                    .firstRows(
+                        QStringLiteral(
+                            "SELECT 1 FROM SINTEGRA_REG60 WHERE DATA_EMISSAO >= ? "
+                            "AND DATA_EMISSAO < ? AND NRO_SERIE_EQP = ? AND MODELO_DOC = '2D'"),
+                        1),
                 {day.startOfDay(), day.addDays(1).startOfDay(), serial});
             if (!found.isValid()) {
                 Add_Log(QStringLiteral("Redução Z da ECF : ") + serial + QStringLiteral(" do Dia ")

@@ -1,5 +1,6 @@
 #include "fiscalfiles/sintegra/sintegravalidator.h"
 
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
@@ -23,9 +24,11 @@ QString defaultValidatorPath()
 
 QString readValidatorPath(db::Connection &connection)
 {
-    const QString stored = db::scalar(connection,
-                                      QStringLiteral("SELECT FIRST 1 PAPEL_PAREDE FROM C000001"))
-                               .toString();
+    const QString stored
+        = db::scalar(connection,
+                     db::Dialect(connection)
+                         .firstRows(QStringLiteral("SELECT PAPEL_PAREDE FROM C000001"), 1))
+              .toString();
     if (stored.size() >= 30)
         return stored;
     storeValidatorPath(connection, defaultValidatorPath());

@@ -1,6 +1,7 @@
 #include "invoicing/entry/entrywidgets.h"
 
 #include "frame/datamodule.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
@@ -103,9 +104,11 @@ QVariant fiscalModelKind(frame::Tfrmmodulo &modulo, const QString &modelo)
 {
     if (modelo.trimmed().isEmpty())
         return {};
-    return db::scalar(modulo.Conexao,
-                      QStringLiteral("select first 1 SIGLA from c000082 where SINTEGRA = ?"),
-                      {modelo});
+    return db::scalar(
+        modulo.Conexao,
+        db::Dialect(modulo.Conexao)
+            .firstRows(QStringLiteral("select SIGLA from c000082 where SINTEGRA = ?"), 1),
+        {modelo});
 }
 
 } // namespace kd::invoicing

@@ -5,6 +5,7 @@
 #include "invoicing/entry/tfrm_nfe_incluir.h"
 #include "invoicing/entry/unitpickers.h"
 #include "invoicing/tables/itemtaxes.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
@@ -442,7 +443,7 @@ bool Tfrm_nfe_item::Carregar_produto(const QString &text)
     if (rows.isEmpty())
         rows = find(QStringLiteral("where p.CODBARRA = ?"), text);
     if (rows.isEmpty())
-        rows = find(QStringLiteral("where upper(p.PRODUTO) starting with ?"), text.toUpper());
+        rows = find("where " + db::Dialect(c).startsWith("upper(p.PRODUTO)", "?"), text.toUpper());
     if (rows.isEmpty()) {
         const QVariant product = db::scalar(
             c, QStringLiteral("select CODPRODUTO from c000022 where SERIAL = ? and SITUACAO = 1"),

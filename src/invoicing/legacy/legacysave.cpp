@@ -4,6 +4,7 @@
 #include "invoicing/tables/invoicestock.h"
 #include "invoicing/tables/invoicestore.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/numberformat.h"
@@ -322,7 +323,9 @@ void LegacyInvoiceWriter::writePayment(const LegacyInvoiceDraft &d, const Legacy
     const QString codigo = d.codigo();
     const QString entrada = legacyReceivableCode(codigo, 0);
     const QVariant kept = db::scalar(
-        m_connection, QStringLiteral("select first 1 CODIGO from c000061_1 where CODNOTA = ?"),
+        m_connection,
+        db::Dialect(m_connection)
+            .firstRows(QStringLiteral("select CODIGO from c000061_1 where CODNOTA = ?"), 1),
         {codigo});
     db::exec(m_connection, QStringLiteral("delete from c000061_1 where CODNOTA = ?"), {codigo});
     // A second confirmation replaces the down payment of the first.

@@ -5,6 +5,7 @@
 #include "invoicing/legacy/tfrmnotafiscal_pagamento.h"
 #include "invoicing/tables/invoicenumbering.h"
 #include "invoicing/tables/invoicestore.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/paths.h"
@@ -46,7 +47,8 @@ bool legacyConfigOn(db::Connection &c, const char *column)
 {
     return db::scalar(
                c,
-               QStringLiteral("select first 1 %1 from c000001").arg(QString::fromLatin1(column)))
+               db::Dialect(c).firstRows(
+                   QStringLiteral("select %1 from c000001").arg(QString::fromLatin1(column)), 1))
                .toInt()
            == 1;
 }

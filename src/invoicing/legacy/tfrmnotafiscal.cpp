@@ -7,6 +7,7 @@
 #include "invoicing/tables/invoicenumbering.h"
 #include "invoicing/tables/invoicestore.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -688,7 +689,8 @@ void Tfrmnotafiscal::prepare()
     if (d.isNew) {
         const QVariant baixar = db::scalar(
             modulo.Conexao,
-            QStringLiteral("select first 1 BAIXAR_ESTOQUE_NOTA_SAIDA from c000001"));
+            db::Dialect(modulo.Conexao)
+                .firstRows(QStringLiteral("select BAIXAR_ESTOQUE_NOTA_SAIDA from c000001"), 1));
         d.setText(QStringLiteral("BAIXA_ESTOQUE"),
                   baixar.toString().trimmed() == QLatin1String("1") ? QStringLiteral("S")
                                                                     : QStringLiteral("N"));
@@ -699,7 +701,9 @@ void Tfrmnotafiscal::prepare()
         if (first.isEmpty())
             first = db::scalar(
                         modulo.Conexao,
-                        QStringLiteral("select first 1 CODIGO from c000004 order by CODIGO"))
+                        db::Dialect(modulo.Conexao)
+                            .firstRows(
+                                QStringLiteral("select CODIGO from c000004 order by CODIGO"), 1))
                         .toString()
                         .trimmed();
         setBranch(first);
@@ -709,9 +713,12 @@ void Tfrmnotafiscal::prepare()
             setCustomerShown(d.text(QStringLiteral("CODCLIENTE")));
         if (!d.text(QStringLiteral("CFOP")).isEmpty())
             m_lnatureza->setText(
-                db::scalar(modulo.Conexao,
-                           QStringLiteral("select first 1 NATUREZA from c000030 where CFOP = ?"),
-                           {d.text(QStringLiteral("CFOP"))})
+                db::scalar(
+                    modulo.Conexao,
+                    db::Dialect(modulo.Conexao)
+                        .firstRows(QStringLiteral("select NATUREZA from c000030 where CFOP = ?"),
+                                   1),
+                    {d.text(QStringLiteral("CFOP"))})
                     .toString()
                     .trimmed());
     }

@@ -4,6 +4,7 @@
 #include "invoicing/entry/entrywidgets.h"
 #include "invoicing/legacy/tfrmnotafiscal.h"
 #include "invoicing/tables/itemtaxes.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
@@ -438,7 +439,7 @@ bool TfrmNotaFiscal_Item2::carrega_produto(const QString &text)
     if (rows.isEmpty())
         rows = find(QStringLiteral("where p.CODBARRA = ?"), text);
     if (rows.isEmpty())
-        rows = find(QStringLiteral("where upper(p.PRODUTO) starting with ?"), text.toUpper());
+        rows = find("where " + db::Dialect(c).startsWith("upper(p.PRODUTO)", "?"), text.toUpper());
     if (rows.isEmpty()) {
         QSqlQuery sq = db::exec(
             c,
@@ -541,7 +542,8 @@ bool TfrmNotaFiscal_Item2::carrega_produto(const QString &text)
         return false;
     }
     const QString cadastro = db::scalar(
-                                 c, QStringLiteral("select first 1 CADASTRO_PRODUTO from c000001"))
+                                 c, db::Dialect(c).firstRows(
+                                        QStringLiteral("select CADASTRO_PRODUTO from c000001"), 1))
                                  .toString()
                                  .trimmed();
     m_complemento->setPlainText(cadastro == QLatin1String("PECAS") ? item2Text(p, "APLICACAO")

@@ -1,6 +1,7 @@
 #include "invoicing/legacy/tfrmnotafiscal_pagamento.h"
 
 #include "frame/datamodule.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
@@ -169,7 +170,9 @@ void Tfrmnotafiscal_pagamento::descontoLeft(bool percent)
 bool Tfrmnotafiscal_pagamento::creditAllowed(text::Money crediario)
 {
     db::Connection &c = m_services.modulo.Conexao;
-    if (db::scalar(c, QStringLiteral("select first 1 VENDA_LIMITE_CLIENTE from c000001")).toInt()
+    if (db::scalar(c, db::Dialect(c).firstRows(
+                          QStringLiteral("select VENDA_LIMITE_CLIENTE from c000001"), 1))
+            .toInt()
         != 1)
         return true;
     const QString customer = m_draft.text(QStringLiteral("CODCLIENTE"));

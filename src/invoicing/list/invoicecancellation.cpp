@@ -8,6 +8,7 @@
 #include "nfe/services/twebservices.h"
 #include "nfe/services/workerrunner.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
@@ -123,12 +124,15 @@ bool InvoiceCancellation::cancelLinkedSale(const QString &codigo,
                                .trimmed();
     if (numero.isEmpty())
         return false;
-    const QString saleCode = db::scalar(
-                                 m_connection,
-                                 QStringLiteral("select first 1 CODIGO from c000048 where "
-                                                "NUMERO_CUPOM_FISCAL = ? order by DATA, CODIGO"),
-                                 {numero})
-                                 .toString();
+    const QString saleCode
+        = db::scalar(
+              m_connection,
+              db::Dialect(m_connection)
+                  .firstRows(QStringLiteral("select CODIGO from c000048 where "
+                                            "NUMERO_CUPOM_FISCAL = ? order by DATA, CODIGO"),
+                             1),
+              {numero})
+              .toString();
     if (saleCode.isEmpty())
         return false;
     services.modulo.cancelou_venda_nf = true;

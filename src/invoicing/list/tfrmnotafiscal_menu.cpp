@@ -7,6 +7,7 @@
 #include "nfe/model/danfe/tfisnfedanfefr.h"
 #include "nfe/services/tfisnfe.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -391,8 +392,8 @@ void Tfrmnotafiscal_menu::eclienteKeyPress()
         return;
     }
     const int byName = db::scalar(modulo.Conexao,
-                                  QStringLiteral("select count(*) from c000007 where upper(NOME) "
-                                                 "starting with ?"),
+                                  QStringLiteral("select count(*) from c000007 where ")
+                                      + db::Dialect(modulo.Conexao).startsWith("upper(NOME)", "?"),
                                   {typed.toUpper()})
                            .toInt();
     if (byName == 0) {

@@ -1,5 +1,6 @@
 #include "invoicing/memorandum/memorandumstore.h"
 
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/numberformat.h"
@@ -79,14 +80,16 @@ QString MemorandumStore::nextNumber() const
 std::optional<ExportInvoice> MemorandumStore::exportInvoice(const QString &numero,
                                                             const QString &branch) const
 {
-    QString sql = QStringLiteral("select first 1 CODIGO, NUMERO, MODELO_NF, SERIE_NF, DATA from "
+    QString sql = QStringLiteral("select CODIGO, NUMERO, MODELO_NF, SERIE_NF, DATA from "
                                  "C000061 where NUMERO = ? and coalesce(MOVIMENTO, 'S') <> 'E'");
     QVariantList params = {sixDigits(numero)};
     if (!branch.isEmpty()) {
         sql += QStringLiteral(" and CODFILIAL = ?");
         params << branch;
     }
-    QSqlQuery q = db::exec(m_connection, sql + QStringLiteral(" order by CODIGO"), params);
+    QSqlQuery q = db::exec(
+        m_connection,
+        db::Dialect(m_connection).firstRows(sql + QStringLiteral(" order by CODIGO"), 1), params);
     if (!q.next())
         return std::nullopt;
     ExportInvoice invoice;
@@ -113,11 +116,14 @@ std::optional<SenderInvoice> MemorandumStore::senderInvoice(const QString &numer
 {
     QSqlQuery q = db::exec(
         m_connection,
-        QStringLiteral("select first 1 n.NUMERO, n.MODELO_NF, n.DATA, c.NOME,"
-                       " (select sum(i.QTDE) from C000062 i where i.CODNOTA = n.CODIGO)"
-                       " from C000061 n left join C000007 c on c.CODIGO = n.CODCLIENTE"
-                       " where n.NUMERO = ? and n.MOVIMENTO = 'E' and n.CODCLIENTE = ?"
-                       " order by n.CODIGO"),
+        db::Dialect(m_connection)
+            .firstRows(
+                QStringLiteral("select n.NUMERO, n.MODELO_NF, n.DATA, c.NOME,"
+                               " (select sum(i.QTDE) from C000062 i where i.CODNOTA = n.CODIGO)"
+                               " from C000061 n left join C000007 c on c.CODIGO = n.CODCLIENTE"
+                               " where n.NUMERO = ? and n.MOVIMENTO = 'E' and n.CODCLIENTE = ?"
+                               " order by n.CODIGO"),
+                1),
         {sixDigits(numero), sixDigits(sender)});
     if (!q.next())
         return std::nullopt;

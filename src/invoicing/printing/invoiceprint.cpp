@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "invoicing/tables/invoicestore.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/error/error.h"
 #include "platform/text/numberformat.h"
@@ -45,9 +46,13 @@ QVariantMap invoiceHeader(db::Connection &connection, const QString &codigo)
             " c.RG as LK_RG, t.NOME as LK_TRANSPORTADOR, t.ENDERECO as LK_TRANSP_ENDERECO,"
             " t.CIDADE as LK_TRANSP_CIDADE, t.UF as LK_TRANSP_UF, t.CPF as LK_TRANSP_CPF,"
             " t.RG as LK_TRANSP_RG,"
-            " (select first 1 f.NATUREZA from C000030 f where f.CFOP = n.CFOP) as LK_NATUREZA"
+            " (%1) as LK_NATUREZA"
             " from C000061 n left join C000007 c on c.CODIGO = n.CODCLIENTE"
-            " left join C000010 t on t.CODIGO = n.CODTRANSPORTADOR where n.CODIGO = ?"),
+            " left join C000010 t on t.CODIGO = n.CODTRANSPORTADOR where n.CODIGO = ?")
+            .arg(db::Dialect(connection)
+                     .firstRows(
+                         QStringLiteral("select f.NATUREZA from C000030 f where f.CFOP = n.CFOP"),
+                         1)),
         {codigo});
     QVariantMap row = firstRow(q);
     if (row.isEmpty())

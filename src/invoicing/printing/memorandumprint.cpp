@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "invoicing/printing/invoiceprint.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/error/error.h"
 
@@ -40,7 +41,7 @@ std::unique_ptr<MemorandumPrint> prepareMemorandumPrint(frame::Tfrmmodulo &modul
         print->sender = rowByCode(db, QStringLiteral("C000007"), sender);
     // The export invoice: the exit invoice of that number, with the model and series the
     // memorandum keeps, of the working branch (numbers repeat across branches).
-    QString sql = QStringLiteral("select first 1 CODIGO from C000061 where NUMERO = ? and "
+    QString sql = QStringLiteral("select CODIGO from C000061 where NUMERO = ? and "
                                  "coalesce(MOVIMENTO, 'S') <> 'E'");
     QVariantList params = {m.value(QStringLiteral("NOTAFISCAL"))};
     const QString modelo = m.value(QStringLiteral("NOTAFISCAL_MODELO")).toString().trimmed();
@@ -57,7 +58,8 @@ std::unique_ptr<MemorandumPrint> prepareMemorandumPrint(frame::Tfrmmodulo &modul
         sql += QStringLiteral(" and CODFILIAL = ?");
         params << filial->field(QStringLiteral("CODIGO")).asString();
     }
-    QSqlQuery q = db::exec(db, sql + QStringLiteral(" order by CODIGO"), params);
+    QSqlQuery q = db::exec(
+        db, db::Dialect(db).firstRows(sql + QStringLiteral(" order by CODIGO"), 1), params);
     if (q.next()) {
         const QString nota = q.value(0).toString();
         print->header = invoiceHeader(db, nota);

@@ -1,5 +1,6 @@
 #include "invoicing/printing/printlines.h"
 
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/text/numberformat.h"
 #include "registers/lookups/reportwindow.h"
@@ -64,9 +65,12 @@ QString positive(const QString &mask, double value)
 
 PageSettings PageSettings::fromConfiguration(db::Connection &connection)
 {
-    QSqlQuery q = db::exec(connection,
-                           QStringLiteral("select first 1 NF_ITENS_PAGINA, NF_SALTO_PAGINA, "
-                                          "NF_LINHA_TRANSPORTE, NF_LINHA_SUBTOTAL from C000001"));
+    QSqlQuery q = db::exec(
+        connection,
+        db::Dialect(connection)
+            .firstRows(QStringLiteral("select NF_ITENS_PAGINA, NF_SALTO_PAGINA, "
+                                      "NF_LINHA_TRANSPORTE, NF_LINHA_SUBTOTAL from C000001"),
+                       1));
     PageSettings s;
     if (q.next()) {
         s.itensPagina = q.value(0).toInt();

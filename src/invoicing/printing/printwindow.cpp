@@ -1,5 +1,6 @@
 #include "invoicing/printing/printwindow.h"
 
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
@@ -24,8 +25,10 @@ QLabel *printWindowTitle(const QString &text, QWidget *owner)
 
 PrintSetting readPrintSetting(db::Connection &connection)
 {
-    QSqlQuery q = db::exec(connection,
-                           QStringLiteral("select first 1 NF_TIPO, NF_IMPRESSORA from C000001"));
+    QSqlQuery q = db::exec(
+        connection,
+        db::Dialect(connection)
+            .firstRows(QStringLiteral("select NF_TIPO, NF_IMPRESSORA from C000001"), 1));
     PrintSetting setting;
     if (q.next()) {
         setting.tipo = q.value(0).toInt();
@@ -50,7 +53,8 @@ bool loadPrintTemplate(report::Report &report, const QString &folder, const QStr
 
 report::RowSet issuerRow(db::Connection &connection)
 {
-    QSqlQuery q = db::exec(connection, QStringLiteral("select first 1 * from C999999"));
+    QSqlQuery q = db::exec(
+        connection, db::Dialect(connection).firstRows(QStringLiteral("select * from C999999"), 1));
     return report::RowSet::fromQuery(q);
 }
 

@@ -9,6 +9,7 @@
 #include "nfe/services/ssl/tdfessl.h"
 #include "nfe/services/tfisnfe.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -97,8 +98,8 @@ public:
         , m_bySupplierCode(
               db::prepare(connection, QStringLiteral("select CODPRODUTO from FORNECEDOR_CODIGO "
                                                      "where CODFORNECEDOR = ? and CODIGO = ?")))
-        , m_byCode(db::prepare(connection, productSql(QStringLiteral("CODIGO"))))
-        , m_byBarcode(db::prepare(connection, productSql(QStringLiteral("CODBARRA"))))
+        , m_byCode(db::prepare(connection, productSql(connection, QStringLiteral("CODIGO"))))
+        , m_byBarcode(db::prepare(connection, productSql(connection, QStringLiteral("CODBARRA"))))
     {
     }
     ~Matcher()
@@ -124,11 +125,13 @@ public:
     }
 
 private:
-    static QString productSql(const QString &column)
+    static QString productSql(const db::Connection &connection, const QString &column)
     {
-        return QStringLiteral("select first 1 CODIGO, PRODUTO, CODBARRA, PRECOVENDA, "
-                              "QTDE_EMBALAGEM from C000025 where %1 = ?")
-            .arg(column);
+        return db::Dialect(connection)
+            .firstRows(QStringLiteral("select CODIGO, PRODUTO, CODBARRA, PRECOVENDA, "
+                                      "QTDE_EMBALAGEM from C000025 where %1 = ?")
+                           .arg(column),
+                       1);
     }
     static Match product_(QSqlQuery &q, const QString &key)
     {
@@ -281,11 +284,14 @@ QString ImportReader::findOrRegisterSupplier(ImportDocument &doc, const nfe::doc
     const QString digits = text::somenteNumero(qs(nfe.Emit.CNPJCPF));
     const QString formatted = formatCnpj(digits);
     const auto stored = [&]() -> QString {
-        QSqlQuery q = db::exec(m_connection,
-                               QStringLiteral("select first 1 CODIGO from C000009 where CNPJ = ? "
-                                              "or ")
-                                   + cnpjDigitsCondition() + QStringLiteral(" order by CODIGO"),
-                               {formatted, digits});
+        QSqlQuery q = db::exec(
+            m_connection,
+            db::Dialect(m_connection)
+                .firstRows(QStringLiteral("select CODIGO from C000009 where CNPJ = ? "
+                                          "or ")
+                               + cnpjDigitsCondition() + QStringLiteral(" order by CODIGO"),
+                           1),
+            {formatted, digits});
         return q.next() ? q.value(0).toString() : QString();
     };
     if (const QString found = stored(); !found.isEmpty())
@@ -453,9 +459,12 @@ ImportDocument ImportReader::read(const QString &path, const ImportOptions &opti
         h.set(QStringLiteral("OBS5"), QStringLiteral("000025"));
         h.set(QStringLiteral("OBS6"), QStringLiteral("Duplicata a Pagar"));
         h.set(QStringLiteral("OBS8"), QString::number(nfe.Cobr.Dup.Count()));
-        const QString account = db::scalar(m_connection,
-                                           QStringLiteral("select first 1 PLANO_PAGTO_FORN from "
-                                                          "C000001"))
+        const QString account = db::scalar(
+                                    m_connection,
+                                    db::Dialect(m_connection)
+                                        .firstRows(QStringLiteral("select PLANO_PAGTO_FORN from "
+                                                                  "C000001"),
+                                                   1))
                                     .toString();
         for (const auto &dup : nfe.Cobr.Dup) {
             payables::Payable p;

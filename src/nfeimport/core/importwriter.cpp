@@ -5,6 +5,7 @@
 
 #include "frame/codehelpers.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/numberformat.h"
@@ -98,11 +99,13 @@ void ImportWriter::checkDocument(ImportDocument &doc)
     for (const purchasing::PurchaseItem &item : std::as_const(doc.note.items))
         checkLengths("C000088", item);
     if (!doc.note.payables.isEmpty() && h.text(QStringLiteral("OBS5")).trimmed().isEmpty()) {
-        const QString account = db::scalar(m_connection,
-                                           QStringLiteral(
-                                               "select first 1 PLANO_DUPLICATA_NFE from C000001"))
-                                    .toString()
-                                    .trimmed();
+        const QString account
+            = db::scalar(
+                  m_connection,
+                  db::Dialect(m_connection)
+                      .firstRows(QStringLiteral("select PLANO_DUPLICATA_NFE from C000001"), 1))
+                  .toString()
+                  .trimmed();
         if (account.isEmpty())
             throw ImportRefused(QStringLiteral("Número da Conta Não Informada, Verifique!"),
                                 QStringLiteral("Atenção"), ImportRefused::Icon::Warning);
@@ -125,12 +128,16 @@ void ImportWriter::checkDocument(ImportDocument &doc)
 // barcode, so two items of one new product make one product).
 void ImportWriter::resolveProducts(ImportDocument &doc)
 {
-    QSqlQuery byCode = db::prepare(m_connection,
-                                   QStringLiteral("select first 1 CODIGO, PRECOVENDA from C000025 "
-                                                  "where CODIGO = ?"));
-    QSqlQuery byBarcode = db::prepare(m_connection,
-                                      QStringLiteral("select first 1 CODIGO, PRECOVENDA from "
-                                                     "C000025 where CODBARRA = ?"));
+    QSqlQuery byCode = db::prepare(
+        m_connection, db::Dialect(m_connection)
+                          .firstRows(QStringLiteral("select CODIGO, PRECOVENDA from C000025 "
+                                                    "where CODIGO = ?"),
+                                     1));
+    QSqlQuery byBarcode = db::prepare(
+        m_connection, db::Dialect(m_connection)
+                          .firstRows(QStringLiteral("select CODIGO, PRECOVENDA from "
+                                                    "C000025 where CODBARRA = ?"),
+                                     1));
     QHash<QString, QString> created;
     for (purchasing::PurchaseItem &item : doc.note.items) {
         item.attachments.remove(kNewProduct);
@@ -247,7 +254,10 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
     PreviousPrices previous(m_connection);
     QSqlQuery priceRecord = db::prepare(
         m_connection,
-        QStringLiteral("select first 1 CODIGO from C000026 where CODPRODUTO = ? order by CODIGO"));
+        db::Dialect(m_connection)
+            .firstRows(
+                QStringLiteral("select CODIGO from C000026 where CODPRODUTO = ? order by CODIGO"),
+                1));
     QSqlQuery pisCofins = db::prepare(
         m_connection, QStringLiteral("select PISCOFINS from C000025 where CODIGO = ?"));
     QHash<QString, QSqlQuery> priceWrites;

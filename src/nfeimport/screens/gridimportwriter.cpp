@@ -4,6 +4,7 @@
 #include "nfeimport/core/importrules.h"
 #include "nfeimport/core/importwriter.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/money.h"
@@ -44,11 +45,13 @@ void GridImportWriter::check(ImportDocument &doc)
 {
     purchasing::ColumnRow &h = doc.note.header;
     if (!doc.note.payables.isEmpty() && h.text(QStringLiteral("OBS5")).trimmed().isEmpty()) {
-        const QString account = db::scalar(m_connection,
-                                           QStringLiteral(
-                                               "select first 1 PLANO_DUPLICATA_NFE from C000001"))
-                                    .toString()
-                                    .trimmed();
+        const QString account
+            = db::scalar(
+                  m_connection,
+                  db::Dialect(m_connection)
+                      .firstRows(QStringLiteral("select PLANO_DUPLICATA_NFE from C000001"), 1))
+                  .toString()
+                  .trimmed();
         if (account.isEmpty())
             throw ImportRefused(QStringLiteral("Número da Conta Não Informada, Verifique!"),
                                 QStringLiteral("Atenção"), ImportRefused::Icon::Warning);
@@ -73,9 +76,13 @@ void GridImportWriter::check(ImportDocument &doc)
 void GridImportWriter::resolveProducts(ImportDocument &doc)
 {
     QSqlQuery byCode = db::prepare(
-        m_connection, QStringLiteral("select first 1 CODIGO from C000025 where CODIGO = ?"));
+        m_connection,
+        db::Dialect(m_connection)
+            .firstRows(QStringLiteral("select CODIGO from C000025 where CODIGO = ?"), 1));
     QSqlQuery byBarcode = db::prepare(
-        m_connection, QStringLiteral("select first 1 CODIGO from C000025 where CODBARRA = ?"));
+        m_connection,
+        db::Dialect(m_connection)
+            .firstRows(QStringLiteral("select CODIGO from C000025 where CODBARRA = ?"), 1));
     QHash<QString, QString> created;
     for (purchasing::PurchaseItem &item : doc.note.items) {
         item.attachments.remove(kRegister);

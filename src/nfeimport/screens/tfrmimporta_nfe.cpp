@@ -6,6 +6,7 @@
 #include "nfeimport/core/importwriter.h"
 #include "nfeimport/screens/tfmmargemlucro.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -798,8 +799,10 @@ void Tfrmimporta_nfe::produtos()
     }
     QString mode;
     try {
-        mode = db::scalar(modulo.Conexao,
-                          QStringLiteral("select first 1 CADASTRO_PRODUTO from C000001"))
+        mode = db::scalar(
+                   modulo.Conexao,
+                   db::Dialect(modulo.Conexao)
+                       .firstRows(QStringLiteral("select CADASTRO_PRODUTO from C000001"), 1))
                    .toString()
                    .trimmed()
                    .toUpper();

@@ -130,6 +130,11 @@ void Connection::open()
             throw Error::fromSql(query.lastError());
         if (!query.exec(QStringLiteral("SET SESSION TRANSACTION ISOLATION LEVEL READ COMMITTED")))
             throw Error::fromSql(query.lastError());
+        // "||" joins texts as on Firebird (standard SQL) instead of meaning OR, so that a
+        // statement is written once for both engines.
+        if (!query.exec(QStringLiteral("SET SESSION sql_mode = CONCAT_WS(',', "
+                                       "NULLIF(@@SESSION.sql_mode, ''), 'PIPES_AS_CONCAT')")))
+            throw Error::fromSql(query.lastError());
     }
     m_inTransaction = false;
     m_rollbackOnly = false;

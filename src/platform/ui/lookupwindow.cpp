@@ -2,6 +2,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/focuscolor.h"
@@ -41,26 +42,21 @@ bool isPlainColumn(const QString &column)
 constexpr int kPatternLength = 1024;
 
 // A text condition on a column, upper-cased, at the beginning or anywhere. The beginning
-// is written so that an index can serve it: STARTING WITH on Firebird, and on MariaDB a
-// LIKE on the bare column, whose case-insensitive collation makes the upper() needless.
+// is written so that an index can serve it.
 QString textCondition(const db::Connection &connection, const QString &column, const QString &name,
                       bool beginning)
 {
-    if (connection.isMySql()) {
-        return beginning ? QStringLiteral("%1 like :%2").arg(column, name)
-                         : QStringLiteral("upper(%1) like :%2").arg(column, name);
-    }
-    return QStringLiteral("upper(%1) %2 cast(:%3 as varchar(%4))")
-        .arg(column, beginning ? QStringLiteral("starting with") : QStringLiteral("like"), name)
-        .arg(kPatternLength);
+    const db::Dialect d(connection);
+    const QString parameter = QLatin1Char(':') + name;
+    if (beginning)
+        return d.startsWith(d.caseless(column), parameter, kPatternLength);
+    return QStringLiteral("upper(%1) like %2").arg(column, d.text(parameter, kPatternLength));
 }
 
-QString textValue(const db::Connection &connection, const QString &text, bool beginning)
+QString textValue(const QString &text, bool beginning)
 {
     const QString upper = text.toUpper();
-    if (!beginning)
-        return QLatin1Char('%') + upper + QLatin1Char('%');
-    return connection.isMySql() ? upper + QLatin1Char('%') : upper;
+    return beginning ? upper : QLatin1Char('%') + upper + QLatin1Char('%');
 }
 
 QString kindOf(const QString &locSql)
@@ -268,7 +264,7 @@ void SearchWindow::prepare()
                     .arg(m_spec.table,
                          textCondition(m_connection, column, QStringLiteral("prefixo"), true),
                          column),
-                {{QStringLiteral("prefixo"), textValue(m_connection, locSql, true)}});
+                {{QStringLiteral("prefixo"), textValue(locSql, true)}});
         }
         break;
     case LocSqlUse::Kind:
@@ -320,7 +316,7 @@ bool SearchWindow::appendFilter(QString *where, QVariantMap *params) const
             const bool beginning = condition.op == SearchCondition::Op::BeginsWith;
             *where += QStringLiteral(" and ")
                       + textCondition(m_connection, condition.column, name, beginning);
-            params->insert(name, textValue(m_connection, condition.value.toString(), beginning));
+            params->insert(name, textValue(condition.value.toString(), beginning));
             break;
         }
         case SearchCondition::Op::IsNotNull:
@@ -401,7 +397,7 @@ void SearchWindow::runSearch()
         const QString column = m_spec.items.value(m_combo_localizar->currentIndex()).column;
         const bool beginning = m_combo_referencia->currentIndex() == 0;
         QString where = textCondition(m_connection, column, QStringLiteral("texto"), beginning);
-        QVariantMap params{{QStringLiteral("texto"), textValue(m_connection, text, beginning)}};
+        QVariantMap params{{QStringLiteral("texto"), textValue(text, beginning)}};
         if (!appendKind(&where, &params))
             where = QStringLiteral("1 = 0");
         const QString statement = QStringLiteral("select * from %1 where %2 order by %3");

@@ -1,6 +1,7 @@
 #include "purchasing/note/noteregisters.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 
 #include <QSqlQuery>
@@ -40,8 +41,11 @@ std::optional<QString> NoteRegisters::companyState(const QString &codigo) const
 
 QString NoteRegisters::firstCompany() const
 {
-    return db::scalar(m_connection, QStringLiteral("select first 1 CODIGO from C000004 order by "
-                                                   "CODIGO"))
+    return db::scalar(m_connection,
+                      db::Dialect(m_connection)
+                          .firstRows(QStringLiteral("select CODIGO from C000004 order by "
+                                                    "CODIGO"),
+                                     1))
         .toString();
 }
 
@@ -97,10 +101,13 @@ std::optional<CarrierInfo> NoteRegisters::carrier(const QString &nome) const
 std::optional<std::pair<QString, double>> NoteRegisters::onlyNoteNumbered(
     const QString &numero) const
 {
-    QSqlQuery q = db::exec(m_connection,
-                           QStringLiteral("select first 2 CODFORNECEDOR, TOTAL_PRODUTOS from "
-                                          "C000087 where NUMERO = ?"),
-                           {numero});
+    QSqlQuery q = db::exec(
+        m_connection,
+        db::Dialect(m_connection)
+            .firstRows(QStringLiteral("select CODFORNECEDOR, TOTAL_PRODUTOS from "
+                                      "C000087 where NUMERO = ?"),
+                       2),
+        {numero});
     if (!q.next())
         return std::nullopt;
     std::pair<QString, double> found{q.value(0).toString(), q.value(1).toDouble()};

@@ -1,6 +1,7 @@
 #include "purchasing/orders/ordermail.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 
 #include <QDir>
@@ -21,9 +22,11 @@ std::optional<int> OrderMailAccount::port() const
 OrderMailAccount OrderMailAccount::fromConfiguration(db::Connection &connection)
 {
     OrderMailAccount account;
-    QSqlQuery q = db::exec(connection,
-                           QStringLiteral("select first 1 HOST_EMAIL, PORTA_EMAIL, USER_EMAIL"
-                                          " from C000001 order by CODIGO"));
+    QSqlQuery q = db::exec(
+        connection, db::Dialect(connection)
+                        .firstRows(QStringLiteral("select HOST_EMAIL, PORTA_EMAIL, USER_EMAIL"
+                                                  " from C000001 order by CODIGO"),
+                                   1));
     if (q.next()) {
         account.host = q.value(0).toString().trimmed();
         account.portText = q.value(1).toString();

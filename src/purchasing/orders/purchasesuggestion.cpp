@@ -1,6 +1,7 @@
 #include "purchasing/orders/purchasesuggestion.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 
 #include <QHash>
@@ -36,9 +37,9 @@ QList<SuggestionRow> loadSuggestions(db::Connection &connection, const Suggestio
         QStringLiteral("select p.CODIGO, p.CODBARRA, p.PRODUTO, p.UNIDADE, p.PRECOCUSTO,"
                        " p.USA_GRADE, e.ESTOQUE_ATUAL from C000025 p"
                        " left join C000100 e on e.CODPRODUTO = p.CODIGO"
-                       " and e.CODFILIAL is not distinct from ?"
-                       " where p.CODFORNECEDOR = ?%1 order by p.CODFORNECEDOR, p.PRODUTO")
-            .arg(active),
+                       " and %1"
+                       " where p.CODFORNECEDOR = ?%2 order by p.CODFORNECEDOR, p.PRODUTO")
+            .arg(db::Dialect(connection).same("e.CODFILIAL", "?"), active),
         {query.filial, query.fornecedor});
     QList<SuggestionRow> rows;
     while (q.next()) {

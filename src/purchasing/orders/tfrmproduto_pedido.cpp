@@ -3,6 +3,7 @@
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -742,11 +743,14 @@ bool Tfrmproduto_pedido::fornecedorLeft()
                           == dialogs::Button::Yes;
         QString existing;
         if (show) {
-            QSqlQuery q = db::exec(m_services.modulo.Conexao,
-                                   QStringLiteral("select first 1 CODIGO from C000037 where"
-                                                  " NUMERO = ? and CODFORNECEDOR = ? and"
-                                                  " CODIGO <> ? order by CODIGO"),
-                                   {m_order.numero(), m_order.fornecedor(), m_order.codigo()});
+            QSqlQuery q = db::exec(
+                m_services.modulo.Conexao,
+                db::Dialect(m_services.modulo.Conexao)
+                    .firstRows(QStringLiteral("select CODIGO from C000037 where"
+                                              " NUMERO = ? and CODFORNECEDOR = ? and"
+                                              " CODIGO <> ? order by CODIGO"),
+                               1),
+                {m_order.numero(), m_order.fornecedor(), m_order.codigo()});
             if (q.next())
                 existing = q.value(0).toString();
         } else {

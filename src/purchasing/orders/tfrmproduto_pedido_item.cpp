@@ -2,6 +2,7 @@
 
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
@@ -288,11 +289,14 @@ void Tfrmproduto_pedido_item::takeSuggestion(int row)
 bool Tfrmproduto_pedido_item::findProduct(const QString &column, const QString &value)
 {
     // One of two fixed columns; the typed text always bound.
-    QSqlQuery q = db::exec(m_services.modulo.Conexao,
-                           QStringLiteral("select first 1 CODIGO, CODBARRA, PRODUTO, UNIDADE,"
-                                          " PRECOCUSTO, USA_GRADE from C000025 where ")
-                               + column + QStringLiteral(" = ?"),
-                           {value});
+    QSqlQuery q = db::exec(
+        m_services.modulo.Conexao,
+        db::Dialect(m_services.modulo.Conexao)
+            .firstRows(QStringLiteral("select CODIGO, CODBARRA, PRODUTO, UNIDADE,"
+                                      " PRECOCUSTO, USA_GRADE from C000025 where ")
+                           + column + QStringLiteral(" = ?"),
+                       1),
+        {value});
     if (!q.next())
         return false;
     setProduct(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),

@@ -5,6 +5,7 @@
 #include "invoicing/tables/invoicestore.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -84,10 +85,13 @@ BillingConfig readConfig(db::Connection &c)
 {
     BillingConfig b;
     QSqlQuery q = db::exec(
-        c, QStringLiteral("select first 1 CADASTRO_PRODUTO, USA_CAIXA_PADRAO_USUARIO, "
-                          "VENDA_CADASTRO_CHEQUE, VENDA_CADASTRO_CARTAO, IND_CFOP_VENDA_DENTRO, "
-                          "IND_CFOP_VENDA_FORA, IND_CFOP_DEVOLUCAO_DENTRO, "
-                          "IND_CFOP_DEVOLUCAO_FORA from c000001"));
+        c,
+        db::Dialect(c).firstRows(
+            QStringLiteral("select CADASTRO_PRODUTO, USA_CAIXA_PADRAO_USUARIO, "
+                           "VENDA_CADASTRO_CHEQUE, VENDA_CADASTRO_CARTAO, IND_CFOP_VENDA_DENTRO, "
+                           "IND_CFOP_VENDA_FORA, IND_CFOP_DEVOLUCAO_DENTRO, "
+                           "IND_CFOP_DEVOLUCAO_FORA from c000001"),
+            1));
     if (!q.next())
         return b;
     b.cadastro = q.value(0).toString().trimmed().toUpper();

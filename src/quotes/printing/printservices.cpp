@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "frame/workstationsettings.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
@@ -13,8 +14,10 @@ namespace kd::quotes::printing {
 QString salePrinter(const PrintServices &s)
 {
     const QString configured
-        = db::scalar(s.billing.modulo->Conexao,
-                     QStringLiteral("select first 1 VENDA_PORTA_IMPRESSORA from c000001"))
+        = db::scalar(
+              s.billing.modulo->Conexao,
+              db::Dialect(s.billing.modulo->Conexao)
+                  .firstRows(QStringLiteral("select VENDA_PORTA_IMPRESSORA from c000001"), 1))
               .toString();
     return salesdocs::salePrinterPath(frame::WorkstationSettings::defaultPath(), configured);
 }

@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/text/codepage.h"
 #include "quotes/quotestore.h"
@@ -78,12 +79,15 @@ QuotePrintData loadPrintData(frame::Tfrmmodulo &modulo, const QString &quote,
         d.mascaraValor = modulo.mascara_valor;
     if (!modulo.mascara_qtde.isEmpty())
         d.mascaraQtde = modulo.mascara_qtde;
-    d.subirPapel = db::scalar(modulo.Conexao,
-                              QStringLiteral("select first 1 BOBINA_SUBIRPAPEL from c000001"))
+    d.subirPapel = db::scalar(
+                       modulo.Conexao,
+                       db::Dialect(modulo.Conexao)
+                           .firstRows(QStringLiteral("select BOBINA_SUBIRPAPEL from c000001"), 1))
                        .toInt();
     d.codePage = text::printerCodePage(
         db::scalar(modulo.Conexao,
-                   QStringLiteral("select first 1 VENDA_PAGINA_CODIGO from c000001"))
+                   db::Dialect(modulo.Conexao)
+                       .firstRows(QStringLiteral("select VENDA_PAGINA_CODIGO from c000001"), 1))
             .toString());
     d.hora = QTime::currentTime();
     return d;

@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "registers/lookups/reportwindow.h"
 
@@ -48,7 +49,7 @@ void loadQuoteReportSources(frame::Tfrmmodulo &modulo, const QString &quote, Quo
                         QStringLiteral("select cl.* from c000007 cl join c000056 o on "
                                        "o.CODCLIENTE = cl.CODIGO where o.CODIGO = ?"),
                         {quote});
-    s.issuer = rowsOf(c, QStringLiteral("select first 1 * from C999999"));
+    s.issuer = rowsOf(c, db::Dialect(c).firstRows(QStringLiteral("select * from C999999"), 1));
 }
 
 bool prepareQuoteReport(const QString &programFolder, QuoteReportSources &s,

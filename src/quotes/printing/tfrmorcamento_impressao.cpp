@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "invoicing/tables/invoicenumbering.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
@@ -90,8 +91,10 @@ void Tfrmorcamento_impressao::prepare()
     m_prepared = true;
     frame::Tfrmmodulo &m = *m_services.billing.modulo;
     m_customer = positionCustomer(m, m_quote);
-    QSqlQuery q = db::exec(m.Conexao, QStringLiteral("select first 1 ORCAMENTO_TIPONOTA, "
-                                                     "ORCAMENTO_QTDE_VIAS_NOTA from c000001"));
+    QSqlQuery q = db::exec(m.Conexao, db::Dialect(m.Conexao).firstRows(
+                                          QStringLiteral("select ORCAMENTO_TIPONOTA, "
+                                                         "ORCAMENTO_QTDE_VIAS_NOTA from c000001"),
+                                          1));
     if (q.next()) {
         const int tipo = q.value(0).isNull() ? -1 : q.value(0).toInt();
         m_combo_modelo->setCurrentIndex(tipo >= 0 && tipo <= 3 ? tipo : -1);

@@ -1,5 +1,6 @@
 #include "receivables/boleto/normalrun.h"
 
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/retry.h"
 #include "platform/dialogs/dialogs.h"
@@ -76,11 +77,12 @@ NormalRunResult boletosNormais(db::Connection &connection, const QString &contaC
         conta = *lida;
         cc = std::make_unique<ContaCorrente>(conta.codigoBanco, options.relogio);
         configurarConta(*cc, conta, options);
-        const QString tipo = db::scalar(
-                                 connection,
-                                 QStringLiteral("SELECT FIRST 1 BOLETO_FORMAPGTO FROM C000001"))
-                                 .toString()
-                                 .trimmed();
+        const QString tipo
+            = db::scalar(connection,
+                         db::Dialect(connection)
+                             .firstRows(QStringLiteral("SELECT BOLETO_FORMAPGTO FROM C000001"), 1))
+                  .toString()
+                  .trimmed();
         struct Linha
         {
             QString codigo;

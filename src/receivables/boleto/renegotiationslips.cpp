@@ -1,6 +1,7 @@
 #include "receivables/boleto/renegotiationslips.h"
 
 #include "frame/datamodule.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/os/paths.h"
@@ -66,7 +67,8 @@ SlipRenegotiationResult renegotiateIntoSlips(frame::Tfrmmodulo &modulo,
                            "gravar."));
     db::Connection &conn = modulo.Conexao;
     const QString kind = db::scalar(conn,
-                                    QStringLiteral("SELECT FIRST 1 BOLETO_FORMAPGTO FROM C000001"))
+                                    db::Dialect(conn).firstRows(
+                                        QStringLiteral("SELECT BOLETO_FORMAPGTO FROM C000001"), 1))
                              .toString()
                              .trimmed();
     for (PlanRow &row : request.renegotiation.plan)

@@ -2,6 +2,7 @@
 
 #include "frame/codenames.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/numberformat.h"
@@ -92,8 +93,10 @@ report::RowSet CustomerFinancial::overdue(const FinancialFilter &filter, const Q
     if (!everyCustomer)
         sql += QStringLiteral(", ") + customerColumns;
     // The due date again as a key in milliseconds, read here and not listed.
-    sql += QStringLiteral(", DATEDIFF(MILLISECOND FROM TIMESTAMP '1900-01-01 00:00:00' TO "
-                          "CR.DATA_VENCIMENTO)");
+    sql += QStringLiteral(", ")
+           + db::Dialect(m_connection)
+                 .millisecondsBetween(QStringLiteral("TIMESTAMP '1900-01-01 00:00:00'"),
+                                      QStringLiteral("CR.DATA_VENCIMENTO"));
     sql += everyCustomer ? QStringLiteral(" FROM C000049 CR WHERE CR.SITUACAO = 1 AND "
                                           "CR.VALOR_ATUAL > 0")
                          : QStringLiteral(" FROM C000049 CR JOIN C000007 CLIENTE ON "
@@ -316,20 +319,22 @@ report::RowSet CustomerFinancial::generalSummary(const QDate &from, const QDate 
 {
     const QVariant start = from.startOfDay();
     const QVariant end = to.addDays(1).startOfDay();
+    const QString zero = db::Dialect(m_connection).cast("0", db::Dialect::Type::Double);
     QSqlQuery q = db::exec(
         m_connection,
         QStringLiteral(
             "SELECT C.CODIGO, C.NOME, C.SITUACAO, SUM(U.CREDIARIO) AS CREDIARIO, "
             "SUM(U.CHEQUE) AS CHEQUE, SUM(U.FINANCEIRA) AS FINANCEIRA FROM ("
-            "SELECT CODCLIENTE, VALOR_ATUAL AS CREDIARIO, CAST(0 AS DOUBLE PRECISION) AS CHEQUE, "
-            "CAST(0 AS DOUBLE PRECISION) AS FINANCEIRA FROM C000049 WHERE SITUACAO = 1 AND "
+            "SELECT CODCLIENTE, VALOR_ATUAL AS CREDIARIO, %1 AS CHEQUE, "
+            "%1 AS FINANCEIRA FROM C000049 WHERE SITUACAO = 1 AND "
             "VALOR_ATUAL > 0 AND DATA_VENCIMENTO >= ? AND DATA_VENCIMENTO < ? "
             "UNION ALL SELECT CODCLIENTE, 0, VALOR, 0 FROM C000040 WHERE SITUACAO = 1 AND "
             "VALOR > 0 AND VENCIMENTO >= ? AND VENCIMENTO < ? "
             "UNION ALL SELECT CODCLIENTE, 0, 0, VALOR FROM C000123 WHERE SITUACAO = 1 AND "
             "VALOR > 0 AND DATA_PGTO >= ? AND DATA_PGTO < ?) U "
             "JOIN C000007 C ON C.CODIGO = U.CODCLIENTE WHERE C.SITUACAO < 3 "
-            "GROUP BY C.CODIGO, C.NOME, C.SITUACAO ORDER BY C.NOME"),
+            "GROUP BY C.CODIGO, C.NOME, C.SITUACAO ORDER BY C.NOME")
+            .arg(zero),
         {start, end, start, end, start, end});
     report::RowSet out = report::RowSet::fromQuery(q);
     out.addColumn(QStringLiteral("TOTAL"));

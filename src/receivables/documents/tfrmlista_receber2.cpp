@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/text/numberformat.h"
 #include "platform/text/text.h"
@@ -238,7 +239,8 @@ Tfrmlista_receber2::Conditions Tfrmlista_receber2::instalmentConditions()
     }
     if (!isAll(m_forma)) {
         // "CHEQUE" also finds "CHEQUE A VISTA": a contained text, not a pattern.
-        w.sql += QStringLiteral(" AND POSITION(CAST(? AS VARCHAR(60)) IN CR.TIPO) > 0");
+        w.sql += QStringLiteral(" AND POSITION(%1 IN CR.TIPO) > 0")
+                     .arg(db::Dialect(modulo().Conexao).text("?", 60));
         w.params << m_forma->currentText();
         header().setLine(5, header().line(5) + QStringLiteral("FORMA DE RECEBIMENTO: ")
                                 + m_forma->currentText());

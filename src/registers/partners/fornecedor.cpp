@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -821,11 +822,15 @@ void Tfrmfornecedor::carregarGrade()
 {
     db::Dataset &codigos = m_modulo.dataset(QStringLiteral("qrfornecedor_codigo"));
     codigos.close();
+    const QString produto = db::Dialect(m_modulo.Conexao)
+                                .firstRows(QStringLiteral("select p.produto from c000025 p "
+                                                          "where p.codigo = f.codproduto"),
+                                           1);
     codigos.setSql(QStringLiteral("select f.codfornecedor, f.codigo, f.codproduto, f.preco, "
-                                  "(select first 1 p.produto from c000025 p "
-                                  "where p.codigo = f.codproduto) as produto "
+                                  "(%1) as produto "
                                   "from fornecedor_codigo f where f.codfornecedor = :cod "
-                                  "order by f.codigo"));
+                                  "order by f.codigo")
+                       .arg(produto));
     codigos.clearParams();
     codigos.setParam(QStringLiteral("cod"), codigoAtual());
     codigos.open();

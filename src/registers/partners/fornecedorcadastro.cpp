@@ -1,6 +1,7 @@
 #include "registers/partners/fornecedorcadastro.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/text/text.h"
 #include "validators/tfisvalidador.h"
@@ -45,16 +46,19 @@ std::optional<FornecedorExistente> FornecedorCadastro::homonimo(const QString &n
 
 std::optional<FornecedorExistente> FornecedorCadastro::porDocumento(const QString &documento) const
 {
-    return first(QStringLiteral("select first 1 codigo, nome, endereco from c000009 "
-                                "where cnpj = ? order by codigo"),
+    return first(db::Dialect(m_conexao).firstRows(
+                     QStringLiteral("select codigo, nome, endereco from c000009 "
+                                    "where cnpj = ? order by codigo"),
+                     1),
                  {documento});
 }
 
 UsoFornecedor FornecedorCadastro::uso(const QString &codigo) const
 {
     auto any = [this, &codigo](const char *table) {
-        const QString sql = QStringLiteral("select first 1 1 from %1 where codfornecedor = ?")
-                                .arg(QLatin1String(table));
+        const QString sql = db::Dialect(m_conexao).firstRows(
+            QStringLiteral("select 1 from %1 where codfornecedor = ?").arg(QLatin1String(table)),
+            1);
         return db::scalar(m_conexao, sql, {codigo}).isValid();
     };
     if (any("c000046"))

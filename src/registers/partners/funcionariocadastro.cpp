@@ -1,6 +1,7 @@
 #include "registers/partners/funcionariocadastro.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 
 #include <QRandomGenerator>
@@ -21,23 +22,14 @@ struct Referencia
 };
 
 const Referencia kReferencias[] = {
-    {"select first 1 1 from c000048 where codvendedor = ?",
+    {"select 1 from c000048 where codvendedor = ?",
      "Este funcionário possui movimento de vendas em seu nome! Impossível excluir!"},
-    {"select first 1 1 from c000032 where movimento = 1 and codvendedor = ?",
+    {"select 1 from c000032 where movimento = 1 and codvendedor = ?",
      "Este funcionário possui movimento de compras em seu nome! Impossível excluir!"},
-    {"select first 1 1 from c000051 where codatendente = ? or detectado_codtecnico = ? or "
+    {"select 1 from c000051 where codatendente = ? or detectado_codtecnico = ? or "
      "codfun = ?",
      "Este funcionário possui ordens de serviço em seu nome! Impossível excluir!"},
 };
-
-QString firstRowSql(const char *firebird, bool mysql)
-{
-    QString sql = QString::fromLatin1(firebird);
-    if (mysql)
-        sql.replace(QLatin1String("select first 1 1"), QLatin1String("select 1"))
-            .append(QLatin1String(" limit 1"));
-    return sql;
-}
 
 } // namespace
 
@@ -89,7 +81,8 @@ QString FuncionarioCadastro::gerarSenha(int digits, const QString &codigo) const
 QString FuncionarioCadastro::impedimentoExclusao(const QString &codigo) const
 {
     for (const Referencia &referencia : kReferencias) {
-        const QString sql = firstRowSql(referencia.sql, m_conexao.isMySql());
+        const QString sql = db::Dialect(m_conexao).firstRows(QString::fromLatin1(referencia.sql),
+                                                             1);
         QVariantList params;
         for (int i = int(sql.count(QLatin1Char('?'))); i > 0; --i)
             params << codigo;

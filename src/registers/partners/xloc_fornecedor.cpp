@@ -24,11 +24,9 @@ ui::SearchSpec Tfrmxloc_fornecedor::searchSpec()
     ui::SearchSpec spec;
     spec.caption = QStringLiteral("FORNECEDOR | Localizar");
     spec.table = QStringLiteral("c000009");
-    // Searched as long texts: a pattern with its "%" around a whole code or document is
-    // longer than the column, which the engine would refuse as a truncation.
-    const auto searched = [](const char *column) {
-        return QStringLiteral("cast(%1 as varchar(120))").arg(QLatin1String(column));
-    };
+    // The look-up window binds the pattern as a long text, so a pattern with its "%" around a
+    // whole code or document, longer than the column, is not refused as a truncation.
+    const auto searched = [](const char *column) { return QString::fromLatin1(column); };
     spec.items = {{QStringLiteral("NOME"), searched("NOME")},
                   {QStringLiteral("CODIGO"), searched("CODIGO")},
                   {QStringLiteral("CPF/CNPJ"), searched("CNPJ")},

@@ -87,12 +87,9 @@ void Tfrm_aniv::listar(int period)
 
 void Tfrm_aniv::open(db::Dataset &query, const QString &table, const QString &column, bool byDay)
 {
-    // Month and day of a date in each engine's own words.
-    const bool mysql = m_conexao.isMySql();
-    const QString month = mysql ? QStringLiteral("month(%1)").arg(column)
-                                : QStringLiteral("extract(month from %1)").arg(column);
-    const QString day = mysql ? QStringLiteral("dayofmonth(%1)").arg(column)
-                              : QStringLiteral("extract(day from %1)").arg(column);
+    // Both engines take the standard form.
+    const QString month = QStringLiteral("extract(month from %1)").arg(column);
+    const QString day = QStringLiteral("extract(day from %1)").arg(column);
     QString sql = QStringLiteral("select %1, NOME from %2 where %1 is not null and %1 >= :minimo "
                                  "and %3 = :mes")
                       .arg(column, table, month);

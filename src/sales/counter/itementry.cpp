@@ -3,6 +3,7 @@
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
@@ -83,7 +84,9 @@ double availableStock(const frame::Tfrmmodulo &modulo, const SaleWorkTable &tabl
     auto &connection = const_cast<frame::Tfrmmodulo &>(modulo).Conexao;
     const QVariant balance = db::scalar(
         connection,
-        QStringLiteral("select first 1 estoque_atual from c000100 where codproduto = ?"),
+        db::Dialect(connection)
+            .firstRows(QStringLiteral("select estoque_atual from c000100 where codproduto = ?"),
+                       1),
         {product});
     return balance.toDouble() - table.typedQuantity(product);
 }

@@ -1,6 +1,7 @@
 #include "sales/counter/quoteimport.h"
 
 #include "frame/datamodule.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/formregistry.h"
@@ -78,7 +79,9 @@ bool QuoteImport::stockAllows(const QString &quote) const
                               {quote});
     while (sums.next()) {
         const QVariant balance = db::scalar(
-            c, QStringLiteral("select first 1 estoque_atual from c000100 where codproduto = ?"),
+            c,
+            db::Dialect(c).firstRows(
+                QStringLiteral("select estoque_atual from c000100 where codproduto = ?"), 1),
             {sums.value(0)});
         if (balance.isValid() && sums.value(1).toDouble() > balance.toDouble() + 1e-9)
             return false;

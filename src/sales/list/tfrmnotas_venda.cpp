@@ -422,7 +422,7 @@ void Tfrmnotas_venda::E1Click()
 {
     // The same whole days as the filter.
     SalesCondition c = salesCondition(filterFromControls());
-    c.where += QStringLiteral(" and s.numero_cupom_fiscal starting with '9'");
+    c.where += QStringLiteral(" and s.numero_cupom_fiscal like '9%'");
     try {
         showTotals(salesTotals(m_services.modulo.Conexao, c));
     } catch (const kd::Error &e) {

@@ -1,6 +1,7 @@
 #include "salesdocs/delivery/deliverycontrol.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -71,16 +72,15 @@ QList<PendingLine> allPendingLines(db::Connection &connection)
     // Only a row that delivered less than it sold can leave a balance, so the groups are
     // found among those (a small part of a year's rows); the sold sum is then taken over
     // every row of each group found, and what was delivered is sold less the balance.
-    const QString same = connection.isFirebird() ? QStringLiteral("is not distinct from")
-                                                 : QStringLiteral("<=>");
+    const db::Dialect d(connection);
     QSqlQuery q = db::exec(
         connection,
         QStringLiteral(
             "select e.CODVENDA, e.DATA_VENDA, e.CODPRODUTO, p.PRODUTO, p.UNIDADE, e.VENDIDO, "
             "e.VENDIDO - e.SALDO, e.SALDO, e.CODCLIENTE, c.NOME from (select g.*, "
             "(select sum(x.QTDE_VENDIDA) from c000115 x where x.CODVENDA = g.CODVENDA "
-            "and x.CODPRODUTO = g.CODPRODUTO and x.DATA_VENDA %1 g.DATA_VENDA "
-            "and x.CODCLIENTE %1 g.CODCLIENTE) VENDIDO from (select CODVENDA, DATA_VENDA, "
+            "and x.CODPRODUTO = g.CODPRODUTO and %1 "
+            "and %2) VENDIDO from (select CODVENDA, DATA_VENDA, "
             "CODPRODUTO, CODCLIENTE, sum(QTDE_VENDIDA - QTDE_ENTREGUE) SALDO from c000115 "
             "where QTDE_VENDIDA <> QTDE_ENTREGUE "
             "group by CODPRODUTO, CODVENDA, DATA_VENDA, CODCLIENTE "
@@ -88,7 +88,7 @@ QList<PendingLine> allPendingLines(db::Connection &connection)
             "join c000025 p on p.CODIGO = e.CODPRODUTO "
             "left join c000007 c on c.CODIGO = e.CODCLIENTE where e.VENDIDO > ? "
             "order by 10, 9, 2, 1, 3")
-            .arg(same),
+            .arg(d.same("x.DATA_VENDA", "g.DATA_VENDA"), d.same("x.CODCLIENTE", "g.CODCLIENTE")),
         {kQuantityEpsilon, kQuantityEpsilon});
     QList<PendingLine> out;
     while (q.next()) {
@@ -147,9 +147,8 @@ void LaterDeliveryWriter::record(const QString &customer, const QString &custome
         // Firebird locks a row when it is fetched.
         QSqlQuery lock = db::exec(
             m_connection,
-            m_connection.isFirebird()
-                ? QStringLiteral("select CODIGO from c000007 where CODIGO = ? with lock")
-                : QStringLiteral("select CODIGO from c000007 where CODIGO = ? for update"),
+            db::Dialect(m_connection)
+                .locking(QStringLiteral("select CODIGO from c000007 where CODIGO = ?")),
             {customer});
         while (lock.next()) {
         }

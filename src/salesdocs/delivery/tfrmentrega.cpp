@@ -3,6 +3,7 @@
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/rowset.h"
@@ -65,15 +66,6 @@ QStringList customersWhere(db::Connection &connection, const QString &condition,
     while (codes.size() < 2 && q.next())
         codes << q.value(0).toString();
     return codes;
-}
-
-QString likePrefix(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(u'!', QStringLiteral("!!"));
-    escaped.replace(u'%', QStringLiteral("!%"));
-    escaped.replace(u'_', QStringLiteral("!_"));
-    return escaped + u'%';
 }
 
 report::RowSet pendingRows(const QList<PendingLine> &lines, bool withCustomer)
@@ -216,12 +208,8 @@ void Tfrmentrega::eclienteKeyPress()
         QStringList codes = customersWhere(connection, QStringLiteral("CODIGO = ?"),
                                            frame::zerarcodigo(typed.left(6), 6));
         if (codes.isEmpty()) {
-            codes = connection.isFirebird()
-                        ? customersWhere(connection, QStringLiteral("upper(NOME) starting with ?"),
-                                         typed)
-                        : customersWhere(connection,
-                                         QStringLiteral("upper(NOME) like ? escape '!'"),
-                                         likePrefix(typed));
+            codes = customersWhere(connection,
+                                   db::Dialect(connection).startsWith("upper(NOME)", "?"), typed);
             if (codes.isEmpty()) {
                 dialogs::message(dialogs::Icon::Critical, QStringLiteral("Atenção"),
                                  QStringLiteral("Cliente não encontrado! Favor verificar!"));

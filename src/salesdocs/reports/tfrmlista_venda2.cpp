@@ -3,6 +3,7 @@
 #include "frame/branchswitch.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -1106,7 +1107,7 @@ ReportWindow::Run Tfrmlista_venda2::prepareRun()
             c,
             QStringLiteral("SELECT G.GRUPO, ")
                 + (detailed ? QStringLiteral("P.PRODUTO")
-                            : QStringLiteral("CAST('' AS VARCHAR(1))"))
+                            : db::Dialect(c).cast("''", db::Dialect::Type::Text, 1))
                 + QStringLiteral(" AS PRODUTO, SUM(M.QTDE) AS TOTAL_QTDE, "
                                  "SUM(M.DESCONTO) AS DESCONTOS, SUM(M.ACRESCIMO) AS ACRESCIMOS, "
                                  "SUM(M.TOTAL) AS TOTAL_GERAL FROM c000032 M "

@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -869,10 +870,13 @@ bool Tfrmos::incluirServico(const QString &code)
 
 bool Tfrmos::incluirServicoPorNome(const QString &name)
 {
-    const QVariant code = db::scalar(m_services.modulo.Conexao,
-                                     QStringLiteral("select first 1 codigo from c000011 where "
-                                                    "upper(servico) = upper(?) order by codigo"),
-                                     {name.trimmed()});
+    const QVariant code = db::scalar(
+        m_services.modulo.Conexao,
+        db::Dialect(m_services.modulo.Conexao)
+            .firstRows(QStringLiteral("select codigo from c000011 where "
+                                      "upper(servico) = upper(?) order by codigo"),
+                       1),
+        {name.trimmed()});
     if (code.isNull()) {
         dialogs::message(dialogs::Icon::Warning, kAtencao,
                          QStringLiteral("Serviço não encontrado!"));

@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -103,10 +104,13 @@ public:
             return;
         QSqlQuery q = db::exec(
             *connection,
-            QStringLiteral("select first 30 p.PRODUTO, p.CODIGO, p.UNIDADE,"
-                           " (select sum(e.ESTOQUE_ATUAL) from C000100 e"
-                           " where e.CODPRODUTO = p.CODIGO), p.PRECOVENDA"
-                           " from C000025 p where p.PRODUTO starting with ? order by p.PRODUTO"),
+            db::Dialect(*connection)
+                .firstRows(QStringLiteral("select p.PRODUTO, p.CODIGO, p.UNIDADE,"
+                                          " (select sum(e.ESTOQUE_ATUAL) from C000100 e"
+                                          " where e.CODPRODUTO = p.CODIGO), p.PRECOVENDA"
+                                          " from C000025 p where %1 order by p.PRODUTO")
+                               .arg(db::Dialect(*connection).startsWith("p.PRODUTO", "?")),
+                           30),
             {typed.toUpper()});
         while (q.next()) {
             QList<QStandardItem *> row;
@@ -401,7 +405,8 @@ void Tfrmbaixa_estoque::cellEdited(int row, int column)
             moveToCell(int(m_doc.lines.size()) - 1, BcQtde);
             return;
         }
-        WriteOffLine line = productLine(QStringLiteral("PRODUTO starting with ?"), typed);
+        WriteOffLine line = productLine(db::Dialect(m_modulo.Conexao).startsWith("PRODUTO", "?"),
+                                        typed);
         if (line.codproduto.isEmpty()) {
             line.codproduto = kFreeLineProduct;
             line.produto = typed.left(60);
@@ -548,9 +553,11 @@ WriteOffLine Tfrmbaixa_estoque::productLine(const QString &where, const QString 
     WriteOffLine line;
     QSqlQuery product = db::exec(
         m_modulo.Conexao,
-        QStringLiteral("select first 1 CODIGO, PRODUTO, UNIDADE, PRECOVENDA, PRECOCUSTO"
-                       " from C000025 where ")
-            + where + QStringLiteral(" order by PRODUTO"),
+        db::Dialect(m_modulo.Conexao)
+            .firstRows(QStringLiteral("select CODIGO, PRODUTO, UNIDADE, PRECOVENDA, PRECOCUSTO"
+                                      " from C000025 where ")
+                           + where + QStringLiteral(" order by PRODUTO"),
+                       1),
         {value});
     if (!product.next())
         return line;
@@ -584,7 +591,8 @@ void Tfrmbaixa_estoque::addByDescription(const QString &typed)
     if (!isEditing() || typed.trimmed().isEmpty())
         return;
     // A prefix search: the typed text is a bound value, its wildcard added here.
-    WriteOffLine line = productLine(QStringLiteral("PRODUTO starting with ?"), typed);
+    WriteOffLine line = productLine(db::Dialect(m_modulo.Conexao).startsWith("PRODUTO", "?"),
+                                    typed);
     if (line.codproduto.isEmpty()) {
         line.codproduto = kFreeLineProduct;
         line.produto = typed.left(60);

@@ -1,6 +1,7 @@
 #include "stock/documents/tfrminventario.h"
 
 #include "frame/datamodule.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -361,11 +362,13 @@ void TfrmInventario::searchBarcode(const QString &typed)
 {
     if (typed.trimmed().isEmpty())
         return;
-    const QString code = db::scalar(m_modulo.Conexao,
-                                    QStringLiteral(
-                                        "select first 1 CODIGO from C000025 where CODBARRA = ?"),
-                                    {typed.trimmed()})
-                             .toString();
+    const QString code
+        = db::scalar(
+              m_modulo.Conexao,
+              db::Dialect(m_modulo.Conexao)
+                  .firstRows(QStringLiteral("select CODIGO from C000025 where CODBARRA = ?"), 1),
+              {typed.trimmed()})
+              .toString();
     int found = -1;
     for (int row = 0; !code.isEmpty() && row < m_grid->rowCount(); ++row) {
         if (m_grid->item(row, 0)->text() == code) {
@@ -544,8 +547,10 @@ void TfrmInventario::incluir()
     QDate posterior;
     QSqlQuery period = db::exec(
         m_modulo.Conexao,
-        QStringLiteral("select first 1 DATA, DATA_POSTERIOR from INVENTARIO"
-                       " where ANO = ? and MES = ?"),
+        db::Dialect(m_modulo.Conexao)
+            .firstRows(QStringLiteral("select DATA, DATA_POSTERIOR from INVENTARIO"
+                                      " where ANO = ? and MES = ?"),
+                       1),
         {m_ano, m_mes});
     if (period.next()) {
         data = period.value(0).toDate();
@@ -624,12 +629,15 @@ void Tfrminventario_ficha::codigoEntered(const QString &typed)
     const QString code = typed.trimmed().rightJustified(6, QLatin1Char('0'));
     // By code, else by barcode: one bound value per column, each of its own width.
     auto find = [this](const QString &column, const QString &value) {
-        return db::exec(m_modulo.Conexao,
-                        QStringLiteral("select first 1 p.CODIGO, p.PRODUTO, p.PRECOCUSTO,"
-                                       " e.ESTOQUE_ATUAL from C000025 p left join C000100 e"
-                                       " on e.CODPRODUTO = p.CODIGO where p.")
-                            + column + QStringLiteral(" = ?"),
-                        {value});
+        return db::exec(
+            m_modulo.Conexao,
+            db::Dialect(m_modulo.Conexao)
+                .firstRows(QStringLiteral("select p.CODIGO, p.PRODUTO, p.PRECOCUSTO,"
+                                          " e.ESTOQUE_ATUAL from C000025 p left join C000100 e"
+                                          " on e.CODPRODUTO = p.CODIGO where p.")
+                               + column + QStringLiteral(" = ?"),
+                           1),
+            {value});
     };
     QSqlQuery product = find(QStringLiteral("CODIGO"), code);
     bool found = product.next();

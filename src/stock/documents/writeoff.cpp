@@ -1,6 +1,7 @@
 #include "stock/documents/writeoff.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/os/paths.h"
@@ -275,7 +276,8 @@ QStringList WriteOffStore::findByCustomerName(const QString &typed) const
     QSqlQuery query = db::exec(
         m_connection,
         QStringLiteral("select b.CODIGO from C000096 b join C000007 c on c.CODIGO = b.CODCLIENTE"
-                       " where upper(c.NOME) starting with ? order by b.CODIGO"),
+                       " where %1 order by b.CODIGO")
+            .arg(db::Dialect(m_connection).startsWith("upper(c.NOME)", "?")),
         {typed.trimmed().toUpper()});
     while (query.next())
         found << query.value(0).toString();

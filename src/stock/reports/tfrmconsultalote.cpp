@@ -1,6 +1,7 @@
 #include "stock/reports/tfrmconsultalote.h"
 
 #include "frame/datamodule.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -109,10 +110,12 @@ int TfrmConsultaLote::consultar()
                 m_grid->setItem(r, col, new QTableWidgetItem(cells[col]));
         }
         if (m_grid->rowCount() > 0) {
-            QSqlQuery s = db::exec(c,
-                                   QStringLiteral("SELECT FIRST 1 ESTOQUE FROM c000131 "
-                                                  "WHERE LOTE = ? ORDER BY CODIGO"),
-                                   {lote});
+            QSqlQuery s = db::exec(
+                c,
+                db::Dialect(c).firstRows(QStringLiteral("SELECT ESTOQUE FROM c000131 "
+                                                        "WHERE LOTE = ? ORDER BY CODIGO"),
+                                         1),
+                {lote});
             if (s.next())
                 estoque = text::formatFloat(QStringLiteral("###,###,##0.###"),
                                             s.value(0).toDouble());

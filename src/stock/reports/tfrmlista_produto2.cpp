@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/text/numberformat.h"
@@ -408,8 +409,10 @@ ReportWindow::Run Tfrmlista_produto2::prepareRun()
     ReadingScope scope(c);
     {
         // The rates of the PIS/COFINS reports, read at every run.
-        QSqlQuery q = db::exec(c, QStringLiteral("SELECT FIRST 1 PIS, COFINS FROM c000004 "
-                                                 "ORDER BY CODIGO"));
+        QSqlQuery q = db::exec(
+            c, db::Dialect(c).firstRows(QStringLiteral("SELECT PIS, COFINS FROM c000004 "
+                                                       "ORDER BY CODIGO"),
+                                        1));
         m_pis = q.next() ? q.value(0).toDouble() : 0;
         m_cofins = q.isValid() ? q.value(1).toDouble() : 0;
     }
@@ -573,7 +576,8 @@ void Tfrmlista_produto2::products(Run &run, const Filters &f, int position)
     }
     double descontoAvista = 0;
     if (position == PrecosAPrazo) {
-        QSqlQuery q = db::exec(c, QStringLiteral("SELECT FIRST 1 DESCONTO_AVISTA FROM c000001"));
+        QSqlQuery q = db::exec(
+            c, db::Dialect(c).firstRows(QStringLiteral("SELECT DESCONTO_AVISTA FROM c000001"), 1));
         descontoAvista = q.next() ? q.value(0).toDouble() : 0;
     }
     report::RowSet &rows = set(QStringLiteral("fsproduto"));
@@ -803,14 +807,15 @@ void Tfrmlista_produto2::taxSummary(Run &run, const Filters &f)
                        "N.TOTAL_NOTA, N.BASE_ICMS, N.VALOR_ICMS, N.CREDITO_ICMS, N.PIS, "
                        "N.COFINS, N.DATA_LANCAMENTO, N.DATA_EMISSAO, I.SUBTOTAL, "
                        "F.NOME AS fornecedor, F.CNPJ AS cnpj, "
-                       "CAST(NULL AS VARCHAR(1)) AS \"sum\", "
-                       "CAST(NULL AS VARCHAR(1)) AS \"column\" FROM c000087 N "
+                       "%1 AS \"sum\", "
+                       "%1 AS \"column\" FROM c000087 N "
                        "LEFT JOIN (SELECT CODNOTA, SUM(TOTAL) AS SUBTOTAL FROM c000088 "
                        "WHERE COALESCE(PIS, 0) + COALESCE(COFINS, 0) > 0 "
                        "GROUP BY CODNOTA) I ON I.CODNOTA = N.CODIGO "
                        "LEFT JOIN c000009 F ON F.CODIGO = N.CODFORNECEDOR "
                        "WHERE N.DATA_LANCAMENTO >= ? AND N.DATA_LANCAMENTO < ? "
-                       "ORDER BY N.DATA_LANCAMENTO, N.CODIGO"),
+                       "ORDER BY N.DATA_LANCAMENTO, N.CODIGO")
+            .arg(db::Dialect(c).cast("NULL", db::Dialect::Type::Text, 1)),
         period);
 
     // The day records' taxable bases by rate. Rates are stored as floats: each is rounded to
@@ -1101,11 +1106,9 @@ void Tfrmlista_produto2::production(Run &run, const Filters &f)
         "SELECT P.CODIGO, P.PRODUTO, P.UNIDADE, P.CLASSIFICACAO_FISCAL, "
         "I.CODNOTA, I.CODPRODUTO, I.QTDE, I.UNITARIO, I.TOTAL, I.IPI_VALOR AS IPI, "
         "N.CODIGO AS CODIGO_1, N.NUMERO, N.DATA_EMISSAO, N.DATA_LANCAMENTO, "
-        "CAST(NULL AS VARCHAR(15)) AS CODIGO_2, CAST(NULL AS VARCHAR(15)) AS NUMERO_1, "
-        "CAST(NULL AS TIMESTAMP) AS DATA, CAST(NULL AS VARCHAR(15)) AS CODNOTA_1, "
-        "CAST(NULL AS VARCHAR(6)) AS CODPRODUTO_1, CAST(NULL AS DOUBLE PRECISION) AS QTDE_1, "
-        "CAST(NULL AS DOUBLE PRECISION) AS UNITARIO_1, CAST(NULL AS DOUBLE PRECISION) AS TOTAL_1, "
-        "CAST(NULL AS DOUBLE PRECISION) AS IPI_1, N.DATA_LANCAMENTO AS ORDEM "
+        "%3 AS CODIGO_2, %3 AS NUMERO_1, %4 AS DATA, %3 AS CODNOTA_1, %5 AS CODPRODUTO_1, "
+        "%6 AS QTDE_1, %6 AS UNITARIO_1, %6 AS TOTAL_1, %6 AS IPI_1, "
+        "N.DATA_LANCAMENTO AS ORDEM "
         "FROM c000088 I JOIN c000087 N ON N.CODIGO = I.CODNOTA "
         "JOIN c000025 P ON P.CODIGO = I.CODPRODUTO "
         "WHERE N.DATA_LANCAMENTO >= ? AND N.DATA_LANCAMENTO < ?%1 "
@@ -1118,7 +1121,12 @@ void Tfrmlista_produto2::production(Run &run, const Filters &f)
         "WHERE N.DATA >= ? AND N.DATA < ?%2 "
         "ORDER BY 1, 24");
     report::RowSet &rows = set(QStringLiteral("fsproducao"));
-    rows = rowsOf(c, sql.arg(purchase.andClause(), sale.andClause()),
+    const db::Dialect d(c);
+    using Type = db::Dialect::Type;
+    rows = rowsOf(c,
+                  sql.arg(purchase.andClause(), sale.andClause(), d.cast("NULL", Type::Text, 15),
+                          d.cast("NULL", Type::Timestamp), d.cast("NULL", Type::Text, 6),
+                          d.cast("NULL", Type::Double)),
                   period + purchase.values() + period + sale.values());
     for (const char *column : {"saldo", "ESPECIE", "QUANTIDADE", "TIPO", "SERIE"})
         rows.addColumn(QString::fromLatin1(column));

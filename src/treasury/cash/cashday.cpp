@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -74,10 +75,8 @@ void CashDay::inUnitOfWork(const std::function<void(db::Transaction &)> &work)
 RegisterRow CashDay::lockRegister(const QString &code)
 {
     db::Connection &c = m_current.connection();
-    const QString sql = c.isMySql() ? QStringLiteral("SELECT CODIGO, DATA, SITUACAO FROM C000045 "
-                                                     "WHERE CODIGO = ? FOR UPDATE")
-                                    : QStringLiteral("SELECT CODIGO, DATA, SITUACAO FROM C000045 "
-                                                     "WHERE CODIGO = ? WITH LOCK");
+    const QString sql = db::Dialect(c).locking(
+        QStringLiteral("SELECT CODIGO, DATA, SITUACAO FROM C000045 WHERE CODIGO = ?"));
     QSqlQuery query = db::exec(c, sql, {code});
     RegisterRow row;
     if (nextLocked(query)) {
@@ -217,10 +216,8 @@ double CashDay::closeGeneral(double withdrawal)
             if (general.state != Aberto)
                 throw CashDayRefusal(closedRegisterText());
             // Every individual register locked: none can open until this unit ends.
-            const QString sql = c.isMySql() ? QStringLiteral("SELECT SITUACAO FROM C000045 WHERE "
-                                                             "CODIGO <> ? FOR UPDATE")
-                                            : QStringLiteral("SELECT SITUACAO FROM C000045 WHERE "
-                                                             "CODIGO <> ? WITH LOCK");
+            const QString sql = db::Dialect(c).locking(
+                QStringLiteral("SELECT SITUACAO FROM C000045 WHERE CODIGO <> ?"));
             QSqlQuery others = db::exec(c, sql, {kGeneralCash});
             bool anyOpen = false;
             while (nextLocked(others))

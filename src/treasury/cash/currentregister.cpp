@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
@@ -99,10 +100,8 @@ RegisterRow CurrentRegister::requireOpen(db::Transaction &) const
     db::Connection &c = connection();
     if (!c.inTransaction())
         throw db::Error(QStringLiteral("A cash write needs an open unit of work"));
-    const QString sql = c.isMySql() ? QStringLiteral("SELECT CODIGO, DATA, SITUACAO FROM C000045 "
-                                                     "WHERE CODIGO = ? FOR UPDATE")
-                                    : QStringLiteral("SELECT CODIGO, DATA, SITUACAO FROM C000045 "
-                                                     "WHERE CODIGO = ? WITH LOCK");
+    const QString sql = db::Dialect(c).locking(
+        QStringLiteral("SELECT CODIGO, DATA, SITUACAO FROM C000045 WHERE CODIGO = ?"));
     // A lock lost to another workstation leaves as the error it is (see rowOf), so that the
     // unit of work runs again and reads the row afresh: only a register that is really not
     // open is refused.

@@ -1,6 +1,7 @@
 #include "treasury/payables/incomestatement.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/text/numberformat.h"
 
@@ -35,12 +36,15 @@ QString periodFilter(const Source &s)
 
 double sum(db::Connection &connection, const Source &s, const QVariantList &period)
 {
-    return db::scalar(
-               connection,
-               QStringLiteral("SELECT CAST(COALESCE(SUM(%1), 0) AS DOUBLE PRECISION) FROM %2")
-                       .arg(QString::fromLatin1(s.amount), QString::fromLatin1(s.from))
-                   + periodFilter(s),
-               period)
+    return db::scalar(connection,
+                      QStringLiteral("SELECT %1 FROM %2")
+                              .arg(db::Dialect(connection)
+                                       .cast(QStringLiteral("COALESCE(SUM(%1), 0)")
+                                                 .arg(QString::fromLatin1(s.amount)),
+                                             db::Dialect::Type::Double),
+                                   QString::fromLatin1(s.from))
+                          + periodFilter(s),
+                      period)
         .toDouble();
 }
 
@@ -49,10 +53,11 @@ report::RowSet byDay(db::Connection &connection, const Source &s, const QVariant
     QSqlQuery q = db::exec(
         connection,
         QStringLiteral(
-            "SELECT DIA AS DATA, CAST(SUM(V) AS DOUBLE PRECISION) AS TOTAL FROM "
-            "(SELECT CAST(%1 AS DATE) AS DIA, %2 AS V FROM %3%4) GROUP BY DIA ORDER BY DIA")
+            "SELECT DIA AS DATA, %5 AS TOTAL FROM "
+            "(SELECT CAST(%1 AS DATE) AS DIA, %2 AS V FROM %3%4) D GROUP BY DIA ORDER BY DIA")
             .arg(QString::fromLatin1(s.date), QString::fromLatin1(s.amount),
-                 QString::fromLatin1(s.from), periodFilter(s)),
+                 QString::fromLatin1(s.from), periodFilter(s),
+                 db::Dialect(connection).cast("SUM(V)", db::Dialect::Type::Double)),
         period);
     return report::RowSet::fromQuery(q);
 }

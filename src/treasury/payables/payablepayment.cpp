@@ -1,6 +1,7 @@
 #include "treasury/payables/payablepayment.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/retry.h"
@@ -311,9 +312,13 @@ ReversalResult PayablePayment::reverse(const QString &code,
                 const QString account
                     = db::scalar(
                           connection,
-                          QStringLiteral(
-                              "SELECT FIRST 1 CODCONTACORRENTE FROM C000042 WHERE DOCUMENTO = ? "
-                              "AND TIPO = 'D' AND DATA >= ? AND DATA < ? ORDER BY CODIGO DESC"),
+                          db::Dialect(connection)
+                              .firstRows(
+                                  QStringLiteral(
+                                      "SELECT CODCONTACORRENTE FROM C000042 WHERE DOCUMENTO = ? "
+                                      "AND TIPO = 'D' AND DATA >= ? AND DATA < ? ORDER BY CODIGO "
+                                      "DESC"),
+                                  1),
                           {p->document.left(15), p->paid.startOfDay(),
                            p->paid.addDays(1).startOfDay()})
                           .toString();

@@ -3,6 +3,7 @@
 #include "fiscalfiles/sintegra/library/sintegralibrary.h"
 #include "fiscalfiles/sintegra/records/documentrecords.h"
 #include "fiscalfiles/sintegra/records/recordsupport.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
@@ -98,8 +99,9 @@ bool Registro75Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
     const SintegraRunOptions &o = run.options();
     const bool inventoryForm = o.ticked.contains(QStringLiteral("74"))
                                && (o.first.month() == 12 || o.first.month() == 1);
-    const QString ncm = inventoryForm ? QStringLiteral("CAST('' AS VARCHAR(20))")
-                                      : QStringLiteral("p.CLASSIFICACAO_FISCAL");
+    const QString ncm = inventoryForm
+                            ? db::Dialect(run.connection()).cast("''", db::Dialect::Type::Text, 20)
+                            : QStringLiteral("p.CLASSIFICACAO_FISCAL");
     const QVariant from = QDateTime(o.first, QTime(0, 0));
     const QVariant to = QDateTime(dayAfter(o.last), QTime(0, 0));
     QVariantList params = {o.terminal, from, to, from, to};
@@ -129,7 +131,7 @@ bool Registro75Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
                "JOIN C000025 p ON p.CODIGO = i.CD_PRODUTO WHERE i.TERMINAL = ? AND "
                "i.MODELO_NF IN ('01', '1A', '02', '03', '06', '22', '2D', '55') AND "
                "i.DATAHORA >= ? AND i.DATAHORA < ?"
-               ") GROUP BY CODIGO_P, NCM, DESCRICAO ORDER BY CODIGO_P, DESCRICAO")
+               ") U GROUP BY CODIGO_P, NCM, DESCRICAO ORDER BY CODIGO_P, DESCRICAO")
                .arg(ncm);
     params << o.terminal << from << to;
     auto combinations = selectRows(run.connection(), sql, params);

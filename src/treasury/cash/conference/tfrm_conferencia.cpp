@@ -2,6 +2,7 @@
 
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "registers/lookups/reportwindow.h"
@@ -152,8 +153,8 @@ void TFrm_conferencia::employeeTyped()
     try {
         QSqlQuery rows = db::exec(
             m_modulo.Conexao,
-            QStringLiteral("select codigo, nome from c000008 where codigo = ? or "
-                           "upper(nome) starting with ? order by nome"),
+            QStringLiteral("select codigo, nome from c000008 where codigo = ? or %1 order by nome")
+                .arg(db::Dialect(m_modulo.Conexao).startsWith("upper(nome)", "?")),
             {number ? frame::zerarcodigo(typed, 6) : typed, typed.toUpper()});
         while (codes.size() < 2 && rows.next()) {
             codes << rows.value(0).toString();

@@ -1,0 +1,162 @@
+#include "catalogue/product/productsearch.h"
+#include "catalogue/tools/serialcard.h"
+
+#include "frame/schema/schemaupdate.h"
+#include "platform/db/connection.h"
+#include "platform/db/error.h"
+#include "platform/db/query.h"
+#include "support/catalogue_template.h"
+#include "support/mariadbtestserver.h"
+#include "support/missing.h"
+#include "support/rows.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace kd::catalogue;
+
+namespace {
+
+enum class Engine { Firebird, MariaDb };
+
+kd::testing::MariaDbTestServer *sharedServer(QString *reason)
+{
+    static QString why;
+    static std::unique_ptr<kd::testing::MariaDbTestServer> server = [] {
+        try {
+            return kd::testing::MariaDbTestServer::start(&why);
+        } catch (const kd::db::Error &e) {
+            why = e.text();
+            return std::unique_ptr<kd::testing::MariaDbTestServer>();
+        }
+    }();
+    *reason = why;
+    return server.get();
+}
+
+// The product and serial look-ups on a whole catalogue of either engine: a typed beginning
+// finds the same rows, its "%" and "_" being plain characters.
+class SearchesOnEitherEngine : public ::testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Engine::Firebird) {
+            m_firebird.emplace(kd::testing::catalogueDatabase());
+            m_connection = &m_firebird->connection();
+        } else {
+            QString reason;
+            kd::testing::MariaDbTestServer *server = sharedServer(&reason);
+            if (!server)
+                KARDOMIR_MISSING(reason);
+            m_maria = std::make_unique<kd::db::Connection>(QStringLiteral("search_maria"),
+                                                           server->createDatabase());
+            m_maria->open();
+            kd::schema::updateSchema(*m_maria, {}, kd::schema::ReferenceLists::Left);
+            m_connection = m_maria.get();
+        }
+        const struct
+        {
+            const char *code, *name, *barcode;
+        } products[] = {
+            {"000010", "ARROZ 5KG", "7891000100103"},
+            {"000011", "ARROZ_INTEGRAL", "7891000100110"},
+            {"000012", "ARROZAL", "7892000"},
+            {"000013", "FEIJAO 100% PRETO", "100"},
+        };
+        for (const auto &p : products) {
+            kd::testing::product(QString::fromLatin1(p.code), QString::fromLatin1(p.name))
+                .set(QStringLiteral("CODBARRA"), QString::fromLatin1(p.barcode))
+                .insert(*m_connection);
+            kd::testing::setBalance(*m_connection, QString::fromLatin1(p.code), 1);
+        }
+    }
+
+    QStringList codes(const SearchStatement &statement)
+    {
+        QStringList out;
+        QSqlQuery q = kd::db::execNamed(*m_connection, statement.sql, statement.params);
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+
+    std::optional<kd::testing::TestDatabase> m_firebird;
+    std::unique_ptr<kd::db::Connection> m_maria;
+    kd::db::Connection *m_connection = nullptr;
+};
+
+std::string engineName(const ::testing::TestParamInfo<Engine> &info)
+{
+    return info.param == Engine::Firebird ? "Firebird" : "MariaDb";
+}
+
+} // namespace
+
+TEST_P(SearchesOnEitherEngine, ATypedBeginningFindsTheSameProducts)
+{
+    struct Row
+    {
+        SearchBy by;
+        Reference reference;
+        const char *typed;
+        QStringList found;
+    };
+    const Row rows[] = {
+        {SearchBy::Nome, Reference::Inicio, "arroz", {"000010", "000012", "000011"}},
+        {SearchBy::Nome, Reference::Inicio, "ARROZ_", {"000011"}},
+        {SearchBy::Nome, Reference::Inicio, "%", {}},
+        {SearchBy::Nome, Reference::Parte, "100%", {"000013"}},
+        {SearchBy::Codigo, Reference::Inicio, "00001", {"000010", "000011", "000012", "000013"}},
+        // Longer than the column: nothing begins with it, and nothing is refused.
+        {SearchBy::CodBarras, Reference::Inicio, "78910001001030000", {}},
+        {SearchBy::CodBarras, Reference::Inicio, "7891", {"7891000100103", "7891000100110"}},
+    };
+    const ProductSearch search(*m_connection);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.typed);
+        QStringList found = codes(search.byText(row.by, row.reference, Situation::Todos,
+                                                QString::fromLatin1(row.typed)));
+        if (row.by == SearchBy::CodBarras) {
+            // The barcode look-up lists products; name them by barcode.
+            QStringList barcodes;
+            for (const QString &code : found)
+                barcodes << kd::db::scalar(*m_connection,
+                                           QStringLiteral("SELECT CODBARRA FROM C000025 WHERE "
+                                                          "CODIGO = ?"),
+                                           {code})
+                                .toString();
+            found = barcodes;
+        }
+        EXPECT_EQ(found, row.found);
+    }
+}
+
+TEST_P(SearchesOnEitherEngine, TheGridCellAndTheSerialAreFoundByTheirBeginning)
+{
+    kd::db::exec(*m_connection,
+                 QStringLiteral("INSERT INTO C000021 (CODIGO, CODPRODUTO, CODBARRA) VALUES "
+                                "('000001', '000012', '55_01')"));
+    kd::db::exec(*m_connection,
+                 QStringLiteral("INSERT INTO C000022 (CODIGO, CODPRODUTO, SERIAL, SITUACAO) "
+                                "VALUES ('000001', '000010', 'SN-%-1', 1)"));
+    const ProductSearch search(*m_connection);
+    EXPECT_EQ(search.productOfGridCell(QStringLiteral("55_")), QStringLiteral("000012"));
+    EXPECT_EQ(search.productOfGridCell(QStringLiteral("55%")), QString());
+
+    SerialCard serials(*m_connection, [](const QString &) { return QString(); });
+    const std::optional<SerialFound> found = serials.find(QStringLiteral("SN-%"));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->codProduto, QStringLiteral("000010"));
+    EXPECT_EQ(found->produto, QStringLiteral("ARROZ 5KG"));
+    EXPECT_FALSE(serials.find(QStringLiteral("SN-_")));
+    EXPECT_FALSE(serials.find(QString(40, QLatin1Char('S'))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SearchesOnEitherEngine,
+                         ::testing::Values(Engine::Firebird, Engine::MariaDb), engineName);
