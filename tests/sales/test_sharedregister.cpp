@@ -14,6 +14,8 @@
 #include "treasury/cash/currentregister.h"
 
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,16 @@ protected:
     {
         return kd::db::scalar(m_database->connection(), QString::fromUtf8(query)).toDouble();
     }
+    // The row-lock waits the MariaDB server has counted since it started (one server per test
+    // process, so only this test's workstations add to it).
+    int rowLockWaits()
+    {
+        // SHOW is not prepared: sent as text.
+        QSqlQuery status(m_database->connection().sql());
+        if (!status.exec(QStringLiteral("show global status like 'Innodb_row_lock_waits'")))
+            ADD_FAILURE() << status.lastError().text().toStdString();
+        return status.next() ? status.value(1).toInt() : 0;
+    }
     // Both cashiers connected before either sells; both on "000001" unless registers are named.
     void startCashiers(const QStringList &registers = {QStringLiteral("000001"),
                                                        QStringLiteral("000001")})
@@ -142,6 +154,8 @@ protected:
         }
         for (auto &cashier : m_cashiers)
             ASSERT_EQ(cashier->next(), QStringLiteral("ready")) << cashier->errors().toStdString();
+        if (m_database->params().isMySql())
+            m_lockWaitsBefore = rowLockWaits();
         for (auto &cashier : m_cashiers)
             cashier->go();
     }
@@ -154,11 +168,12 @@ protected:
                      "where CODCAIXA = '000001' group by HISTORICO "
                      "having sum(case when MOVIMENTO = 3 and VALOR = 6 then 1 else 0 end) = 1 "
                      "and sum(case when MOVIMENTO = 5 and VALOR = 4 then 1 else 0 end) = 1 "
-                     "and count(*) = 2)");
+                     "and count(*) = 2) pairs");
     }
 
     std::unique_ptr<kd::testing::ServerTestDatabase> m_database;
     std::unique_ptr<Cashier> m_cashiers[2];
+    int m_lockWaitsBefore = 0;
 };
 
 TEST_F(SharedRegister, TwoCashiersAtOnceCloseEverySaleAndRetryTheLostRaces)
@@ -175,8 +190,13 @@ TEST_F(SharedRegister, TwoCashiersAtOnceCloseEverySaleAndRetryTheLostRaces)
     }
     std::cout << "[ conflicts met and retried: " << conflicts << " ]" << std::endl;
     ::testing::Test::RecordProperty("conflicts", conflicts);
-    // Two cashiers on one register do meet: otherwise this test showed nothing.
-    EXPECT_GT(conflicts, 0);
+    // Two cashiers on one register do meet: otherwise this test showed nothing. Firebird tells
+    // a meeting as an update conflict, which the writer runs again; MariaDB makes the later
+    // writer wait for the earlier one's row locks.
+    if (m_database->params().isMySql())
+        EXPECT_GT(rowLockWaits() - m_lockWaitsBefore, 0);
+    else
+        EXPECT_GT(conflicts, 0);
 
     EXPECT_EQ(sales(), 2 * kSales);
     EXPECT_EQ(cashRows(), 2 * 2 * kSales);
@@ -207,7 +227,10 @@ TEST_F(SharedRegister, TwoCashiersSellingOneHotProductLeaveItsStockExact)
         EXPECT_EQ(cashier->sold(), kSales);
         conflicts += last.mid(10).toInt();
     }
-    std::cout << "[ hot product: conflicts met and retried: " << conflicts << " ]" << std::endl;
+    std::cout << "[ hot product: conflicts met and retried: " << conflicts;
+    if (m_database->params().isMySql())
+        std::cout << ", row-lock waits: " << rowLockWaits() - m_lockWaitsBefore;
+    std::cout << " ]" << std::endl;
     ::testing::Test::RecordProperty("conflicts", conflicts);
 
     EXPECT_EQ(count("select count(*) from c000048"), 2 * kSales);

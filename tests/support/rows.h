@@ -46,6 +46,12 @@ private:
     QList<QPair<QString, QVariant>> m_columns;
 };
 
+// A statement of a test's own on either engine: Firebird's "UPDATE OR INSERT INTO t (columns)
+// VALUES (literals and ?) MATCHING (key)" runs as upsert() does, the same on both; any other
+// statement as it stands.
+void execStatement(db::Connection &connection, const QString &statement,
+                   const QVariantList &params = {});
+
 // C000025: a product sold by the unit, price not inverted.
 Row product(const QString &code, const QString &name);
 // C000100 of a product made anew, as if it had held `balance` from the start: the row the

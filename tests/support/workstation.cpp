@@ -147,7 +147,7 @@ void WorkstationTest::TearDown()
 
 void WorkstationTest::sql(const QString &statement, const QVariantList &params)
 {
-    db::exec(m_modulo->Conexao, statement, params);
+    execStatement(m_modulo->Conexao, statement, params);
     if (m_modulo->Conexao.inTransaction())
         m_modulo->Conexao.commit();
 }

@@ -80,7 +80,8 @@ protected:
     // instead of the bare catalogue the other tests fill themselves.
     virtual bool programCreatedDatabase() const { return false; }
 
-    // A statement on the main connection, committed at once.
+    // A statement on the main connection, committed at once (an UPDATE OR INSERT as
+    // execStatement() of support/rows.h runs it, on either engine).
     void sql(const QString &statement, const QVariantList &params = {});
     QVariant value(const QString &statement, const QVariantList &params = {});
     // The row of table whose first column holds the value given for it: updated when it is

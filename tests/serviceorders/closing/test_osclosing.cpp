@@ -44,9 +44,9 @@ TEST_F(ClosingTest, CashAndCreditBecomeCashRowsReceivablesAndTheClosedOrderInOne
     QStringList seenInside;
     w->setStepHook([&](const QString &step) {
         if (step == QLatin1String("periodic"))
-            seenInside << committed(QStringLiteral("select (select count(*) from c000044) + "
-                                                   "(select count(*) from c000049) + (select "
-                                                   "count(*) from c000051) from rdb$database"))
+            seenInside << committed(QStringLiteral("select count(*) from (select 1 as n from "
+                                                   "c000044 union all select 1 from c000049 "
+                                                   "union all select 1 from c000051) written"))
                               .toString();
     });
     typeAmount(*w, "rdinheiro", QStringLiteral("50"));
