@@ -180,7 +180,7 @@ int main(int argc, char **argv)
     else
         std::fprintf(stderr, "no server: %s\n", qPrintable(reason));
     try {
-        s_mariaServer = kd::testing::MariaDbTestServer::start(&reason);
+        s_mariaServer = kd::testing::MariaDbTestServer::start(&reason, true);
         if (s_mariaServer) {
             s_maria = std::make_unique<kd::db::Connection>(
                 QStringLiteral("maria"),

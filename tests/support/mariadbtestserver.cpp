@@ -68,7 +68,7 @@ QString randomWord()
 
 } // namespace
 
-std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason)
+std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason, bool lowerCaseNames)
 {
     const QString installer = findProgram(QStringLiteral("mariadb-install-db"));
     const QString daemon = findProgram(QStringLiteral("mariadbd"));
@@ -98,14 +98,13 @@ std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), temp);
     install.setProcessEnvironment(environment);
+    // Set before the first start: the server keeps it for its data folder.
+    const QString names = QStringLiteral("--lower-case-table-names=")
+                          + (lowerCaseNames ? QStringLiteral("1") : QStringLiteral("0"));
     install.start(installer, {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
                               QStringLiteral("--tmpdir=") + temp, QStringLiteral("--user=root"),
                               QStringLiteral("--auth-root-authentication-method=normal"),
-                              QStringLiteral("--skip-test-db"),
-                              // The catalogue names its tables in capitals and the program's
-                              // statements write them in lower case: a shop's server on Linux
-                              // is set so, as Windows servers are by default.
-                              QStringLiteral("--lower-case-table-names=1")});
+                              QStringLiteral("--skip-test-db"), names});
     if (!install.waitForFinished(180000) || install.exitCode() != 0)
         throw db::Error(QStringLiteral("mariadb-install-db failed:\n")
                         + QString::fromLocal8Bit(install.readAll()));
@@ -127,7 +126,7 @@ std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason)
             QStringLiteral("--pid-file=") + server->m_folder + QStringLiteral("/server.pid"),
             QStringLiteral("--user=root"),
             QStringLiteral("--skip-name-resolve"),
-            QStringLiteral("--lower-case-table-names=1"),
+            names,
             QStringLiteral("--innodb-buffer-pool-size=32M"),
             // A test database need not survive a power cut: commits and table creations
             // without waiting for the disk keep the main-database tests as quick as Firebird's
@@ -160,7 +159,7 @@ MariaDbTestServer *MariaDbTestServer::shared(QString *reason)
     static QString why;
     static std::unique_ptr<MariaDbTestServer> server = [] {
         try {
-            return start(&why);
+            return start(&why, true);
         } catch (const db::Error &e) {
             why = e.text();
             return std::unique_ptr<MariaDbTestServer>();

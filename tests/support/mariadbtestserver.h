@@ -19,14 +19,19 @@ class MariaDbTestServer
 {
 public:
     // Null, with the reason, when the server programs are not installed. Other failures
-    // (the server does not start) throw db::Error.
-    static std::unique_ptr<MariaDbTestServer> start(QString *reason);
+    // (the server does not start) throw db::Error. With lowerCaseNames the server keeps table
+    // names in lower case and finds them whatever case a statement writes
+    // (lower_case_table_names=1), as a shop's server of the main database must be: the
+    // catalogue creates its tables in capitals and the program's statements write them in
+    // lower case. Without it names keep the case they were created in.
+    static std::unique_ptr<MariaDbTestServer> start(QString *reason, bool lowerCaseNames = false);
     ~MariaDbTestServer();
     MariaDbTestServer(const MariaDbTestServer &) = delete;
     MariaDbTestServer &operator=(const MariaDbTestServer &) = delete;
 
-    // The one server of this test process, started at the first call; null with the reason
-    // when the programs are missing or it did not start (the reason says which).
+    // The one server of this test process for the main database (lower-case names), started
+    // at the first call; null with the reason when the programs are missing or it did not
+    // start (the reason says which).
     static MariaDbTestServer *shared(QString *reason);
 
     int port() const { return m_port; }
