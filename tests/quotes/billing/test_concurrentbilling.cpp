@@ -5,6 +5,7 @@
 #include "../../sales/terminalprocess.h"
 #include "platform/db/query.h"
 #include "support/missing.h"
+#include "support/rows.h"
 
 #include <QThread>
 
@@ -57,7 +58,7 @@ protected:
               "VENCIMENTO) values ('000100', 1, 30, '1', 'DINHEIRO', '2023-01-10')",
               "insert into c000060 (CODORCAMENTO, PRESTACAO, VALOR, DOCUMENTO, TIPO, "
               "VENCIMENTO) values ('000100', 2, 30, '2', 'CARTEIRA', '2023-02-10')"})
-            kd::db::exec(db(), QString::fromUtf8(sql));
+            kd::testing::execStatement(db(), QString::fromUtf8(sql));
     }
 
     kd::db::Connection &db() { return m_database->connection(); }
