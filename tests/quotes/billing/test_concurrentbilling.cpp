@@ -4,6 +4,7 @@
 #include "../../sales/servercatalogue.h"
 #include "../../sales/terminalprocess.h"
 #include "platform/db/query.h"
+#include "support/engine.h"
 #include "support/missing.h"
 #include "support/rows.h"
 
@@ -123,6 +124,7 @@ TEST_F(ConcurrentBilling, AKilledBillingLeavesNothingAndTheQuoteOpen)
 
 TEST_F(ConcurrentBilling, TwoCashiersBillingOneQuoteMakeOneSale)
 {
+    KARDOMIR_NEEDS_FIREBIRD("the second cashier's wait is seen in MON$STATEMENTS");
     // The first holds its claim while the second reaches for the quote on its own register.
     Cashier first(m_database->params(), QStringLiteral("sale"), QStringLiteral("Movements"));
     ASSERT_EQ(first.says(), QStringLiteral("step"));

@@ -3,6 +3,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/modalrunner.h"
 #include "serviceorders/closing/registerforms.h"
+#include "support/engine.h"
 #include "support/typedamounts.h"
 #include "treasury/cash/tfrmvenda_troco.h"
 
@@ -300,6 +301,7 @@ TEST_F(ClosingTest, OffTheCashTheCreditStillBecomesReceivables)
 
 TEST_F(ClosingTest, AFailedWriteLeavesNothingAndTheOrderFormKeepsItsWork)
 {
+    KARDOMIR_NEEDS_FIREBIRD("the refusal is a Firebird exception raised by a trigger");
     // The database refuses the first instalment, after the cash rows and the down payment.
     ASSERT_TRUE(m_modulo->Conexao.isFirebird());
     sql(QStringLiteral("create exception RECUSA_PARCELA 'parcela recusada'"));
