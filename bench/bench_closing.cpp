@@ -2,17 +2,21 @@
 // card in 3 parts and on the customer's account in 2 instalments, written by SaleWriter in
 // its one unit of work (cash rows, receivables, sale row, card receivables, 50 movements with
 // their balance triggers, the customer's date and the work lines going). On the embedded
-// database and on a Firebird server of the bench's own (started through scripts/services in a
-// scratch folder and stopped after). Goals:
-// 250 ms embedded and 500 ms on the server (median and 99th percentile are reported).
+// database, on a Firebird server of the bench's own (started through scripts/services in a
+// scratch folder and stopped after) and on a MariaDB server of its own (the tests' private
+// one). Goals: 250 ms embedded and 500 ms on the Firebird server (median and 99th percentile
+// are reported); MariaDB has no goal of its own and stands beside the Firebird server's figure.
 #include "benchserver.h"
 #include "frame/codifica.h"
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/dataset.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "sales/closing/salewriter.h"
 #include "sales/counter/saleworktable.h"
+#include "support/mariadbtestserver.h"
+#include "support/rows.h"
 #include "support/testdatabase.h"
 
 #include <QCoreApplication>
@@ -34,6 +38,8 @@ constexpr int kLines = 50;
 
 std::unique_ptr<kd::testing::TestDatabase> s_embedded;
 std::unique_ptr<kd::testing::ServerTestDatabase> s_server;
+std::unique_ptr<kd::testing::MariaDbTestServer> s_mariaServer;
+std::unique_ptr<kd::db::Connection> s_maria;
 // Sale codes go on across repetitions: a code used again is refused by the sales' key.
 int s_lastSale = 0;
 
@@ -45,9 +51,11 @@ QString code(int n)
 void prepare(kd::db::Connection &c)
 {
     kd::db::Transaction work(c);
-    kd::db::exec(
-        c, QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
-                          "values ('000001', 'CAIXA 1', '2026-12-17', 1) matching (CODIGO)"));
+    kd::testing::execStatement(
+        c,
+        QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
+                       "values ('000001', 'CAIXA 1', ?, 1) matching (CODIGO)"),
+        {QDate(2026, 12, 17).startOfDay()});
     kd::db::exec(
         c, QStringLiteral("update c000001 set PLANO_VENDA_AV = '1.01', PLANO_VENDA_AP = '1.02'"));
     kd::db::exec(c, QStringLiteral("insert into c000007 (CODIGO, NOME, CODREGIAO) "
@@ -144,6 +152,16 @@ void BM_ClosingOnTheServer(benchmark::State &state)
 }
 BENCHMARK(BM_ClosingOnTheServer)->Unit(benchmark::kMillisecond)->Iterations(100);
 
+void BM_ClosingOnMariaDb(benchmark::State &state)
+{
+    if (!s_maria) {
+        state.SkipWithError("no MariaDB server");
+        return;
+    }
+    closeSales(state, *s_maria, s_maria->params());
+}
+BENCHMARK(BM_ClosingOnMariaDb)->Unit(benchmark::kMillisecond)->Iterations(100);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -161,10 +179,27 @@ int main(int argc, char **argv)
         prepare(s_server->connection());
     else
         std::fprintf(stderr, "no server: %s\n", qPrintable(reason));
+    try {
+        s_mariaServer = kd::testing::MariaDbTestServer::start(&reason, true);
+        if (s_mariaServer) {
+            s_maria = std::make_unique<kd::db::Connection>(
+                QStringLiteral("maria"),
+                s_mariaServer->createDatabase(QStringLiteral("catalogue"), build));
+            s_maria->open();
+            prepare(*s_maria);
+        } else {
+            std::fprintf(stderr, "no MariaDB server: %s\n", qPrintable(reason));
+        }
+    } catch (const kd::Error &error) {
+        std::fprintf(stderr, "no MariaDB server: %s\n", qPrintable(error.text()));
+        s_maria.reset();
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    s_maria.reset();
+    s_mariaServer.reset();
     s_server.reset();
     s_embedded.reset();
     return 0;

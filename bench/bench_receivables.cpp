@@ -1,7 +1,9 @@
 // The receivables window's "Abertas" for every customer over 100,000 open instalments of
 // 20,000 customers: the query to the in-memory copy with its figures and totals (target under
 // 2 s embedded, the list read and shown in the window's grid), and one mark toggled (target
-// under 5 ms).
+// under 5 ms). The list alone also runs on a Firebird server and on a MariaDB server of the
+// bench's own, side by side (no goal of their own).
+#include "benchserver.h"
 #include "platform/os/system.h"
 #include "receivables/receivableslist.h"
 #include "receivables/tfrmcontasreceber.h"
@@ -10,10 +12,12 @@
 
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/connection.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogbackend.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "support/mariadbtestserver.h"
 #include "support/testdatabase.h"
 
 #include <QApplication>
@@ -25,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -71,18 +76,46 @@ kd::receivables::ListFilter everyOpen()
     return filter;
 }
 
-void BM_OpenInstalmentsOfEveryCustomer(benchmark::State &state)
+void openInstalments(benchmark::State &state, kd::db::Connection &connection)
 {
     const kd::receivables::InterestSettings settings = kd::receivables::readInterestSettings(
-        *s_connection);
+        connection);
     for (auto _ : state) {
-        kd::receivables::ReceivablesList list(*s_connection);
+        kd::receivables::ReceivablesList list(connection);
         list.load(everyOpen(), settings, kToday);
         benchmark::DoNotOptimize(list.totals());
         state.counters["rows"] = list.rows().size();
     }
 }
+void BM_OpenInstalmentsOfEveryCustomer(benchmark::State &state)
+{
+    openInstalments(state, *s_connection);
+}
 BENCHMARK(BM_OpenInstalmentsOfEveryCustomer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::unique_ptr<kd::testing::ServerTestDatabase> s_server;
+std::unique_ptr<kd::testing::MariaDbTestServer> s_mariaServer;
+std::unique_ptr<kd::db::Connection> s_maria;
+
+void BM_OpenInstalmentsOnTheServer(benchmark::State &state)
+{
+    if (!s_server) {
+        state.SkipWithError("the bench's Firebird server is not running");
+        return;
+    }
+    openInstalments(state, s_server->connection());
+}
+BENCHMARK(BM_OpenInstalmentsOnTheServer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenInstalmentsOnMariaDb(benchmark::State &state)
+{
+    if (!s_maria) {
+        state.SkipWithError("no MariaDB server");
+        return;
+    }
+    openInstalments(state, *s_maria);
+}
+BENCHMARK(BM_OpenInstalmentsOnMariaDb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same list through the window: "*" in the customer field, "Abertas" by due date, the
 // grid filled.
@@ -130,11 +163,34 @@ int main(int argc, char **argv)
     kd::dialogs::ScriptedDialogs dialogs;
     dialogs.setFailureHandler([](const QString &) {});
     kd::dialogs::setBackend(&dialogs);
+    kd::bench::PrivateServer privateServer;
+    const auto build = [](kd::db::Connection &c) { kd::schema::updateSchema(c); };
     std::optional<kd::testing::TestDatabase> database;
-    database.emplace(kd::testing::TestDatabase::fromTemplate(
-        QStringLiteral("catalogue"), [](kd::db::Connection &c) { kd::schema::updateSchema(c); }));
+    database.emplace(kd::testing::TestDatabase::fromTemplate(QStringLiteral("catalogue"), build));
     s_connection = &database->connection();
     fill(*s_connection);
+    QString reason;
+    s_server = kd::testing::ServerTestDatabase::create(&reason, QStringLiteral("catalogue"),
+                                                       build);
+    if (s_server)
+        fill(s_server->connection());
+    else
+        std::fprintf(stderr, "no server: %s\n", qPrintable(reason));
+    try {
+        s_mariaServer = kd::testing::MariaDbTestServer::start(&reason, true);
+        if (s_mariaServer) {
+            s_maria = std::make_unique<kd::db::Connection>(
+                QStringLiteral("maria"),
+                s_mariaServer->createDatabase(QStringLiteral("catalogue"), build));
+            s_maria->open();
+            fill(*s_maria);
+        } else {
+            std::fprintf(stderr, "no MariaDB server: %s\n", qPrintable(reason));
+        }
+    } catch (const kd::Error &error) {
+        std::fprintf(stderr, "no MariaDB server: %s\n", qPrintable(error.text()));
+        s_maria.reset();
+    }
     auto modulo = std::make_unique<kd::frame::Tfrmmodulo>();
     modulo->Conexao.open(database->params());
     modulo->numero_terminal = QStringLiteral("0001");
@@ -145,5 +201,8 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     modulo.reset();
+    s_maria.reset();
+    s_mariaServer.reset();
+    s_server.reset();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "../sales/terminalprocess.h"
 #include "platform/db/query.h"
 #include "support/missing.h"
+#include "support/rows.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
               "insert into c000075 (CODIGO, CODNOTA, NUMERONOTA, DATA, CODPRODUTO, QTDE, "
               "UNITARIO, TOTAL, UNIDADE) values ('000101', '000012', '000012', "
               "'2026-12-16 10:30', '000030', 6, 10, 60, 'UN')"})
-            kd::db::exec(db(), QString::fromUtf8(sql));
+            kd::testing::execStatement(db(), QString::fromUtf8(sql));
     }
 
     kd::db::Connection &db() { return m_database->connection(); }

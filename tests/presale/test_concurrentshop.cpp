@@ -5,6 +5,7 @@
 #include "../sales/terminalprocess.h"
 #include "platform/db/query.h"
 #include "support/missing.h"
+#include "support/rows.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ protected:
               "('000030', 'CANETA', '060', 18, 2)",
               "insert into c000025 (CODIGO, PRODUTO, CST, ALIQUOTA, INVERTE_PRECO_QTD) values "
               "('000031', 'CADERNO', '060', 18, 2)"})
-            kd::db::exec(db(), QString::fromUtf8(sql));
+            kd::testing::execStatement(db(), QString::fromUtf8(sql));
     }
 
     void preSale(const char *code, double total, double desconto)

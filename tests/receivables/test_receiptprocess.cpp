@@ -8,6 +8,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "support/engine.h"
 #include "support/rows.h"
 #include "support/testdatabase.h"
 
@@ -82,6 +83,7 @@ TEST(ReceiptProcess, ChildReceivesAndPausesAfterTheSafeRow)
 
 TEST(ReceiptProcess, AKilledOrCutWorkstationLeavesNothingAndTheRetryReceivesOnce)
 {
+    KARDOMIR_NEEDS_FIREBIRD("the workstation is watched through MON$ATTACHMENTS");
     QString reason;
     auto server = kd::testing::ServerTestDatabase::create(
         &reason, QStringLiteral("catalogue"), [](kd::db::Connection &c) {

@@ -69,10 +69,11 @@ TEST(ReceiptTwoWorkstations, OneReceivesAnInstalmentAndTheOtherIsToldAndWritesNo
     ASSERT_TRUE(server) << reason.toStdString();
     kd::db::Connection &db = server->connection();
     for (const char *code : {"000001", "000002", "000099"})
-        kd::db::exec(db,
-                     QStringLiteral("UPDATE OR INSERT INTO C000045 (CODIGO, DATA, SITUACAO) "
-                                    "VALUES (?, ?, 1) MATCHING (CODIGO)"),
-                     {QString::fromLatin1(code), kReceiptDay.startOfDay()});
+        kd::testing::execStatement(
+            db,
+            QStringLiteral("UPDATE OR INSERT INTO C000045 (CODIGO, DATA, SITUACAO) "
+                           "VALUES (?, ?, 1) MATCHING (CODIGO)"),
+            {QString::fromLatin1(code), kReceiptDay.startOfDay()});
     constexpr int kRounds = 5;
     for (int i = 0; i < kRounds; ++i)
         kd::testing::instalment(QStringLiteral("00070%1/01").arg(i), QStringLiteral("000007"), 100)

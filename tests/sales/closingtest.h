@@ -51,9 +51,10 @@ protected:
         SaleTest::SetUp();
         m_modulo->numero_terminal = QStringLiteral("0001");
         m_modulo->natoperacao = QStringLiteral("venda");
-        sql(QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
-                           "values ('000001', 'CAIXA 1', ?, 1) matching (CODIGO)"),
-            {QDate(2026, 12, 17).startOfDay()});
+        upsert("c000045", {{"CODIGO", "000001"},
+                           {"DESCRICAO", "CAIXA 1"},
+                           {"DATA", QDate(2026, 12, 17).startOfDay()},
+                           {"SITUACAO", 1}});
         db::Dataset &registers = *m_modulo->qrcaixa_operador;
         registers.close();
         registers.setSql(QStringLiteral("select * from c000045 order by codigo"));
@@ -75,10 +76,10 @@ protected:
         int n = 0;
         for (const char *form : {"DINHEIRO", "CHEQUE A VISTA", "CARTAO DE DEBITO",
                                  "CARTAO DE CREDITO", "CARTEIRA", "CONVENIO"}) {
-            sql(QStringLiteral("update or insert into c000014 (CODIGO, FORMAPGTO, TIPO) "
-                               "values (?, ?, 1) matching (CODIGO)"),
-                {QStringLiteral("9000%1").arg(++n, 2, 10, QLatin1Char('0')),
-                 QString::fromLatin1(form)});
+            upsert("c000014",
+                   {{"CODIGO", QStringLiteral("9000%1").arg(++n, 2, 10, QLatin1Char('0'))},
+                    {"FORMAPGTO", QString::fromLatin1(form)},
+                    {"TIPO", 1}});
         }
         // 0/30/60 in thirds: the down payment in cash, two instalments on the customer's account.
         sql(QStringLiteral("insert into c000015 (CODIGO, CONDPGTO, PARCELAS) "

@@ -65,10 +65,7 @@ protected:
             .set(QStringLiteral("ALIQUOTA"), 18)
             .set(QStringLiteral("PISCOFINS"), QStringLiteral("S"))
             .insert(m_modulo->Conexao);
-        sql(QStringLiteral(
-                "update or insert into c000100 (CODPRODUTO, ESTOQUE_ATUAL) values (?, ?) "
-                "matching (CODPRODUTO)"),
-            {p.code, p.stock});
+        upsert("c000100", {{"CODPRODUTO", p.code}, {"ESTOQUE_ATUAL", p.stock}});
     }
     void addSerial(const QString &code, const QString &product, const QString &serial,
                    int situacao = 1)

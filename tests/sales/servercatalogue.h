@@ -5,6 +5,7 @@
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/query.h"
 #include "support/missing.h"
+#include "support/rows.h"
 #include "support/testdatabase.h"
 
 #include <QStringList>
@@ -42,7 +43,7 @@ protected:
     void execAll(std::initializer_list<const char *> statements)
     {
         for (const char *statement : statements)
-            db::exec(db(), QString::fromUtf8(statement));
+            execStatement(db(), QString::fromUtf8(statement));
     }
 
     // The one value of each query, as numbers joined by spaces ("0 2 1").

@@ -167,9 +167,7 @@ TEST_F(FirstDayTest, TheShopSetsItselfUpSellsPrintsAndClosesItsFirstDay)
     addProduct({QStringLiteral("000900"), QStringLiteral("CADERNO 96 FOLHAS"),
                 QStringLiteral("7891000000009"), 25.00, 10.0});
     sql("update c000100 set ESTOQUE_ATUAL = 10 where CODPRODUTO = ?", {pen});
-    sql("update or insert into c000100 (CODPRODUTO, ESTOQUE_ATUAL) values (?, 10) "
-        "matching (CODPRODUTO)",
-        {pen});
+    upsert("c000100", {{"CODPRODUTO", pen}, {"ESTOQUE_ATUAL", 10}});
 
     // A seller, a customer and the condition "2X 30/60".
     sql("insert into c000008 (CODIGO, NOME) values ('000001', 'ANA VENDAS')");

@@ -3,6 +3,7 @@
 #include "platform/db/query.h"
 #include "servercatalogue.h"
 #include "support/missing.h"
+#include "support/rows.h"
 #include "terminalprocess.h"
 
 #include <QProcess>
@@ -40,7 +41,9 @@ TEST(KilledClosing, NoneOrAllOfTheSale)
     if (!database)
         KARDOMIR_MISSING(reason);
     kd::db::Connection &db = database->connection();
-    const auto exec = [&db](const char *sql) { kd::db::exec(db, QString::fromUtf8(sql)); };
+    const auto exec = [&db](const char *sql) {
+        kd::testing::execStatement(db, QString::fromUtf8(sql));
+    };
     exec("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) values "
          "('000001', 'CAIXA 1', '2026-12-17', 1) matching (CODIGO)");
     exec("update c000001 set PLANO_VENDA_AV = '1.01', PLANO_VENDA_AP = '1.02'");

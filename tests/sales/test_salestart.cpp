@@ -19,15 +19,18 @@ protected:
     void SetUp() override
     {
         SaleTest::SetUp();
-        sql(QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
-                           "values ('000001', 'CAIXA 1', ?, 1) matching (CODIGO)"),
-            {QDate(2026, 12, 16).startOfDay()});
-        sql(QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
-                           "values ('000002', 'CAIXA 2', ?, 2) matching (CODIGO)"),
-            {QDate(2026, 12, 16).startOfDay()});
-        sql(QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
-                           "values ('000099', 'CAIXA GERAL', ?, 2) matching (CODIGO)"),
-            {QDate(2026, 12, 16).startOfDay()});
+        upsert("c000045", {{"CODIGO", "000001"},
+                           {"DESCRICAO", "CAIXA 1"},
+                           {"DATA", QDate(2026, 12, 16).startOfDay()},
+                           {"SITUACAO", 1}});
+        upsert("c000045", {{"CODIGO", "000002"},
+                           {"DESCRICAO", "CAIXA 2"},
+                           {"DATA", QDate(2026, 12, 16).startOfDay()},
+                           {"SITUACAO", 2}});
+        upsert("c000045", {{"CODIGO", "000099"},
+                           {"DESCRICAO", "CAIXA GERAL"},
+                           {"DATA", QDate(2026, 12, 16).startOfDay()},
+                           {"SITUACAO", 2}});
         // What every sale needs: a seller, a register with a password, a condition.
         sql(QStringLiteral("insert into c000008 (CODIGO, NOME, F_VENDEDOR, SITUACAO) "
                            "values ('000005', 'ANA VENDEDORA', 1, 1)"));

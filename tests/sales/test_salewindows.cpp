@@ -33,9 +33,10 @@ protected:
     {
         SaleTest::SetUp();
         m_modulo->numero_terminal = QStringLiteral("0001");
-        sql(QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
-                           "values ('000001', 'CAIXA 1', ?, 1) matching (CODIGO)"),
-            {QDate(2026, 12, 16).startOfDay()});
+        upsert("c000045", {{"CODIGO", "000001"},
+                           {"DESCRICAO", "CAIXA 1"},
+                           {"DATA", QDate(2026, 12, 16).startOfDay()},
+                           {"SITUACAO", 1}});
         db::Dataset &registers = *m_modulo->qrcaixa_operador;
         registers.close();
         registers.setSql(QStringLiteral("select * from c000045 order by codigo"));

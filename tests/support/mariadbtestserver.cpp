@@ -6,11 +6,19 @@
 #include "platform/db/query.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUuid>
 
+#include <csignal>
+#include <cstdio>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,6 +52,15 @@ int freeLoopbackPort()
     return port;
 }
 
+// A statement that takes no parameters, sent as text: the server does not prepare every
+// statement of the copy (CREATE TRIGGER, CREATE PROCEDURE).
+void run(db::Connection &connection, const QString &sql)
+{
+    QSqlQuery query(connection.sql());
+    if (!query.exec(sql))
+        throw db::Error::fromSql(query.lastError(), sql);
+}
+
 QString randomWord()
 {
     return QUuid::createUuid().toString(QUuid::Id128).left(16);
@@ -51,7 +68,7 @@ QString randomWord()
 
 } // namespace
 
-std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason)
+std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason, bool lowerCaseNames)
 {
     const QString installer = findProgram(QStringLiteral("mariadb-install-db"));
     const QString daemon = findProgram(QStringLiteral("mariadbd"));
@@ -61,7 +78,13 @@ std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason)
         return nullptr;
     }
     std::unique_ptr<MariaDbTestServer> server(new MariaDbTestServer);
-    server->m_folder = scratchFolder() + QStringLiteral("/mariadb-") + randomWord();
+    // In memory where the system offers it: a test database is made and dropped per test,
+    // and each of its two hundred tables is files that a disk would be asked to keep.
+    const QString memory = QStringLiteral("/dev/shm");
+    const QString base = QFileInfo(memory).isDir() && QFileInfo(memory).isWritable()
+                             ? memory + QStringLiteral("/kardomir-test")
+                             : scratchFolder();
+    server->m_folder = base + QStringLiteral("/mariadb-") + randomWord();
     const QString data = server->m_folder + QStringLiteral("/data");
     QDir().mkpath(data);
     // Temporary tables of its own: servers of other test processes run at the same time.
@@ -75,10 +98,13 @@ std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), temp);
     install.setProcessEnvironment(environment);
+    // Set before the first start: the server keeps it for its data folder.
+    const QString names = QStringLiteral("--lower-case-table-names=")
+                          + (lowerCaseNames ? QStringLiteral("1") : QStringLiteral("0"));
     install.start(installer, {QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + data,
                               QStringLiteral("--tmpdir=") + temp, QStringLiteral("--user=root"),
                               QStringLiteral("--auth-root-authentication-method=normal"),
-                              QStringLiteral("--skip-test-db")});
+                              QStringLiteral("--skip-test-db"), names});
     if (!install.waitForFinished(180000) || install.exitCode() != 0)
         throw db::Error(QStringLiteral("mariadb-install-db failed:\n")
                         + QString::fromLocal8Bit(install.readAll()));
@@ -86,6 +112,8 @@ std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason)
     server->m_port = freeLoopbackPort();
     server->m_server.setProcessChannelMode(QProcess::MergedChannels);
     server->m_server.setStandardOutputFile(server->m_folder + QStringLiteral("/server.log"));
+    // A test process that dies leaves no server behind.
+    server->m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     server->m_server.start(
         daemon,
         {
@@ -98,7 +126,15 @@ std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason)
             QStringLiteral("--pid-file=") + server->m_folder + QStringLiteral("/server.pid"),
             QStringLiteral("--user=root"),
             QStringLiteral("--skip-name-resolve"),
+            names,
             QStringLiteral("--innodb-buffer-pool-size=32M"),
+            // A test database need not survive a power cut: commits and table creations
+            // without waiting for the disk keep the main-database tests as quick as Firebird's
+            // unsynced copies.
+            QStringLiteral("--innodb-flush-log-at-trx-commit=2"),
+            QStringLiteral("--skip-innodb-doublewrite"),
+            QStringLiteral("--innodb-file-per-table=0"),
+            QStringLiteral("--innodb-log-file-size=16M"),
         });
     if (!server->m_server.waitForStarted(10000))
         throw db::Error(QStringLiteral("mariadbd did not start"));
@@ -118,8 +154,25 @@ std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason)
     return server;
 }
 
+MariaDbTestServer *MariaDbTestServer::shared(QString *reason)
+{
+    static QString why;
+    static std::unique_ptr<MariaDbTestServer> server = [] {
+        try {
+            return start(&why, true);
+        } catch (const db::Error &e) {
+            why = e.text();
+            return std::unique_ptr<MariaDbTestServer>();
+        }
+    }();
+    if (!server && reason)
+        *reason = why;
+    return server.get();
+}
+
 MariaDbTestServer::~MariaDbTestServer()
 {
+    m_admin.reset();
     if (m_server.state() != QProcess::NotRunning) {
         m_server.terminate();
         if (!m_server.waitForFinished(30000)) {
@@ -148,8 +201,7 @@ db::ConnectionParams MariaDbTestServer::createDatabase()
     params.user = params.database;
     params.password = randomWord();
 
-    db::Connection admin(QStringLiteral("mariadb_admin"), adminParams());
-    admin.open();
+    db::Connection &admin = this->admin();
     // Names and password are made here of letters and digits only; DDL takes no parameters.
     db::exec(admin,
              QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(params.database));
@@ -157,6 +209,114 @@ db::ConnectionParams MariaDbTestServer::createDatabase()
                         .arg(params.user, params.password));
     db::exec(admin, QStringLiteral("GRANT ALL ON %1.* TO '%1'@'127.0.0.1'").arg(params.database));
     return params;
+}
+
+db::Connection &MariaDbTestServer::admin()
+{
+    if (!m_admin) {
+        m_admin = std::make_unique<db::Connection>(QStringLiteral("mariadb_admin"), adminParams());
+        m_admin->open();
+    }
+    return *m_admin;
+}
+
+const MariaDbTestServer::Template &MariaDbTestServer::templateNamed(const QString &name,
+                                                                    const DatabaseBuilder &builder)
+{
+    const auto found = m_templates.constFind(name);
+    if (found != m_templates.constEnd())
+        return *found;
+    QElapsedTimer timer;
+    timer.start();
+    Template made;
+    const db::ConnectionParams params = createDatabase();
+    made.database = params.database;
+    {
+        db::Connection connection(QStringLiteral("template"), params);
+        connection.open();
+        if (builder)
+            builder(connection);
+        if (connection.inTransaction())
+            connection.commit();
+    }
+    db::Connection &admin = this->admin();
+    QSqlQuery tables = db::exec(admin,
+                                QStringLiteral("select table_name, table_rows from "
+                                               "information_schema.tables where table_schema = ? "
+                                               "and table_type in ('BASE TABLE', 'SEQUENCE')"),
+                                {made.database});
+    while (tables.next())
+        made.tables << tables.value(0).toString();
+    for (const QString &table : std::as_const(made.tables)) {
+        // table_rows is an estimate for InnoDB: ask each table whether it holds a row.
+        if (db::exec(admin,
+                     QStringLiteral("select 1 from %1.`%2` limit 1").arg(made.database, table))
+                .next())
+            made.tablesWithRows << table;
+    }
+    // Procedures before the triggers that call them; each as the server shows it, without its
+    // definer (the copy's own user becomes it). SHOW is not prepared: sent as text.
+    static const QRegularExpression definer(QStringLiteral("DEFINER=`[^`]*`@`[^`]*`\\s*"));
+    const auto definitions = [&](const QString &list, const QString &kind) {
+        QSqlQuery names(admin.sql());
+        if (!names.exec(list.arg(made.database)))
+            throw db::Error::fromSql(names.lastError(), list);
+        QStringList found;
+        while (names.next())
+            found << names.value(0).toString();
+        for (const QString &name : std::as_const(found)) {
+            QSqlQuery text(admin.sql());
+            const QString show
+                = QStringLiteral("show create %1 %2.`%3`").arg(kind, made.database, name);
+            if (!text.exec(show) || !text.next())
+                throw db::Error::fromSql(text.lastError(), show);
+            made.routines << text.value(2).toString().remove(definer);
+        }
+    };
+    definitions(QStringLiteral("select routine_name from information_schema.routines where "
+                               "routine_schema = '%1' and routine_type = 'PROCEDURE'"),
+                QStringLiteral("procedure"));
+    definitions(QStringLiteral("select routine_name from information_schema.routines where "
+                               "routine_schema = '%1' and routine_type = 'FUNCTION'"),
+                QStringLiteral("function"));
+    definitions(QStringLiteral("select trigger_name from information_schema.triggers where "
+                               "trigger_schema = '%1' order by event_object_table, "
+                               "action_timing, event_manipulation, action_order"),
+                QStringLiteral("trigger"));
+    std::fprintf(stderr, "[ MariaDB template %s built in %lld ms ]\n", qPrintable(name),
+                 static_cast<long long>(timer.elapsed()));
+    return *m_templates.insert(name, made);
+}
+
+db::ConnectionParams MariaDbTestServer::createDatabase(const QString &templateName,
+                                                       const DatabaseBuilder &builder)
+{
+    const Template &from = templateNamed(templateName, builder);
+    const db::ConnectionParams params = createDatabase();
+    db::Connection &admin = this->admin();
+    // As the schema update does: strict mode refuses wide tables such as c000001 by their
+    // worst-case row size.
+    run(admin, QStringLiteral("set session innodb_strict_mode = 0"));
+    // Names come from the server's own catalogue and from createDatabase().
+    for (const QString &table : from.tables)
+        run(admin, QStringLiteral("create table %1.`%2` like %3.`%2`")
+                       .arg(params.database, table, from.database));
+    for (const QString &table : from.tablesWithRows)
+        run(admin, QStringLiteral("insert into %1.`%2` select * from %3.`%2`")
+                       .arg(params.database, table, from.database));
+    // Made as the database's own user, so that they run with its rights.
+    db::Connection owner(QStringLiteral("template_copy"), params);
+    owner.open();
+    for (const QString &routine : from.routines)
+        run(owner, routine);
+    return params;
+}
+
+void MariaDbTestServer::dropDatabase(const db::ConnectionParams &params)
+{
+    db::Connection &admin = this->admin();
+    run(admin, QStringLiteral("drop database if exists %1").arg(params.database));
+    run(admin, QStringLiteral("drop user if exists '%1'@'127.0.0.1'").arg(params.user));
 }
 
 } // namespace kd::testing

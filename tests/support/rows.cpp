@@ -1,8 +1,10 @@
 #include "support/rows.h"
 
 #include "platform/db/connection.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -62,6 +64,102 @@ void Row::insert(db::Connection &connection) const
              QStringLiteral("insert into %1 (%2) values (%3)")
                  .arg(m_table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
              values);
+}
+
+void Row::upsert(db::Connection &connection, const QString &key) const
+{
+    QStringList sets;
+    QVariantList values;
+    QVariant keyValue;
+    for (const auto &c : m_columns) {
+        if (c.first.compare(key, Qt::CaseInsensitive) == 0) {
+            keyValue = c.second;
+            continue;
+        }
+        sets << c.first + QStringLiteral(" = ?");
+        values << c.second;
+    }
+    values << keyValue;
+    const QSqlQuery updated = db::exec(connection,
+                                       QStringLiteral("update %1 set %2 where %3 = ?")
+                                           .arg(m_table, sets.join(QStringLiteral(", ")), key),
+                                       values);
+    if (updated.numRowsAffected() == 0)
+        insert(connection);
+}
+
+namespace {
+
+// The literals and markers of a VALUES list, split at the commas outside quotes.
+QStringList valueItems(const QString &list)
+{
+    QStringList items;
+    QString current;
+    bool quoted = false;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QChar c = list.at(i);
+        if (c == QLatin1Char('\'')) {
+            if (quoted && i + 1 < list.size() && list.at(i + 1) == QLatin1Char('\'')) {
+                current += c;
+                current += c;
+                ++i;
+                continue;
+            }
+            quoted = !quoted;
+        }
+        if (c == QLatin1Char(',') && !quoted) {
+            items << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    items << current.trimmed();
+    return items;
+}
+
+// A literal of the tests' statements as the value it stands for.
+QVariant literalValue(const QString &item)
+{
+    if (item.startsWith(QLatin1Char('\'')) && item.endsWith(QLatin1Char('\'')))
+        return item.mid(1, item.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    if (item.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        return QVariant();
+    bool whole = false;
+    const qlonglong number = item.toLongLong(&whole);
+    if (whole)
+        return number;
+    return item.toDouble();
+}
+
+} // namespace
+
+void execStatement(db::Connection &connection, const QString &statement,
+                   const QVariantList &params)
+{
+    static const QRegularExpression upsert(
+        QStringLiteral("^\\s*update\\s+or\\s+insert\\s+into\\s+(\\w+)\\s*\\(([^)]*)\\)\\s*"
+                       "values\\s*\\((.*)\\)\\s*matching\\s*\\(\\s*(\\w+)\\s*\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption
+            | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = upsert.match(statement);
+    if (!match.hasMatch()) {
+        db::exec(connection, statement, params);
+        return;
+    }
+    const QStringList columns = match.captured(2).split(QLatin1Char(','));
+    const QStringList items = valueItems(match.captured(3));
+    if (columns.size() != items.size())
+        throw db::Error(QStringLiteral("Columns and values differ in number: ") + statement);
+    Row row(match.captured(1));
+    const QString key = match.captured(4);
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString &item = items.at(i);
+        row.set(columns.at(i).trimmed(),
+                item == QLatin1String("?") ? params.value(next++) : literalValue(item));
+    }
+    row.upsert(connection, key);
 }
 
 Row product(const QString &code, const QString &name)

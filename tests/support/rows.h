@@ -37,11 +37,20 @@ public:
 
     QVariant value(const QString &column) const;
     void insert(db::Connection &connection) const;
+    // Updates the row whose `key` column holds the value set for it, or inserts it when there
+    // is none; the columns not set keep their values (UPDATE OR INSERT, on either engine).
+    void upsert(db::Connection &connection, const QString &key) const;
 
 private:
     QString m_table;
     QList<QPair<QString, QVariant>> m_columns;
 };
+
+// A statement of a test's own on either engine: Firebird's "UPDATE OR INSERT INTO t (columns)
+// VALUES (literals and ?) MATCHING (key)" runs as upsert() does, the same on both; any other
+// statement as it stands.
+void execStatement(db::Connection &connection, const QString &statement,
+                   const QVariantList &params = {});
 
 // C000025: a product sold by the unit, price not inverted.
 Row product(const QString &code, const QString &name);

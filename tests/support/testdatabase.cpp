@@ -2,6 +2,8 @@
 
 #include "platform/db/error.h"
 #include "platform/db/firebirdfile.h"
+#include "support/engine.h"
+#include "support/mariadbtestserver.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -201,6 +203,17 @@ TestDatabase TestDatabase::fromTemplate(const QString &name, const DatabaseBuild
 
 TestDatabase::TestDatabase(const QString &templateName, const DatabaseBuilder &builder)
 {
+    if (onMariaDb()) {
+        // The MariaDB pass: the same template on the test process's MariaDB server.
+        QString why;
+        MariaDbTestServer *server = MariaDbTestServer::shared(&why);
+        if (!server)
+            throw db::Error(QStringLiteral("The MariaDB pass has no server: ") + why);
+        m_params = server->createDatabase(templateName, builder);
+        m_connection = std::make_unique<db::Connection>(QStringLiteral("test"), m_params);
+        m_connection->open();
+        return;
+    }
     m_params = embeddedParams(scratchFolder() + QLatin1Char('/') + uniqueName());
     copyTemplate(templateName, builder, m_params.database);
     m_connection = std::make_unique<db::Connection>(QStringLiteral("test"), m_params);
@@ -217,6 +230,16 @@ TestDatabase::TestDatabase(TestDatabase &&other) noexcept
 TestDatabase::~TestDatabase()
 {
     m_connection.reset();
+    if (m_params.isMySql()) {
+        if (MariaDbTestServer *server = MariaDbTestServer::shared(nullptr)) {
+            try {
+                server->dropDatabase(m_params);
+            } catch (const db::Error &) {
+                // The server's folder goes with it at the end of the run.
+            }
+        }
+        return;
+    }
     if (!m_params.database.isEmpty())
         QFile::remove(m_params.database);
 }
@@ -237,6 +260,19 @@ std::unique_ptr<ServerTestDatabase> ServerTestDatabase::create(QString *reason,
             *reason = why;
         return std::unique_ptr<ServerTestDatabase>();
     };
+    if (onMariaDb()) {
+        // The MariaDB pass: the process's own MariaDB server is the shop's server.
+        QString why;
+        MariaDbTestServer *server = MariaDbTestServer::shared(&why);
+        if (!server)
+            return fail(why);
+        std::unique_ptr<ServerTestDatabase> database(new ServerTestDatabase);
+        database->m_params = templateName.isEmpty()
+                                 ? server->createDatabase()
+                                 : server->createDatabase(templateName, builder);
+        database->m_connection = database->connect(QStringLiteral("server"));
+        return database;
+    }
     ServerAddress address;
     const QString file = serverFile();
     if (!readServerFile(file, address))
@@ -272,6 +308,16 @@ std::unique_ptr<ServerTestDatabase> ServerTestDatabase::create(QString *reason,
 ServerTestDatabase::~ServerTestDatabase()
 {
     m_connection.reset();
+    if (m_params.isMySql()) {
+        if (MariaDbTestServer *server = MariaDbTestServer::shared(nullptr)) {
+            try {
+                server->dropDatabase(m_params);
+            } catch (const db::Error &) {
+                // The server's folder goes with it at the end of the run.
+            }
+        }
+        return;
+    }
     try {
         db::dropFirebirdDatabase(m_params);
     } catch (const db::Error &) {

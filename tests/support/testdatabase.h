@@ -19,7 +19,9 @@ QString scratchFolder();
 // A fresh embedded Firebird database for one test: a copy of a template file that is built
 // once per build of the tests (rebuilt when the test program is newer than the template),
 // guarded by a lock file so concurrent test programs build it once. The copy is opened as
-// connection() and removed when the object goes.
+// connection() and removed when the object goes. On the MariaDB pass (support/engine.h) it is
+// a database of the test process's MariaDB server made from the same template (path() is
+// then its name); copyTemplate() and embeddedParams() stay Firebird's.
 class TestDatabase
 {
 public:
@@ -56,7 +58,8 @@ private:
 // A database on the tests' own Firebird server (started by scripts/services on a free port of
 // localhost, with a password made per start) for tests with several workstations at once: a
 // copy of a template (or an empty database) in the server's data folder, reached through the
-// server. Dropped when the object goes.
+// server. Dropped when the object goes. On the MariaDB pass (support/engine.h) the database is
+// made on the test process's MariaDB server instead, from the same template builder.
 class ServerTestDatabase
 {
 public:

@@ -3,6 +3,10 @@
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "support/engine.h"
+#include "support/mariadbtestserver.h"
+#include "support/missing.h"
+#include "support/rows.h"
 #include "support/testdatabase.h"
 
 #include <QDir>
@@ -70,28 +74,44 @@ void WorkstationTest::SetUp()
     QDir(m_folder.path()).mkpath(QStringLiteral("ini"));
     QDir(m_folder.path()).mkpath(QStringLiteral("BD"));
     qputenv("KARDOMIR_HOME", m_folder.path().toLocal8Bit());
-    const QString database = m_folder.path() + QStringLiteral("/BD/BASE.fdb");
-    if (programCreatedDatabase())
-        TestDatabase::copyTemplate(
-            QStringLiteral("program"),
-            [](db::Connection &c) {
-                // The list of municipalities the program ships beside it.
-                schema::updateSchema(
-                    c, QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/dados/municipios-ibge.tsv"));
-            },
-            database);
-    else
-        TestDatabase::copyTemplate(
-            QStringLiteral("catalogue"),
-            [](db::Connection &c) { schema::updateSchema(c, {}, schema::ReferenceLists::Left); },
-            database);
+    const QString templateName = programCreatedDatabase() ? QStringLiteral("program")
+                                                          : QStringLiteral("catalogue");
+    const DatabaseBuilder builder
+        = programCreatedDatabase() ? DatabaseBuilder([](db::Connection &c) {
+              // The list of municipalities the program ships
+              // beside it.
+              schema::updateSchema(c, QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/dados/"
+                                                                         "municipios-ibge.tsv"));
+          })
+                                   : DatabaseBuilder([](db::Connection &c) {
+                                         schema::updateSchema(c, {}, schema::ReferenceLists::Left);
+                                     });
+    QString lines;
+    frame::DataModuleOptions options;
+    if (onMariaDb()) {
+        QString reason;
+        MariaDbTestServer *server = MariaDbTestServer::shared(&reason);
+        if (!server)
+            KARDOMIR_MISSING(reason);
+        m_mariaDb = server->createDatabase(templateName, builder);
+        // The shop's server as its workstations name it: host/port, database, "mysql".
+        lines = QStringLiteral("999-001 %1\r\n999-002 %2/%3\r\n999-003 mysql\r\n")
+                    .arg(m_mariaDb.database, m_mariaDb.host)
+                    .arg(m_mariaDb.port);
+        options.accounts.mysqlUser = m_mariaDb.user;
+        options.accounts.mysqlPassword = m_mariaDb.password;
+    } else {
+        const QString database = m_folder.path() + QStringLiteral("/BD/BASE.fdb");
+        TestDatabase::copyTemplate(templateName, builder, database);
+        lines = QStringLiteral("999-001 ") + database + QStringLiteral("\r\n");
+    }
     QFile settings(m_folder.path() + QStringLiteral("/ini/com.ini"));
     ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-    settings.write((QStringLiteral("999-001 ") + database + QStringLiteral("\r\n")).toLatin1());
+    settings.write(lines.toLatin1());
     settings.close();
 
     m_modulo = std::make_unique<frame::Tfrmmodulo>();
-    ASSERT_FALSE(m_modulo->DataModuleCreate().endProgram);
+    ASSERT_FALSE(m_modulo->DataModuleCreate(options).endProgram);
     frame::Tfrmmodulo::setCurrent(m_modulo.get());
     m_modulo->codigo_usuario = QStringLiteral("admin");
 
@@ -118,11 +138,26 @@ void WorkstationTest::TearDown()
     frame::Tfrmmodulo::setCurrent(nullptr);
     m_modulo.reset();
     qunsetenv("KARDOMIR_HOME");
+    if (!m_mariaDb.database.isEmpty()) {
+        if (MariaDbTestServer *server = MariaDbTestServer::shared(nullptr))
+            server->dropDatabase(m_mariaDb);
+        m_mariaDb = {};
+    }
 }
 
 void WorkstationTest::sql(const QString &statement, const QVariantList &params)
 {
-    db::exec(m_modulo->Conexao, statement, params);
+    execStatement(m_modulo->Conexao, statement, params);
+    if (m_modulo->Conexao.inTransaction())
+        m_modulo->Conexao.commit();
+}
+
+void WorkstationTest::upsert(const QString &table, const QList<QPair<QString, QVariant>> &columns)
+{
+    Row row(table);
+    for (const auto &column : columns)
+        row.set(column.first, column.second);
+    row.upsert(m_modulo->Conexao, columns.first().first);
     if (m_modulo->Conexao.inTransaction())
         m_modulo->Conexao.commit();
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // One workstation of the shop for the tests that drive real windows: a program folder
-// (KARDOMIR_HOME) with its ini/com.ini pointing at a fresh copy of the catalogue database,
+// (KARDOMIR_HOME) with its ini/com.ini pointing at a fresh copy of the catalogue database (an
+// embedded Firebird file, or on the MariaDB pass a database of the test MariaDB server),
 // the data module started on it, the administrator logged in, the frame's user log and a
 // RegisterServices that records what the register windows ask of the frame.
 
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -78,9 +80,13 @@ protected:
     // instead of the bare catalogue the other tests fill themselves.
     virtual bool programCreatedDatabase() const { return false; }
 
-    // A statement on the main connection, committed at once.
+    // A statement on the main connection, committed at once (an UPDATE OR INSERT as
+    // execStatement() of support/rows.h runs it, on either engine).
     void sql(const QString &statement, const QVariantList &params = {});
     QVariant value(const QString &statement, const QVariantList &params = {});
+    // The row of table whose first column holds the value given for it: updated when it is
+    // there, else inserted; committed at once (the columns not named keep their values).
+    void upsert(const QString &table, const QList<QPair<QString, QVariant>> &columns);
     // The next number of a record counter.
     int counter(const QString &name);
     // Sets a counter (codes of the tests' own rows stay below next).
@@ -97,6 +103,8 @@ protected:
     std::unique_ptr<frame::UserLog> m_userLog;
     std::unique_ptr<RecordingRegisterServices> m_services;
     ui::FormRegistry m_forms;
+    // The main database on the MariaDB pass (support/engine.h); empty on Firebird.
+    db::ConnectionParams m_mariaDb;
 };
 
 } // namespace kd::testing

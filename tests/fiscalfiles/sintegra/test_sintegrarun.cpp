@@ -2,6 +2,7 @@
 
 #include "fiscalfiles/sintegra/sintegrarun.h"
 #include "fiscalfiles/sintegra/sintegravalidator.h"
+#include "support/engine.h"
 #include "support/sintegralayout/sintegralayout.h"
 
 #include <QCoreApplication>
@@ -314,6 +315,7 @@ struct KillCase
 
 TEST(SintegraKillTest, AKilledRunLeavesEachUnitWholeAndNoTrailerlessFile)
 {
+    KARDOMIR_NEEDS_FIREBIRD("the killed run is a child process on an embedded database file");
     const KillCase cases[] = {
         {"fill", true, 1},
         {"repairs", false, 1},

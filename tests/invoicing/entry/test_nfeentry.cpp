@@ -35,9 +35,9 @@ TEST_F(NfeEntryTest, ANewInvoiceIsWrittenWholeWithItsBranchNumberAndCommittedOnc
     other->open();
     QStringList seen;
     m_hook = [&](invoicing::NfeEntryWriter::Step) {
-        seen << db::scalar(*other, QStringLiteral("select (select count(*) from c000061) + "
-                                                  "(select count(*) from c000062) + (select "
-                                                  "count(*) from c000049) from rdb$database"))
+        seen << db::scalar(*other, QStringLiteral("select count(*) from (select 1 as n from "
+                                                  "c000061 union all select 1 from c000062 "
+                                                  "union all select 1 from c000049) written"))
                     .toString();
     };
     form.reset();
@@ -102,8 +102,9 @@ TEST_F(NfeEntryTest, AFaultAtThePaymentRowWritesNothingAndKeepsTheFormOpen)
     EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Erro"));
     EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("pagamento recusado")));
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(value(QStringLiteral("select (select count(*) from c000061) + (select count(*) from "
-                                   "c000062) + (select count(*) from c000049) from rdb$database"))
+    EXPECT_EQ(value(QStringLiteral("select count(*) from (select 1 as n from c000061 union all "
+                                   "select 1 from c000062 union all select 1 from c000049) "
+                                   "written"))
                   .toInt(),
               0);
     EXPECT_EQ(text(QStringLiteral("select NOTAFISCAL from c000004 where CODIGO = '000001'")),

@@ -187,7 +187,10 @@ public:
     }
 
     db::Connection &db() { return m_database.connection(); }
-    void exec(const QString &sql, const QVariantList &params = {}) { db::exec(db(), sql, params); }
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        kd::testing::execStatement(db(), sql, params);
+    }
     void setHeader(const QString &column, const QVariant &value)
     {
         exec(QStringLiteral("update c000061 set %1 = ? where CODIGO = '000001'").arg(column),

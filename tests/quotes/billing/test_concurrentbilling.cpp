@@ -4,7 +4,9 @@
 #include "../../sales/servercatalogue.h"
 #include "../../sales/terminalprocess.h"
 #include "platform/db/query.h"
+#include "support/engine.h"
 #include "support/missing.h"
+#include "support/rows.h"
 
 #include <QThread>
 
@@ -57,7 +59,7 @@ protected:
               "VENCIMENTO) values ('000100', 1, 30, '1', 'DINHEIRO', '2023-01-10')",
               "insert into c000060 (CODORCAMENTO, PRESTACAO, VALOR, DOCUMENTO, TIPO, "
               "VENCIMENTO) values ('000100', 2, 30, '2', 'CARTEIRA', '2023-02-10')"})
-            kd::db::exec(db(), QString::fromUtf8(sql));
+            kd::testing::execStatement(db(), QString::fromUtf8(sql));
     }
 
     kd::db::Connection &db() { return m_database->connection(); }
@@ -122,6 +124,7 @@ TEST_F(ConcurrentBilling, AKilledBillingLeavesNothingAndTheQuoteOpen)
 
 TEST_F(ConcurrentBilling, TwoCashiersBillingOneQuoteMakeOneSale)
 {
+    KARDOMIR_NEEDS_FIREBIRD("the second cashier's wait is seen in MON$STATEMENTS");
     // The first holds its claim while the second reaches for the quote on its own register.
     Cashier first(m_database->params(), QStringLiteral("sale"), QStringLiteral("Movements"));
     ASSERT_EQ(first.says(), QStringLiteral("step"));

@@ -1,9 +1,9 @@
-// A cashier of the two-cashiers test: reads the database to reach, its terminal letter and
-// the number of sales from its standard input (no password in the process list), says
-// "ready" and waits for "go", then closes that many counter sales on register "000001",
-// each paid in cash and by cheque, one line of product "000010". Says "sold N" after each;
-// at the end "conflicts N" (the lost races met and run again). A sale refused because the
-// register is not open ends the run with "refused N <the message>".
+// A cashier of the two-cashiers tests: reads the database to reach, its terminal letter, the
+// number of sales and its register (empty: "000001") from its standard input (no password in
+// the process list), says "ready" and waits for "go", then closes that many counter sales on
+// that register, each paid in cash and by cheque, one line of product "000010". Says "sold N"
+// after each; at the end "conflicts N" (the lost races met and run again). A sale refused
+// because the register is not open ends the run with "refused N <the message>".
 #include "../terminalprocess.h"
 #include "frame/codifica.h"
 #include "platform/db/connection.h"
@@ -24,6 +24,10 @@ int main(int argc, char *argv[])
     const kd::db::ConnectionParams params = kd::testing::readTerminalParams(in);
     const QString terminal = in.readLine();
     const int count = in.readLine().toInt();
+    // A register of its own when named; else the shared "000001".
+    QString cashRegister = in.readLine().trimmed();
+    if (cashRegister.isEmpty())
+        cashRegister = QStringLiteral("000001");
     int sold = 0;
     int conflicts = 0;
     try {
@@ -32,7 +36,7 @@ int main(int argc, char *argv[])
         kd::db::Dataset registers(connection,
                                   QStringLiteral("select * from c000045 order by codigo"));
         registers.open();
-        registers.locate(QStringLiteral("CODIGO"), QStringLiteral("000001"));
+        registers.locate(QStringLiteral("CODIGO"), cashRegister);
         kd::frame::Codifica codes(params);
         kd::sales::SaleWriter writer(
             connection, kd::cash::CurrentRegister(connection, registers),
@@ -49,7 +53,7 @@ int main(int argc, char *argv[])
             sale.header.customer = QStringLiteral("000001");
             sale.header.customerName = QStringLiteral("JOSE DA SILVA");
             sale.header.seller = QStringLiteral("000005");
-            sale.header.saleCash = QStringLiteral("000001");
+            sale.header.saleCash = cashRegister;
             kd::sales::SaleLine line;
             line.item = QStringLiteral("001");
             line.codproduto = QStringLiteral("000010");

@@ -105,9 +105,9 @@ protected:
     }
     int written()
     {
-        return value(QStringLiteral("select (select count(*) from c000044) + (select count(*) "
-                                    "from c000049) + (select count(*) from c000051) + (select "
-                                    "count(*) from servicos_periodicos) from rdb$database"))
+        return value(QStringLiteral("select count(*) from (select 1 as n from c000044 union all "
+                                    "select 1 from c000049 union all select 1 from c000051 union "
+                                    "all select 1 from servicos_periodicos) written"))
             .toInt();
     }
 

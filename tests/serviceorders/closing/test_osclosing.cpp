@@ -3,6 +3,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/modalrunner.h"
 #include "serviceorders/closing/registerforms.h"
+#include "support/engine.h"
 #include "support/typedamounts.h"
 #include "treasury/cash/tfrmvenda_troco.h"
 
@@ -44,9 +45,9 @@ TEST_F(ClosingTest, CashAndCreditBecomeCashRowsReceivablesAndTheClosedOrderInOne
     QStringList seenInside;
     w->setStepHook([&](const QString &step) {
         if (step == QLatin1String("periodic"))
-            seenInside << committed(QStringLiteral("select (select count(*) from c000044) + "
-                                                   "(select count(*) from c000049) + (select "
-                                                   "count(*) from c000051) from rdb$database"))
+            seenInside << committed(QStringLiteral("select count(*) from (select 1 as n from "
+                                                   "c000044 union all select 1 from c000049 "
+                                                   "union all select 1 from c000051) written"))
                               .toString();
     });
     typeAmount(*w, "rdinheiro", QStringLiteral("50"));
@@ -300,6 +301,7 @@ TEST_F(ClosingTest, OffTheCashTheCreditStillBecomesReceivables)
 
 TEST_F(ClosingTest, AFailedWriteLeavesNothingAndTheOrderFormKeepsItsWork)
 {
+    KARDOMIR_NEEDS_FIREBIRD("the refusal is a Firebird exception raised by a trigger");
     // The database refuses the first instalment, after the cash rows and the down payment.
     ASSERT_TRUE(m_modulo->Conexao.isFirebird());
     sql(QStringLiteral("create exception RECUSA_PARCELA 'parcela recusada'"));
