@@ -4,6 +4,7 @@
 #include "invoicing/printing/printlines.h"
 #include "invoicing/tables/invoicenumbering.h"
 #include "platform/db/connection.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -543,7 +544,9 @@ bool Tfrmprevenda_fechamento_loja::printInvoice(const ShopInvoice &nf)
                 customer.insert(r.fieldName(i).toUpper(), q.value(i));
         }
         const QString natureza
-            = db::scalar(db, QStringLiteral("select first 1 NATUREZA from c000030 where CFOP = ?"),
+            = db::scalar(db,
+                         db::Dialect(db).firstRows(
+                             QStringLiteral("select NATUREZA from c000030 where CFOP = ?"), 1),
                          {nf.header.value(QStringLiteral("CFOP"))})
                   .toString();
         const ShopBranch branch = ShopBranch::read(db);

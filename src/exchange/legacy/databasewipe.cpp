@@ -2,6 +2,7 @@
 
 #include "exchange/legacy/legacysession.h"
 
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
@@ -22,12 +23,7 @@ void wipeDatabase(const db::ConnectionParams &database,
         const QString name = QStringLiteral("C%1").arg(n, 6, 10, QLatin1Char('0'));
         if (catalogueTable(name).isEmpty())
             continue;
-        if (db::scalar(conexao,
-                       QStringLiteral("select count(*) from RDB$RELATIONS where"
-                                      " RDB$RELATION_NAME = ?"),
-                       {name})
-                .toInt()
-            > 0)
+        if (db::tableExists(conexao, name))
             tables << name;
     }
     if (beforeFirstDeletion)

@@ -2,6 +2,7 @@
 
 #include "frame/codehelpers.h"
 #include "frame/schema/catalogue.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/error/error.h"
@@ -156,19 +157,21 @@ void followProductCodes(db::Connection &c, int width)
     QSqlQuery oldRows = db::prepare(
         c, QStringLiteral("select CODFILIAL, %1 from C000100 where CODPRODUTO = ?")
                .arg(balanceColumns));
+    const QString sameBranch = db::Dialect(c).same(QStringLiteral("CODFILIAL"),
+                                                   QStringLiteral("?"));
     QSqlQuery newRow = db::prepare(c, QStringLiteral("select %1 from C000100 where CODPRODUTO = ?"
-                                                     " and CODFILIAL is not distinct from ?")
-                                          .arg(balanceColumns));
+                                                     " and %2")
+                                          .arg(balanceColumns, sameBranch));
     QSqlQuery merge = db::prepare(
         c, QStringLiteral("update C000100 set ESTOQUE_INICIAL = ?, ENTRADAS = ?, SAIDAS = ?,"
                           " ESTOQUE_ATUAL = ?, ULTIMA_ENTRADA = ?, ULTIMA_SAIDA = ?,"
-                          " NOTA_FISCAL = ? where CODPRODUTO = ? and CODFILIAL is not"
-                          " distinct from ?"));
-    QSqlQuery drop = db::prepare(c, QStringLiteral("delete from C000100 where CODPRODUTO = ? and"
-                                                   " CODFILIAL is not distinct from ?"));
+                          " NOTA_FISCAL = ? where CODPRODUTO = ? and ")
+               + sameBranch);
+    QSqlQuery drop = db::prepare(c, QStringLiteral("delete from C000100 where CODPRODUTO = ? and ")
+                                        + sameBranch);
     QSqlQuery move = db::prepare(
-        c, QStringLiteral("update C000100 set CODPRODUTO = ? where CODPRODUTO = ? and"
-                          " CODFILIAL is not distinct from ?"));
+        c, QStringLiteral("update C000100 set CODPRODUTO = ? where CODPRODUTO = ? and ")
+               + sameBranch);
     const auto later = [](const QVariant &a, const QVariant &b) {
         if (a.isNull())
             return b;
@@ -258,32 +261,30 @@ QString blockInsert(const QString &table, const QStringList &columns, int rows)
 // Columns of the database table that refuse a null and have no default of their own (some
 // added by later schema steps): a row that gives them nothing gets the empty value of their
 // type, as the legacy program's dataset did.
-std::vector<std::pair<QString, QVariant>> requiredColumns(db::Connection &c, const QString &table)
+std::vector<std::pair<QString, QVariant>> requiredEmpties(db::Connection &c, const QString &table)
 {
+    using Kind = db::RequiredColumn::Kind;
     std::vector<std::pair<QString, QVariant>> out;
-    QSqlQuery q = db::exec(
-        c,
-        QStringLiteral(
-            "select trim(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE from RDB$RELATION_FIELDS rf"
-            " join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"
-            " where rf.RDB$RELATION_NAME = ? and coalesce(rf.RDB$NULL_FLAG,"
-            " f.RDB$NULL_FLAG, 0) = 1 and rf.RDB$DEFAULT_SOURCE is null and"
-            " f.RDB$DEFAULT_SOURCE is null and f.RDB$COMPUTED_BLR is null"),
-        {table.toUpper()});
-    while (q.next()) {
-        const int type = q.value(1).toInt();
+    for (const db::RequiredColumn &column : db::requiredColumns(c, table)) {
         QVariant empty;
-        if (type == 14 || type == 37 || type == 261)
+        switch (column.kind) {
+        case Kind::Text:
             empty = QString();
-        else if (type == 12)
+            break;
+        case Kind::Date:
             empty = QDate::currentDate();
-        else if (type == 35)
+            break;
+        case Kind::Timestamp:
             empty = QDateTime::currentDateTime();
-        else if (type == 13)
+            break;
+        case Kind::Time:
             empty = QTime(0, 0);
-        else
+            break;
+        case Kind::Number:
             empty = 0;
-        out.emplace_back(q.value(0).toString(), empty);
+            break;
+        }
+        out.emplace_back(column.name, empty);
     }
     return out;
 }
@@ -441,7 +442,7 @@ int LegacySession::transfer(const TransferTable &t, const paradox::LegacySource 
             lengths.push_back(c->type == schema::ColumnType::Text ? c->length : 0);
         }
         QVariantList fixed;
-        for (const auto &[name, empty] : requiredColumns(*m_connection, target)) {
+        for (const auto &[name, empty] : requiredEmpties(*m_connection, target)) {
             const QString q = QLatin1Char('"') + name + QLatin1Char('"');
             const qsizetype at = targets.indexOf(q);
             if (at >= 0)
@@ -615,7 +616,7 @@ QStringList LegacySession::criarProdutosEmBranco(int quantidade, int codigoInici
                           QStringLiteral("'000001'")};
         QVariantList fixed;
         for (const auto &[name, empty] :
-             requiredColumns(*m_connection, QStringLiteral("C000025"))) {
+             requiredEmpties(*m_connection, QStringLiteral("C000025"))) {
             if (columns.contains(name, Qt::CaseInsensitive))
                 continue;
             columns << QLatin1Char('"') + name + QLatin1Char('"');
@@ -689,8 +690,9 @@ void LegacySession::zerarMovimento(const QDate &ate, const Cleanup &what)
                          QStringLiteral("update c000100 set"
                                         " ESTOQUE_INICIAL = coalesce(ESTOQUE_INICIAL, 0) + ?,"
                                         " ESTOQUE_ATUAL = coalesce(ESTOQUE_ATUAL, 0) + ?"
-                                        " where codproduto = ? and codfilial is not distinct"
-                                        " from ?"),
+                                        " where codproduto = ? and ")
+                             + db::Dialect(*m_connection)
+                                   .same(QStringLiteral("codfilial"), QStringLiteral("?")),
                          {sum, sum, produto, filial});
             }
         }
@@ -712,7 +714,8 @@ int LegacySession::ajustarCodigosItens(
                               .toInt();
         QSqlQuery one = db::prepare(
             *m_connection,
-            QStringLiteral("update %1 set codigo = ? where %2 rows 1").arg(t, empty));
+            db::Dialect(*m_connection)
+                .limited(QStringLiteral("update %1 set codigo = ? where %2").arg(t, empty), 1));
         for (int i = 0; i < count; ++i) {
             const QString code = nextCode(QStringLiteral("000032"));
             db::bindAndExec(one, {code});

@@ -158,6 +158,14 @@ QString Dialect::locking(const QString &select) const
                                            : QStringLiteral(" for update"));
 }
 
+QString Dialect::limited(const QString &statement, int count) const
+{
+    return statement
+           + (m_engine == Engine::Firebird ? QStringLiteral(" rows %1")
+                                           : QStringLiteral(" limit %1"))
+                 .arg(count);
+}
+
 namespace {
 
 bool anyRow(Connection &connection, const QString &firebird, const QString &mariaDb,
@@ -248,6 +256,61 @@ int columnSize(Connection &connection, const QString &table, const QString &colu
                                              "f.rdb$field_name = r.rdb$field_source where "
                                              "r.rdb$relation_name = ? and r.rdb$field_name = ?");
     return db::scalar(connection, sql, upper({table, column})).toInt();
+}
+
+std::vector<RequiredColumn> requiredColumns(Connection &connection, const QString &table)
+{
+    using Kind = RequiredColumn::Kind;
+    std::vector<RequiredColumn> out;
+    if (connection.isMySql()) {
+        QSqlQuery q = db::exec(
+            connection,
+            QStringLiteral("select upper(column_name), data_type from information_schema.columns "
+                           "where table_schema = database() and upper(table_name) = ? and "
+                           "is_nullable = 'NO' and column_default is null and "
+                           "coalesce(generation_expression, '') = '' and extra not like "
+                           "'%auto_increment%' "
+                           "order by ordinal_position"),
+            upper({table}));
+        while (q.next()) {
+            const QString type = q.value(1).toString().toLower();
+            Kind kind = Kind::Number;
+            if (type.contains(QLatin1String("char")) || type.contains(QLatin1String("text"))
+                || type.contains(QLatin1String("blob")))
+                kind = Kind::Text;
+            else if (type == QLatin1String("date"))
+                kind = Kind::Date;
+            else if (type == QLatin1String("time"))
+                kind = Kind::Time;
+            else if (type == QLatin1String("datetime") || type == QLatin1String("timestamp"))
+                kind = Kind::Timestamp;
+            out.push_back({q.value(0).toString(), kind});
+        }
+        return out;
+    }
+    QSqlQuery q = db::exec(
+        connection,
+        QStringLiteral("select trim(rf.rdb$field_name), f.rdb$field_type from rdb$relation_fields "
+                       "rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source where "
+                       "rf.rdb$relation_name = ? and coalesce(rf.rdb$null_flag, f.rdb$null_flag, "
+                       "0) = 1 and rf.rdb$default_source is null and f.rdb$default_source is "
+                       "null and f.rdb$computed_blr is null order by rf.rdb$field_position"),
+        upper({table}));
+    while (q.next()) {
+        // The engine's own type numbers: CHAR, VARCHAR, BLOB; DATE; TIME; TIMESTAMP.
+        const int type = q.value(1).toInt();
+        Kind kind = Kind::Number;
+        if (type == 14 || type == 37 || type == 261)
+            kind = Kind::Text;
+        else if (type == 12)
+            kind = Kind::Date;
+        else if (type == 13)
+            kind = Kind::Time;
+        else if (type == 35)
+            kind = Kind::Timestamp;
+        out.push_back({q.value(0).toString(), kind});
+    }
+    return out;
 }
 
 } // namespace kd::db

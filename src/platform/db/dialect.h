@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <vector>
+
 namespace kd::db {
 
 class Connection;
@@ -77,6 +79,10 @@ public:
     // ends (Firebird WITH LOCK, MariaDB FOR UPDATE).
     QString locking(const QString &select) const;
 
+    // An UPDATE or DELETE `statement` that changes at most `count` of the rows it names
+    // (Firebird ROWS, MariaDB LIMIT).
+    QString limited(const QString &statement, int count) const;
+
 private:
     Engine m_engine;
 };
@@ -96,5 +102,21 @@ bool indexExists(Connection &connection, const QString &index);
 bool triggerExists(Connection &connection, const QString &trigger);
 // The characters a text column holds; 0 for a column that is not there or holds no text.
 int columnSize(Connection &connection, const QString &table, const QString &column);
+
+// A column that refuses NULL and has no default (nor is computed), with the kind of value
+// it holds.
+struct RequiredColumn
+{
+    enum class Kind {
+        Text,
+        Date,
+        Time,
+        Timestamp,
+        Number,
+    };
+    QString name; // upper case
+    Kind kind;
+};
+std::vector<RequiredColumn> requiredColumns(Connection &connection, const QString &table);
 
 } // namespace kd::db

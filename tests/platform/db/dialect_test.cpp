@@ -302,6 +302,33 @@ TEST_P(DialectTest, TheCatalogueTellsWhatTheDatabaseHolds)
     EXPECT_EQ(db::columnSize(conn, "T", "NADA"), 0);
 }
 
+TEST_P(DialectTest, LimitedChangesAtMostTheRowsAsked)
+{
+    db::exec(c(), dialect().limited(QStringLiteral("update T set X = 7 where X is null"), 1));
+    EXPECT_EQ(column("select count(*) from T where X = 7"), QStringList({"1"}));
+    db::exec(c(), dialect().limited(QStringLiteral("delete from T where X = 1"), 2));
+    EXPECT_EQ(column("select count(*) from T where X = 1"), QStringList({"1"}));
+}
+
+TEST_P(DialectTest, RequiredColumnsAreThoseWithNoNullAndNoDefaultWithTheirKind)
+{
+    const QString engine = mariaDbEngine() ? QStringLiteral(" ENGINE=InnoDB") : QString();
+    exec("CREATE TABLE R (A INTEGER NOT NULL, B VARCHAR(3) NOT NULL, C DATE NOT NULL, "
+         "D TIME NOT NULL, E TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL, F NUMERIC(15,2) NOT "
+         "NULL, G VARCHAR(3) DEFAULT 'X' NOT NULL, H VARCHAR(3))"
+         + engine);
+    using Kind = db::RequiredColumn::Kind;
+    std::vector<std::pair<QString, Kind>> found;
+    for (const db::RequiredColumn &column : db::requiredColumns(c(), "r"))
+        found.emplace_back(column.name, column.kind);
+    const std::vector<std::pair<QString, Kind>> expected{{"A", Kind::Number},
+                                                         {"B", Kind::Text},
+                                                         {"C", Kind::Date},
+                                                         {"D", Kind::Time},
+                                                         {"F", Kind::Number}};
+    EXPECT_EQ(found, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DialectTest,
                          ::testing::Values(Engine::Firebird, Engine::MariaDb), engineName);
 

@@ -24,7 +24,7 @@ using kd::nfe::ssl::test::xmlsec1Verifies;
 
 namespace {
 
-const CompanyCertificates &pki()
+const CompanyCertificates &certificadosDeTeste()
 {
     const CompanyCertificates &c = CompanyCertificates::get();
     EXPECT_TRUE(c.error.isEmpty()) << c.error.toStdString();
@@ -96,8 +96,8 @@ void setUp(TDFeSSL &ssl)
 {
     ssl.setSSLCryptLib(cryWinCrypt);
     ssl.setSSLXmlSignLib(xsLibXml2);
-    ssl.setArquivoPFX(pki().empresa.pfx);
-    ssl.setSenha(pki().empresa.password.toUtf8());
+    ssl.setArquivoPFX(certificadosDeTeste().empresa.pfx);
+    ssl.setSenha(certificadosDeTeste().empresa.password.toUtf8());
 }
 
 QByteArray nota(const QByteArray &infNFe, const QByteArray &ide = "<ide><cUF>35</cUF></ide>")
@@ -126,7 +126,7 @@ void expectMesmoVeredito(const Veredito &rapido, const Veredito &libxml2)
 // same bytes libxml2's path gives, checked by xmlsec1, and checked again by the plain reader.
 TEST(LeitorSimplesTest, APlainNoteIsSignedByteForByteAsThroughLibXml2)
 {
-    const CompanyCertificates &c = pki();
+    const CompanyCertificates &c = certificadosDeTeste();
     struct Row
     {
         const char *nome;
