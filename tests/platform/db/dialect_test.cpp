@@ -25,7 +25,7 @@ namespace kt = kd::testing;
 
 namespace {
 
-using Engine = db::Dialect::Engine;
+using DbEngine = db::Dialect::Engine;
 
 // One MariaDB server for the whole program; each test gets a database of its own on it.
 kt::MariaDbTestServer *mariaDb(QString *reason)
@@ -41,12 +41,12 @@ kt::MariaDbTestServer *mariaDb(QString *reason)
     return server.get();
 }
 
-class DialectTest : public ::testing::TestWithParam<Engine>
+class DialectTest : public ::testing::TestWithParam<DbEngine>
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == Engine::MariaDb) {
+        if (GetParam() == DbEngine::MariaDb) {
             QString reason;
             kt::MariaDbTestServer *server = mariaDb(&reason);
             if (!server)
@@ -70,7 +70,7 @@ protected:
         }
     }
 
-    bool mariaDbEngine() const { return GetParam() == Engine::MariaDb; }
+    bool mariaDbEngine() const { return GetParam() == DbEngine::MariaDb; }
     db::Connection &c() { return *m_connection; }
     db::Dialect dialect() { return db::Dialect(c()); }
     void exec(const QString &sql) { db::exec(c(), sql); }
@@ -90,9 +90,9 @@ protected:
     db::ConnectionParams m_params;
 };
 
-std::string engineName(const ::testing::TestParamInfo<Engine> &info)
+std::string engineName(const ::testing::TestParamInfo<DbEngine> &info)
 {
-    return info.param == Engine::Firebird ? "Firebird" : "MariaDb";
+    return info.param == DbEngine::Firebird ? "Firebird" : "MariaDb";
 }
 
 } // namespace
@@ -330,7 +330,7 @@ TEST_P(DialectTest, RequiredColumnsAreThoseWithNoNullAndNoDefaultWithTheirKind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DialectTest,
-                         ::testing::Values(Engine::Firebird, Engine::MariaDb), engineName);
+                         ::testing::Values(DbEngine::Firebird, DbEngine::MariaDb), engineName);
 
 namespace {
 
