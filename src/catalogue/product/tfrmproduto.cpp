@@ -1,6 +1,7 @@
 #include "catalogue/product/tfrmproduto.h"
 
 #include "catalogue/product/productedit.h"
+#include "catalogue/product/productrefusal.h"
 #include "catalogue/product/productregister.h"
 #include "catalogue/product/productrepository.h"
 #include "catalogue/product/productrules.h"
@@ -1625,21 +1626,10 @@ bool Tfrmproduto::validate()
 
 bool Tfrmproduto::passesRegisterRules()
 {
-    std::optional<ProductRegister::Refusal> refusal;
-    try {
-        refusal = m_register->check({code(),
-                                     dataset().field(QStringLiteral("CODBARRA")).asString(),
-                                     ProductRegister::repeatedBarcodeAllowed(m_modulo.qrconfig)});
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-        return false;
-    }
-    if (!refusal)
-        return true;
-    dialogs::warning(QStringLiteral("Atenção"), refusal->message);
-    if (refusal->field == QLatin1String("CODBARRA"))
-        m_ecodbarra->setFocus(Qt::OtherFocusReason);
-    return false;
+    return passesProductRules(*m_register,
+                              {code(), dataset().field(QStringLiteral("CODBARRA")).asString(),
+                               ProductRegister::repeatedBarcodeAllowed(m_modulo.qrconfig)},
+                              m_ecodbarra);
 }
 
 bool Tfrmproduto::gridCheck()

@@ -1,6 +1,7 @@
 #include "catalogue/variants/boundproductregister.h"
 
 #include "catalogue/product/productedit.h"
+#include "catalogue/product/productrefusal.h"
 #include "catalogue/product/productregister.h"
 #include "catalogue/product/taxcodes.h"
 #include "catalogue/tools/tfrmproduto_foto.h"
@@ -1276,20 +1277,10 @@ bool BoundProductRegister::validate()
 
 bool BoundProductRegister::passesRegisterRules()
 {
-    std::optional<ProductRegister::Refusal> refusal;
-    try {
-        refusal = m_register->check({ui::zeroFill(code()), m_combocodbarra->currentText(),
-                                     ProductRegister::repeatedBarcodeAllowed(m_modulo.qrconfig)});
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-        return false;
-    }
-    if (!refusal)
-        return true;
-    dialogs::warning(QStringLiteral("Atenção"), refusal->message);
-    if (refusal->field == QLatin1String("CODBARRA"))
-        m_combocodbarra->setFocus(Qt::OtherFocusReason);
-    return false;
+    return passesProductRules(*m_register,
+                              {ui::zeroFill(code()), m_combocodbarra->currentText(),
+                               ProductRegister::repeatedBarcodeAllowed(m_modulo.qrconfig)},
+                              m_combocodbarra);
 }
 
 bool BoundProductRegister::saveRecord()

@@ -1,6 +1,7 @@
 #include "catalogue/variants/tfrmproduto_ligth.h"
 
 #include "catalogue/product/productedit.h"
+#include "catalogue/product/productrefusal.h"
 #include "catalogue/product/productregister.h"
 #include "catalogue/product/productrepository.h"
 #include "catalogue/product/tfrmloc_produto_ligth.h"
@@ -1019,20 +1020,10 @@ bool Tfrmproduto_ligth::validate()
 
 bool Tfrmproduto_ligth::passesRegisterRules()
 {
-    std::optional<ProductRegister::Refusal> refusal;
-    try {
-        refusal = m_register->check({m_ecodigo->text(), m_combocodbarra->currentText(),
-                                     ProductRegister::repeatedBarcodeAllowed(m_modulo.qrconfig)});
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-        return false;
-    }
-    if (!refusal)
-        return true;
-    dialogs::warning(QStringLiteral("Atenção"), refusal->message);
-    if (refusal->field == QLatin1String("CODBARRA"))
-        m_combocodbarra->setFocus(Qt::OtherFocusReason);
-    return false;
+    return passesProductRules(*m_register,
+                              {m_ecodigo->text(), m_combocodbarra->currentText(),
+                               ProductRegister::repeatedBarcodeAllowed(m_modulo.qrconfig)},
+                              m_combocodbarra);
 }
 
 void Tfrmproduto_ligth::copyBoxesToRecord(bool inserting)
