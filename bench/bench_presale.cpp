@@ -2,7 +2,8 @@
 // them changed by the front end since the last tick, into the list and the current one found
 // by its number (goal 50 ms); the whole read the list makes on opening and after each closing,
 // on the embedded database and on the bench's Firebird server (goal 50 ms each), and on the
-// embedded database with a customer per pre-sale. The closing from "Confirmar" to the
+// embedded database with a customer per pre-sale; on a MariaDB server of the bench's own
+// beside them, without a goal. The closing from "Confirmar" to the
 // commit: a pre-sale of 50 items paid in cash, written by the one sale writer with its claim
 // (cash row, sale row, 50 movements with their balance triggers, the products' dates, the
 // header deleted), on the embedded database (goal 250 ms) and on a Firebird server of the
@@ -11,12 +12,14 @@
 #include "frame/codifica.h"
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/dataset.h"
+#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "presale/presaleclosing.h"
 #include "presale/presaledesk.h"
 #include "presale/presalemodels.h"
 #include "sales/closing/salewriter.h"
+#include "support/mariadbtestserver.h"
 #include "support/rows.h"
 #include "support/testdatabase.h"
 
@@ -41,6 +44,8 @@ const QDateTime kDay(QDate(2026, 12, 16), QTime(10, 30));
 
 std::unique_ptr<kd::testing::TestDatabase> s_embedded, s_list, s_customers;
 std::unique_ptr<kd::testing::ServerTestDatabase> s_server, s_serverList;
+std::unique_ptr<kd::testing::MariaDbTestServer> s_mariaServer;
+std::unique_ptr<kd::db::Connection> s_mariaList;
 
 QString code(int n)
 {
@@ -50,9 +55,9 @@ QString code(int n)
 void prepare(kd::db::Connection &c)
 {
     kd::db::Transaction work(c);
-    kd::db::exec(
-        c, QStringLiteral("update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
-                          "values ('000001', 'CAIXA 1', '2026-12-17', 1) matching (CODIGO)"));
+    kd::db::exec(c, QStringLiteral("delete from c000045 where CODIGO = '000001'"));
+    kd::db::exec(c, QStringLiteral("insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) "
+                                   "values ('000001', 'CAIXA 1', '2026-12-17', 1)"));
     kd::db::exec(
         c, QStringLiteral("update c000001 set PLANO_VENDA_AV = '1.01', PLANO_VENDA_AP = '1.02'"));
     kd::db::exec(c, QStringLiteral("insert into c000007 (CODIGO, NOME) "
@@ -157,6 +162,17 @@ void BM_WholeReadOf5000PreSalesOnTheServer(benchmark::State &state)
 }
 BENCHMARK(BM_WholeReadOf5000PreSalesOnTheServer)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// No goal of its own: the figure beside Firebird's (the desk reads through the joined query).
+void BM_WholeReadOf5000PreSalesOnMariaDb(benchmark::State &state)
+{
+    if (!s_mariaList) {
+        state.SkipWithError("no MariaDB server");
+        return;
+    }
+    wholeRead(state, *s_mariaList);
+}
+BENCHMARK(BM_WholeReadOf5000PreSalesOnMariaDb)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 void closePreSales(benchmark::State &state, kd::db::Connection &connection,
                    const kd::db::ConnectionParams &params)
 {
@@ -254,9 +270,29 @@ int main(int argc, char **argv)
             addPreSale(s_serverList->connection(), n, 0);
     }
 
+    try {
+        s_mariaServer = kd::testing::MariaDbTestServer::start(&reason, true);
+        if (s_mariaServer) {
+            s_mariaList = std::make_unique<kd::db::Connection>(
+                QStringLiteral("maria"),
+                s_mariaServer->createDatabase(QStringLiteral("catalogue"), build));
+            s_mariaList->open();
+            prepare(*s_mariaList);
+            for (int n = 1; n <= kPending; ++n)
+                addPreSale(*s_mariaList, n, 0);
+        } else {
+            std::fprintf(stderr, "no MariaDB server: %s\n", qPrintable(reason));
+        }
+    } catch (const kd::Error &error) {
+        std::fprintf(stderr, "no MariaDB server: %s\n", qPrintable(error.text()));
+        s_mariaList.reset();
+    }
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    s_mariaList.reset();
+    s_mariaServer.reset();
     s_serverList.reset();
     s_server.reset();
     s_customers.reset();
