@@ -6,6 +6,7 @@
 // scratch folder and stopped after) and on a MariaDB server of its own (the tests' private
 // one). Goals: 250 ms embedded and 500 ms on the Firebird server (median and 99th percentile
 // are reported); MariaDB has no goal of its own and stands beside the Firebird server's figure.
+#include "benchmariadb.h"
 #include "benchserver.h"
 #include "frame/codifica.h"
 #include "frame/schema/schemaupdate.h"
@@ -15,7 +16,6 @@
 #include "platform/db/transaction.h"
 #include "sales/closing/salewriter.h"
 #include "sales/counter/saleworktable.h"
-#include "support/mariadbtestserver.h"
 #include "support/rows.h"
 #include "support/testdatabase.h"
 
@@ -38,8 +38,8 @@ constexpr int kLines = 50;
 
 std::unique_ptr<kd::testing::TestDatabase> s_embedded;
 std::unique_ptr<kd::testing::ServerTestDatabase> s_server;
-std::unique_ptr<kd::testing::MariaDbTestServer> s_mariaServer;
-std::unique_ptr<kd::db::Connection> s_maria;
+std::unique_ptr<kd::bench::PrivateMariaDb> s_mariaServer;
+kd::db::Connection *s_maria = nullptr;
 // Sale codes go on across repetitions: a code used again is refused by the sales' key.
 int s_lastSale = 0;
 
@@ -179,26 +179,16 @@ int main(int argc, char **argv)
         prepare(s_server->connection());
     else
         std::fprintf(stderr, "no server: %s\n", qPrintable(reason));
-    try {
-        s_mariaServer = kd::testing::MariaDbTestServer::start(&reason, true);
-        if (s_mariaServer) {
-            s_maria = std::make_unique<kd::db::Connection>(
-                QStringLiteral("maria"),
-                s_mariaServer->createDatabase(QStringLiteral("catalogue"), build));
-            s_maria->open();
-            prepare(*s_maria);
-        } else {
-            std::fprintf(stderr, "no MariaDB server: %s\n", qPrintable(reason));
-        }
-    } catch (const kd::Error &error) {
-        std::fprintf(stderr, "no MariaDB server: %s\n", qPrintable(error.text()));
-        s_maria.reset();
+    s_mariaServer = std::make_unique<kd::bench::PrivateMariaDb>(build);
+    s_maria = s_mariaServer->connection();
+    if (s_maria) {
+        prepare(*s_maria);
     }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    s_maria.reset();
+    s_maria = nullptr;
     s_mariaServer.reset();
     s_server.reset();
     s_embedded.reset();

@@ -8,6 +8,7 @@
 // (cash row, sale row, 50 movements with their balance triggers, the products' dates, the
 // header deleted), on the embedded database (goal 250 ms) and on a Firebird server of the
 // bench's own (goal 500 ms).
+#include "benchmariadb.h"
 #include "benchserver.h"
 #include "frame/codifica.h"
 #include "frame/schema/schemaupdate.h"
@@ -19,7 +20,6 @@
 #include "presale/presaledesk.h"
 #include "presale/presalemodels.h"
 #include "sales/closing/salewriter.h"
-#include "support/mariadbtestserver.h"
 #include "support/rows.h"
 #include "support/testdatabase.h"
 
@@ -44,8 +44,8 @@ const QDateTime kDay(QDate(2026, 12, 16), QTime(10, 30));
 
 std::unique_ptr<kd::testing::TestDatabase> s_embedded, s_list, s_customers;
 std::unique_ptr<kd::testing::ServerTestDatabase> s_server, s_serverList;
-std::unique_ptr<kd::testing::MariaDbTestServer> s_mariaServer;
-std::unique_ptr<kd::db::Connection> s_mariaList;
+std::unique_ptr<kd::bench::PrivateMariaDb> s_mariaServer;
+kd::db::Connection *s_mariaList = nullptr;
 
 QString code(int n)
 {
@@ -270,28 +270,18 @@ int main(int argc, char **argv)
             addPreSale(s_serverList->connection(), n, 0);
     }
 
-    try {
-        s_mariaServer = kd::testing::MariaDbTestServer::start(&reason, true);
-        if (s_mariaServer) {
-            s_mariaList = std::make_unique<kd::db::Connection>(
-                QStringLiteral("maria"),
-                s_mariaServer->createDatabase(QStringLiteral("catalogue"), build));
-            s_mariaList->open();
-            prepare(*s_mariaList);
-            for (int n = 1; n <= kPending; ++n)
-                addPreSale(*s_mariaList, n, 0);
-        } else {
-            std::fprintf(stderr, "no MariaDB server: %s\n", qPrintable(reason));
-        }
-    } catch (const kd::Error &error) {
-        std::fprintf(stderr, "no MariaDB server: %s\n", qPrintable(error.text()));
-        s_mariaList.reset();
+    s_mariaServer = std::make_unique<kd::bench::PrivateMariaDb>(build);
+    s_mariaList = s_mariaServer->connection();
+    if (s_mariaList) {
+        prepare(*s_mariaList);
+        for (int n = 1; n <= kPending; ++n)
+            addPreSale(*s_mariaList, n, 0);
     }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    s_mariaList.reset();
+    s_mariaList = nullptr;
     s_mariaServer.reset();
     s_serverList.reset();
     s_server.reset();

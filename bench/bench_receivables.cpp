@@ -3,6 +3,7 @@
 // 2 s embedded, the list read and shown in the window's grid), and one mark toggled (target
 // under 5 ms). The list alone also runs on a Firebird server and on a MariaDB server of the
 // bench's own, side by side (no goal of their own).
+#include "benchmariadb.h"
 #include "benchserver.h"
 #include "platform/os/system.h"
 #include "receivables/receivableslist.h"
@@ -17,7 +18,6 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogbackend.h"
 #include "platform/dialogs/scripteddialogs.h"
-#include "support/mariadbtestserver.h"
 #include "support/testdatabase.h"
 
 #include <QApplication>
@@ -94,8 +94,8 @@ void BM_OpenInstalmentsOfEveryCustomer(benchmark::State &state)
 BENCHMARK(BM_OpenInstalmentsOfEveryCustomer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::unique_ptr<kd::testing::ServerTestDatabase> s_server;
-std::unique_ptr<kd::testing::MariaDbTestServer> s_mariaServer;
-std::unique_ptr<kd::db::Connection> s_maria;
+std::unique_ptr<kd::bench::PrivateMariaDb> s_mariaServer;
+kd::db::Connection *s_maria = nullptr;
 
 void BM_OpenInstalmentsOnTheServer(benchmark::State &state)
 {
@@ -176,20 +176,10 @@ int main(int argc, char **argv)
         fill(s_server->connection());
     else
         std::fprintf(stderr, "no server: %s\n", qPrintable(reason));
-    try {
-        s_mariaServer = kd::testing::MariaDbTestServer::start(&reason, true);
-        if (s_mariaServer) {
-            s_maria = std::make_unique<kd::db::Connection>(
-                QStringLiteral("maria"),
-                s_mariaServer->createDatabase(QStringLiteral("catalogue"), build));
-            s_maria->open();
-            fill(*s_maria);
-        } else {
-            std::fprintf(stderr, "no MariaDB server: %s\n", qPrintable(reason));
-        }
-    } catch (const kd::Error &error) {
-        std::fprintf(stderr, "no MariaDB server: %s\n", qPrintable(error.text()));
-        s_maria.reset();
+    s_mariaServer = std::make_unique<kd::bench::PrivateMariaDb>(build);
+    s_maria = s_mariaServer->connection();
+    if (s_maria) {
+        fill(*s_maria);
     }
     auto modulo = std::make_unique<kd::frame::Tfrmmodulo>();
     modulo->Conexao.open(database->params());
@@ -201,7 +191,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     modulo.reset();
-    s_maria.reset();
+    s_maria = nullptr;
     s_mariaServer.reset();
     s_server.reset();
     return 0;
