@@ -164,9 +164,9 @@ QLineEdit *TfrmOS_Auto::amountView(QWidget *parent, const QString &name, const Q
     return edit;
 }
 
-bool TfrmOS_Auto::codeFound(const QString &sql, const QString &code)
+bool TfrmOS_Auto::codeFound(OsRegister which, const QString &code)
 {
-    return codeFoundOrSaid(m_services.modulo.Conexao, sql, code);
+    return codeFoundOrSaid(m_services.modulo.Conexao, which, code);
 }
 
 void TfrmOS_Auto::buildHeader(QWidget *parent)
@@ -179,7 +179,7 @@ void TfrmOS_Auto::buildHeader(QWidget *parent)
                                         QStringLiteral("CODATENDENTE"));
     atendente->setFinder([this](const QString &code) {
         m_set->setValue(QStringLiteral("CODATENDENTE"), code);
-        return codeFound(QStringLiteral("select count(*) from c000008 where codigo = ?"), code);
+        return codeFound(OsRegister::Employee, code);
     });
     atendente->setLookUp([this] {
         db::Dataset &funcionarios = m_services.modulo.dataset(QStringLiteral("qrfunci"));
@@ -208,7 +208,7 @@ void TfrmOS_Auto::buildHeader(QWidget *parent)
                                       QStringLiteral("CODCLIENTE"));
     cliente->setFinder([this](const QString &code) {
         m_set->setValue(QStringLiteral("CODCLIENTE"), code);
-        return codeFound(QStringLiteral("select count(*) from c000007 where codigo = ?"), code);
+        return codeFound(OsRegister::Customer, code);
     });
     auto chosen = [this] {
         if (m_set->text(QStringLiteral("SOLICITANTE")).isEmpty())
@@ -344,9 +344,7 @@ QWidget *TfrmOS_Auto::buildLaudo()
                                       QStringLiteral("DETECTADO_CODTECNICO"));
     tecnico->setFinder([this](const QString &code) {
         m_set->setValue(QStringLiteral("DETECTADO_CODTECNICO"), code);
-        return codeFound(QStringLiteral("select count(*) from c000008 where codigo = ? and "
-                                        "situacao = 1 and f_tecnico = 1"),
-                         code);
+        return codeFound(OsRegister::Technician, code);
     });
     connect(tecnico, &ui::CodeField::found, this, [this] {
         m_set->refreshLookups(m_services.modulo.Conexao);
@@ -357,7 +355,7 @@ QWidget *TfrmOS_Auto::buildLaudo()
     ui::CodeField *setor = codeEdit(page, QStringLiteral("esetor"), QStringLiteral("CODSETOR"));
     setor->setFinder([this](const QString &code) {
         m_set->setValue(QStringLiteral("CODSETOR"), code);
-        return codeFound(QStringLiteral("select count(*) from c000052 where codigo = ?"), code);
+        return codeFound(OsRegister::Sector, code);
     });
     grid->addWidget(setor, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Defeitos Detectados"), page), 2, 0, 1, 2);
