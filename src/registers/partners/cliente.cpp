@@ -60,7 +60,6 @@ namespace kd::partners {
 namespace {
 
 const QString kMoney = QStringLiteral("###,###,##0.00");
-const QString kEmptyDate = QStringLiteral("  /  /    ");
 
 const QStringList kStates = {
     QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"),
@@ -1446,20 +1445,8 @@ bool Tfrmcliente::validate()
     button(QStringLiteral("bgravar"))->setFocus(Qt::OtherFocusReason);
     mostrarPagina(0, 0);
     colorirSituacao();
-    db::Dataset &ds = dataset();
-    ds.field(QStringLiteral("TIPO")).setValue(m_etipo->currentIndex() + 1);
-    ds.field(QStringLiteral("SITUACAO")).setValue(m_esituacao->currentIndex() + 1);
-    const QString nascimento = m_enascimento->text();
-    const QDate date = QDate::fromString(nascimento, QStringLiteral("dd/MM/yyyy"));
-    ds.field(QStringLiteral("NASCIMENTO"))
-        .setValue(nascimento.trimmed().isEmpty() || nascimento.trimmed() == QLatin1String("/  /")
-                      ? kEmptyDate
-                      : nascimento);
-    // No birth date is stored as no date, never as a made-up one.
-    if (date.isValid())
-        ds.field(QStringLiteral("DT_NASC")).setValue(QDateTime(date, QTime()));
-    else
-        ds.field(QStringLiteral("DT_NASC")).clear();
+    CustomerRegister::storeChoices(dataset(), m_etipo->currentIndex(),
+                                   m_esituacao->currentIndex(), m_enascimento->text());
     return true;
 }
 

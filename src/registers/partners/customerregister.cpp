@@ -21,6 +21,7 @@ namespace {
 
 const QString kTabelaCliente = QStringLiteral("000007");
 const QString kContadorFoto = QStringLiteral("000140");
+const QString kEmptyDate = QStringLiteral("  /  /    ");
 
 QString field(const db::Dataset &row, const char *name)
 {
@@ -250,6 +251,22 @@ CustomerProblem CustomerRegister::check(const CustomerEntry &entry)
     if (!PartnerChecks::validDate(entry.nascimento))
         return {QStringLiteral("NASCIMENTO"), QStringLiteral("Data Inválida")};
     return {};
+}
+
+void CustomerRegister::storeChoices(db::Dataset &row, int pessoa, int situacao,
+                                    const QString &nascimento)
+{
+    row.field(QStringLiteral("TIPO")).setValue(pessoa + 1);
+    row.field(QStringLiteral("SITUACAO")).setValue(situacao + 1);
+    const QString typed = nascimento.trimmed();
+    row.field(QStringLiteral("NASCIMENTO"))
+        .setValue(typed.isEmpty() || typed == QLatin1String("/  /") ? kEmptyDate : nascimento);
+    // No birth date is stored as no date, never as a made-up one.
+    const QDate date = QDate::fromString(nascimento, QStringLiteral("dd/MM/yyyy"));
+    if (date.isValid())
+        row.field(QStringLiteral("DT_NASC")).setValue(QDateTime(date, QTime()));
+    else
+        row.field(QStringLiteral("DT_NASC")).clear();
 }
 
 QString CustomerRegister::deletionRefusal(const QString &codigo) const
