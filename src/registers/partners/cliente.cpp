@@ -1445,8 +1445,8 @@ bool Tfrmcliente::validate()
     button(QStringLiteral("bgravar"))->setFocus(Qt::OtherFocusReason);
     mostrarPagina(0, 0);
     colorirSituacao();
-    CustomerRegister::storeChoices(dataset(), m_etipo->currentIndex(),
-                                   m_esituacao->currentIndex(), m_enascimento->text());
+    CustomerRegister::storeChoices(dataset(), m_etipo->currentIndex(), m_esituacao->currentIndex(),
+                                   m_enascimento->text());
     return true;
 }
 

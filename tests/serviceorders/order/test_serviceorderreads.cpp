@@ -63,8 +63,8 @@ TEST_F(ServiceOrderReadsTest, EachRegisterFindsACodeByItsOwnRule)
 
 TEST_F(ServiceOrderReadsTest, AServiceByNameIgnoresCaseAndSpacesAndTakesTheLowestCode)
 {
-    for (const auto &[code, name] : {std::pair{"000050", "Revisao Geral"},
-                                     std::pair{"000060", "ALINHAMENTO"}})
+    for (const auto &[code, name] :
+         {std::pair{"000050", "Revisao Geral"}, std::pair{"000060", "ALINHAMENTO"}})
         Row(QStringLiteral("c000011"))
             .set(QStringLiteral("CODIGO"), QString::fromLatin1(code))
             .set(QStringLiteral("SERVICO"), QString::fromLatin1(name))
@@ -126,9 +126,8 @@ TEST_F(ServiceOrderReadsTest, APeriodicMaintenanceIsTheCustomersOwnEquipmentOnly
     const ServiceOrderReads reads(m_modulo->Conexao);
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.customer) + c.brand + c.model + c.serial);
-        EXPECT_EQ(reads.periodicDays(QString::fromLatin1(c.customer),
-                                     QString::fromLatin1(c.brand), QString::fromLatin1(c.model),
-                                     QString::fromLatin1(c.serial)),
+        EXPECT_EQ(reads.periodicDays(QString::fromLatin1(c.customer), QString::fromLatin1(c.brand),
+                                     QString::fromLatin1(c.model), QString::fromLatin1(c.serial)),
                   c.days);
     }
 }
