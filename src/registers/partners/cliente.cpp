@@ -431,7 +431,8 @@ void Tfrmcliente::buildWindow()
         if (db::Dataset *regioes = sharedDataset(m_modulo, QStringLiteral("qrregiao"))) {
             try {
                 regioes->refresh();
-            } catch (const db::Error &) {
+            } catch (const db::Error &error) {
+                dialogs::error(QStringLiteral("Erro"), error.text());
             }
         }
     });
@@ -1005,8 +1006,9 @@ QWidget *Tfrmcliente::buildCompra()
                                              {});
     try {
         condicao->addItems(m_register->paymentConditions());
-    } catch (const db::Error &) {
-        // An unreadable list leaves free typing.
+    } catch (const db::Error &error) {
+        // An unreadable list leaves free typing; the user learns why it is empty.
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
     condicao->setCurrentIndex(-1);
     QLineEdit *previsao = m_factory->add(m_gcompra, {QStringLiteral("Previsão de Pagamento:"),
@@ -1182,8 +1184,9 @@ void Tfrmcliente::openDataset()
                 ds->close();
                 ds->setSql(CustomerRegister::statement(list.statement));
                 ds->open();
-            } catch (const db::Error &) {
-                // An unreadable list leaves its code field without names to show.
+            } catch (const db::Error &error) {
+                // Its code field is left without names to show; the user learns why.
+                dialogs::error(QStringLiteral("Erro"), error.text());
             }
         }
     }
@@ -1880,8 +1883,8 @@ void Tfrmcliente::carregarServicos()
         m_qrservicos->close();
         m_qrservicos->setParam(QStringLiteral("cod"), codigoAtual());
         m_qrservicos->open();
-    } catch (const db::Error &) {
-        // Without the service tables the page shows no rows.
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
 }
 

@@ -89,20 +89,16 @@ QString CustomerRegister::statement(Statement which)
 CustomerSettings CustomerRegister::settings() const
 {
     CustomerSettings settings;
-    try {
-        QSqlQuery q = db::exec(m_modulo.Conexao,
-                               QStringLiteral("select contasreceber_carencia, "
-                                              "contasreceber_taxajuros, contasreceber_multa, "
-                                              "cliente_pede_cpf from c000001"));
-        if (q.next()) {
-            settings.juros.carencia = q.value(0).toInt();
-            settings.juros.taxaJuros = q.value(1).toDouble();
-            settings.juros.multa = q.value(2).toDouble();
-            const QVariant pede = q.value(3);
-            settings.pedeCpf = pede.isNull() || pede.toString().trimmed() != QLatin1String("0");
-        }
-    } catch (const db::Error &) {
-        // Without the configuration row nothing is charged and the first step is asked.
+    QSqlQuery q = db::exec(m_modulo.Conexao,
+                           QStringLiteral("select contasreceber_carencia, "
+                                          "contasreceber_taxajuros, contasreceber_multa, "
+                                          "cliente_pede_cpf from c000001"));
+    if (q.next()) {
+        settings.juros.carencia = q.value(0).toInt();
+        settings.juros.taxaJuros = q.value(1).toDouble();
+        settings.juros.multa = q.value(2).toDouble();
+        const QVariant pede = q.value(3);
+        settings.pedeCpf = pede.isNull() || pede.toString().trimmed() != QLatin1String("0");
     }
     return settings;
 }
@@ -120,12 +116,7 @@ QString CustomerRegister::nameOf(const QString &sql, const QString &codigo) cons
 {
     if (codigo.isEmpty())
         return {};
-    try {
-        return db::scalar(m_modulo.Conexao, sql, {codigo}).toString();
-    } catch (const db::Error &) {
-        // A name that cannot be read is shown as none; the code itself stays.
-        return {};
-    }
+    return db::scalar(m_modulo.Conexao, sql, {codigo}).toString();
 }
 
 QString CustomerRegister::regionName(const QString &codigo) const

@@ -102,11 +102,13 @@ public:
     };
     static QString statement(Statement which);
 
-    // Defaults (nothing charged, the first step asked) when the row cannot be read.
+    // Defaults (nothing charged, the first step asked) when there is no configuration row.
+    // A row that cannot be read throws kd::db::Error: interest is never taken as none.
     CustomerSettings settings() const;
     // CONDPGTO of every payment condition, upper case.
     QStringList paymentConditions() const;
-    // The names shown beside the codes; empty when the code is empty or unknown.
+    // The names shown beside the codes; empty when the code is empty or unknown. A failed
+    // read throws kd::db::Error (an agreement is never refused as unknown for it).
     QString regionName(const QString &codigo) const;
     QString sellerName(const QString &codigo) const;
     QString agreementName(const QString &codigo) const;

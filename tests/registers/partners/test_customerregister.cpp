@@ -124,6 +124,15 @@ TEST_F(CustomerRegisterTest, StoreChoicesWritesKindStateAndBirthDateIntoTheRow)
     }
 }
 
+TEST_F(CustomerRegisterTest, AnUnreadableConfigurationIsReportedNotTakenAsNoInterest)
+{
+    CustomerRegister customer(*m_modulo, *m_services);
+    sql(QStringLiteral("update c000001 set contasreceber_taxajuros = 2"));
+    EXPECT_DOUBLE_EQ(customer.settings().juros.taxaJuros, 2);
+    sql(QStringLiteral("alter table c000001 drop contasreceber_multa"));
+    EXPECT_THROW(customer.settings(), kd::db::Error);
+}
+
 TEST_F(CustomerRegisterTest, SaveWritesTheRowItsEntriesBuyersAndPicturesInOneUnit)
 {
     CustomerRegister customer(*m_modulo, *m_services);
