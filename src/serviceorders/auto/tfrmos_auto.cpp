@@ -3,7 +3,6 @@
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
-#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
@@ -31,8 +30,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -495,17 +492,8 @@ void TfrmOS_Auto::carregarVeiculos()
 {
     m_vehicles.clear();
     try {
-        QSqlQuery rows = db::exec(m_services.modulo.Conexao,
-                                  QStringLiteral("select * from c000063 where codcliente = ? "
-                                                 "order by veiculo"),
-                                  {m_set->customer()});
-        while (rows.next()) {
-            QVariantMap row;
-            const QSqlRecord record = rows.record();
-            for (int i = 0; i < record.count(); ++i)
-                row.insert(record.fieldName(i).toUpper(), rows.value(i));
-            m_vehicles.append(row);
-        }
+        m_vehicles
+            = ServiceOrderReads(m_services.modulo.Conexao).customerVehicles(m_set->customer());
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
     }

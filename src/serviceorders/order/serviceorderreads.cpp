@@ -97,29 +97,33 @@ std::optional<QString> ServiceOrderReads::serviceCodeByName(const QString &name)
     return code.toString();
 }
 
+std::optional<QVariant> ServiceOrderReads::firstValue(const QString &sql,
+                                                      const QVariantList &params) const
+{
+    QSqlQuery query = db::exec(m_connection, sql, params);
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0);
+}
+
 std::optional<int> ServiceOrderReads::periodicDays(const QString &customer, const QString &brand,
                                                    const QString &model,
                                                    const QString &serial) const
 {
-    QSqlQuery periodic = db::exec(m_connection,
-                                  QStringLiteral("select periodo from servicos_periodicos where "
-                                                 "codcliente = ? and marca = ? and modelo = ? "
-                                                 "and serie = ?"),
-                                  {customer, brand, model, serial});
-    if (!periodic.next())
-        return std::nullopt;
-    return periodic.value(0).toInt();
+    const std::optional<QVariant> days = firstValue(
+        QStringLiteral("select periodo from servicos_periodicos where codcliente = ? and "
+                       "marca = ? and modelo = ? and serie = ?"),
+        {customer, brand, model, serial});
+    return days ? std::optional<int>(days->toInt()) : std::nullopt;
 }
 
 std::optional<QString> ServiceOrderReads::outsourcedContact(const QString &code) const
 {
-    QSqlQuery firm = db::exec(m_connection,
-                              QStringLiteral("select contato1 from c000009 where codigo = ? "
-                                             "and assistencia_tecnica = 1"),
-                              {code});
-    if (!firm.next())
-        return std::nullopt;
-    return firm.value(0).toString();
+    const std::optional<QVariant> contact = firstValue(
+        QStringLiteral("select contato1 from c000009 where codigo = ? and "
+                       "assistencia_tecnica = 1"),
+        {code});
+    return contact ? std::optional<QString>(contact->toString()) : std::nullopt;
 }
 
 std::optional<QVariantMap> ServiceOrderReads::product(const QString &code) const
@@ -142,6 +146,12 @@ QList<QVariantMap> ServiceOrderReads::gridCells(const QString &product) const
 {
     return rows(QStringLiteral("select * from c000021 where codproduto = ? order by codigo"),
                 {product});
+}
+
+QList<QVariantMap> ServiceOrderReads::customerVehicles(const QString &customer) const
+{
+    return rows(QStringLiteral("select * from c000063 where codcliente = ? order by veiculo"),
+                {customer});
 }
 
 void ServiceOrderReads::openActiveEmployees(db::Dataset &funcionarios)

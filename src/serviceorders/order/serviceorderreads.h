@@ -57,6 +57,8 @@ public:
     // (c000021), by code.
     QList<QVariantMap> freeSerials(const QString &product) const;
     QList<QVariantMap> gridCells(const QString &product) const;
+    // The customer's vehicles (c000063) by name, for the workshop's order.
+    QList<QVariantMap> customerVehicles(const QString &customer) const;
 
     // The shared datasets the look-ups show, opened again over: the active employees, the
     // active technicians, the sectors and the suppliers (for the outsourced firm).
@@ -68,6 +70,7 @@ public:
 private:
     QStringList column(const QString &sql) const;
     QList<QVariantMap> rows(const QString &sql, const QVariantList &params) const;
+    std::optional<QVariant> firstValue(const QString &sql, const QVariantList &params) const;
 
     db::Connection &m_connection;
 };
