@@ -417,8 +417,9 @@ void Tfrmempresa::afterSaved(bool)
         issuer.open();
         issuer.first();
         frame::refreshIssuerGlobals(m_modulo);
-    } catch (const kd::Error &) {
-        // Saved all the same; the next start reads the issuer again.
+    } catch (const kd::Error &error) {
+        // Saved all the same; the user must know the issuer shown elsewhere is not read.
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
     m_pages->setCurrentIndex(0);
     if (QPushButton *change = button(QStringLiteral("balterar")))

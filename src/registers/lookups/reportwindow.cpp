@@ -431,8 +431,9 @@ QDate ReportWindow::businessDate(frame::Tfrmmodulo &modulo)
             return general.toDateTime().date();
         if (general.toDate().isValid())
             return general.toDate();
-    } catch (const db::Error &) {
-        // Without the general register the window still opens on today.
+    } catch (const db::Error &error) {
+        // The window still opens on today; the user learns it is not the register's day.
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
     return QDate::currentDate();
 }

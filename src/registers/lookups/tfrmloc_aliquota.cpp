@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
+#include "platform/dialogs/dialogs.h"
 
 namespace kd::lookups {
 
@@ -41,8 +42,9 @@ void Tfrmloc_aliquota::prepare()
             return;
         setColumns({{QStringLiteral("CODIGO"), 8, QStringLiteral("CÓDIGO")},
                     {column, 10, QStringLiteral("ICMS - ") + uf}});
-    } catch (const db::Error &) {
+    } catch (const db::Error &error) {
         // The picker still opens with its first columns.
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
+#include "platform/dialogs/dialogs.h"
 
 namespace kd::lookups {
 
@@ -16,8 +17,9 @@ std::unique_ptr<db::Dataset> openTaxGroups(db::Connection &connection)
     try {
         query->open();
         query->first();
-    } catch (const db::Error &) {
-        // An empty picker; the caller finds no row.
+    } catch (const db::Error &error) {
+        // An empty picker, the caller finds no row; the user learns why.
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
     return query;
 }

@@ -60,7 +60,6 @@ namespace kd::partners {
 namespace {
 
 const QString kMoney = QStringLiteral("###,###,##0.00");
-const QString kEmptyDate = QStringLiteral("  /  /    ");
 
 const QStringList kStates = {
     QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"),
@@ -432,7 +431,8 @@ void Tfrmcliente::buildWindow()
         if (db::Dataset *regioes = sharedDataset(m_modulo, QStringLiteral("qrregiao"))) {
             try {
                 regioes->refresh();
-            } catch (const db::Error &) {
+            } catch (const db::Error &error) {
+                dialogs::error(QStringLiteral("Erro"), error.text());
             }
         }
     });
@@ -1006,8 +1006,9 @@ QWidget *Tfrmcliente::buildCompra()
                                              {});
     try {
         condicao->addItems(m_register->paymentConditions());
-    } catch (const db::Error &) {
-        // An unreadable list leaves free typing.
+    } catch (const db::Error &error) {
+        // An unreadable list leaves free typing; the user learns why it is empty.
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
     condicao->setCurrentIndex(-1);
     QLineEdit *previsao = m_factory->add(m_gcompra, {QStringLiteral("Previsão de Pagamento:"),
@@ -1183,8 +1184,9 @@ void Tfrmcliente::openDataset()
                 ds->close();
                 ds->setSql(CustomerRegister::statement(list.statement));
                 ds->open();
-            } catch (const db::Error &) {
-                // An unreadable list leaves its code field without names to show.
+            } catch (const db::Error &error) {
+                // Its code field is left without names to show; the user learns why.
+                dialogs::error(QStringLiteral("Erro"), error.text());
             }
         }
     }
@@ -1446,20 +1448,8 @@ bool Tfrmcliente::validate()
     button(QStringLiteral("bgravar"))->setFocus(Qt::OtherFocusReason);
     mostrarPagina(0, 0);
     colorirSituacao();
-    db::Dataset &ds = dataset();
-    ds.field(QStringLiteral("TIPO")).setValue(m_etipo->currentIndex() + 1);
-    ds.field(QStringLiteral("SITUACAO")).setValue(m_esituacao->currentIndex() + 1);
-    const QString nascimento = m_enascimento->text();
-    const QDate date = QDate::fromString(nascimento, QStringLiteral("dd/MM/yyyy"));
-    ds.field(QStringLiteral("NASCIMENTO"))
-        .setValue(nascimento.trimmed().isEmpty() || nascimento.trimmed() == QLatin1String("/  /")
-                      ? kEmptyDate
-                      : nascimento);
-    // No birth date is stored as no date, never as a made-up one.
-    if (date.isValid())
-        ds.field(QStringLiteral("DT_NASC")).setValue(QDateTime(date, QTime()));
-    else
-        ds.field(QStringLiteral("DT_NASC")).clear();
+    CustomerRegister::storeChoices(dataset(), m_etipo->currentIndex(), m_esituacao->currentIndex(),
+                                   m_enascimento->text());
     return true;
 }
 
@@ -1893,8 +1883,8 @@ void Tfrmcliente::carregarServicos()
         m_qrservicos->close();
         m_qrservicos->setParam(QStringLiteral("cod"), codigoAtual());
         m_qrservicos->open();
-    } catch (const db::Error &) {
-        // Without the service tables the page shows no rows.
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
 }
 

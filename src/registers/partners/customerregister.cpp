@@ -21,6 +21,7 @@ namespace {
 
 const QString kTabelaCliente = QStringLiteral("000007");
 const QString kContadorFoto = QStringLiteral("000140");
+const QString kEmptyDate = QStringLiteral("  /  /    ");
 
 QString field(const db::Dataset &row, const char *name)
 {
@@ -88,20 +89,16 @@ QString CustomerRegister::statement(Statement which)
 CustomerSettings CustomerRegister::settings() const
 {
     CustomerSettings settings;
-    try {
-        QSqlQuery q = db::exec(m_modulo.Conexao,
-                               QStringLiteral("select contasreceber_carencia, "
-                                              "contasreceber_taxajuros, contasreceber_multa, "
-                                              "cliente_pede_cpf from c000001"));
-        if (q.next()) {
-            settings.juros.carencia = q.value(0).toInt();
-            settings.juros.taxaJuros = q.value(1).toDouble();
-            settings.juros.multa = q.value(2).toDouble();
-            const QVariant pede = q.value(3);
-            settings.pedeCpf = pede.isNull() || pede.toString().trimmed() != QLatin1String("0");
-        }
-    } catch (const db::Error &) {
-        // Without the configuration row nothing is charged and the first step is asked.
+    QSqlQuery q = db::exec(m_modulo.Conexao,
+                           QStringLiteral("select contasreceber_carencia, "
+                                          "contasreceber_taxajuros, contasreceber_multa, "
+                                          "cliente_pede_cpf from c000001"));
+    if (q.next()) {
+        settings.juros.carencia = q.value(0).toInt();
+        settings.juros.taxaJuros = q.value(1).toDouble();
+        settings.juros.multa = q.value(2).toDouble();
+        const QVariant pede = q.value(3);
+        settings.pedeCpf = pede.isNull() || pede.toString().trimmed() != QLatin1String("0");
     }
     return settings;
 }
@@ -119,12 +116,7 @@ QString CustomerRegister::nameOf(const QString &sql, const QString &codigo) cons
 {
     if (codigo.isEmpty())
         return {};
-    try {
-        return db::scalar(m_modulo.Conexao, sql, {codigo}).toString();
-    } catch (const db::Error &) {
-        // A name that cannot be read is shown as none; the code itself stays.
-        return {};
-    }
+    return db::scalar(m_modulo.Conexao, sql, {codigo}).toString();
 }
 
 QString CustomerRegister::regionName(const QString &codigo) const
@@ -250,6 +242,22 @@ CustomerProblem CustomerRegister::check(const CustomerEntry &entry)
     if (!PartnerChecks::validDate(entry.nascimento))
         return {QStringLiteral("NASCIMENTO"), QStringLiteral("Data Inválida")};
     return {};
+}
+
+void CustomerRegister::storeChoices(db::Dataset &row, int pessoa, int situacao,
+                                    const QString &nascimento)
+{
+    row.field(QStringLiteral("TIPO")).setValue(pessoa + 1);
+    row.field(QStringLiteral("SITUACAO")).setValue(situacao + 1);
+    const QString typed = nascimento.trimmed();
+    row.field(QStringLiteral("NASCIMENTO"))
+        .setValue(typed.isEmpty() || typed == QLatin1String("/  /") ? kEmptyDate : nascimento);
+    // No birth date is stored as no date, never as a made-up one.
+    const QDate date = QDate::fromString(nascimento, QStringLiteral("dd/MM/yyyy"));
+    if (date.isValid())
+        row.field(QStringLiteral("DT_NASC")).setValue(QDateTime(date, QTime()));
+    else
+        row.field(QStringLiteral("DT_NASC")).clear();
 }
 
 QString CustomerRegister::deletionRefusal(const QString &codigo) const

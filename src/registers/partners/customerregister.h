@@ -102,11 +102,13 @@ public:
     };
     static QString statement(Statement which);
 
-    // Defaults (nothing charged, the first step asked) when the row cannot be read.
+    // Defaults (nothing charged, the first step asked) when there is no configuration row.
+    // A row that cannot be read throws kd::db::Error: interest is never taken as none.
     CustomerSettings settings() const;
     // CONDPGTO of every payment condition, upper case.
     QStringList paymentConditions() const;
-    // The names shown beside the codes; empty when the code is empty or unknown.
+    // The names shown beside the codes; empty when the code is empty or unknown. A failed
+    // read throws kd::db::Error (an agreement is never refused as unknown for it).
     QString regionName(const QString &codigo) const;
     QString sellerName(const QString &codigo) const;
     QString agreementName(const QString &codigo) const;
@@ -131,6 +133,13 @@ public:
     // The required state and name, the CPF/CNPJ, the state and the birth date, in that
     // order; the first problem found.
     static CustomerProblem check(const CustomerEntry &entry);
+
+    // What a save writes into the row beyond its bound fields, from the window's choices:
+    // TIPO and SITUACAO from the positions chosen in "Pessoa:" and "Situação:" (0-based, -1
+    // none chosen), NASCIMENTO as typed ("  /  /    " when nothing is) and DT_NASC the date
+    // it reads as (none when it is no dd/MM/yyyy date).
+    static void storeChoices(db::Dataset &row, int pessoa, int situacao,
+                             const QString &nascimento);
     // The message that refuses the deletion of the customer (a receivable, open or paid,
     // then a sale names it); empty when it may go.
     QString deletionRefusal(const QString &codigo) const;

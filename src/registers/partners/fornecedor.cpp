@@ -3,9 +3,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "platform/db/dialect.h"
 #include "platform/db/error.h"
-#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/text/text.h"
@@ -18,6 +16,7 @@
 #include "registers/lookups/tfrmxloc_cidade.h"
 #include "registers/partners/fornecedor_compras.h"
 #include "registers/partners/fornecedorcadastro.h"
+#include "registers/partners/suppliermovements.h"
 #include "registers/partners/xloc_fornecedor.h"
 #include "registers/places/states.h"
 
@@ -756,12 +755,7 @@ void Tfrmfornecedor::carregarMovimento()
     const QString codigo = codigoAtual();
     limparNota();
     m_ltotal->setText(text::formatFloat(kSupplierMoney, m_cadastro->totalEntradas(codigo)));
-    m_qrnotas->close();
-    m_qrnotas->setSql(QStringLiteral("select codigo, numero, data_lancamento, total_nota "
-                                     "from c000087 where codfornecedor = :cod "
-                                     "order by data_lancamento, numero"));
-    m_qrnotas->setParam(QStringLiteral("cod"), codigo);
-    m_qrnotas->open();
+    SupplierMovements(m_modulo.Conexao).openInvoices(*m_qrnotas, codigo);
 
     const QList<QDate> meses = FornecedorCadastro::meses(today());
     const QList<double> somas = m_cadastro->comprasMensais(codigo, today());
@@ -786,28 +780,14 @@ void Tfrmfornecedor::mostrarNota(int row)
     const QString numero = cell("NUMERO");
     const QString fornecedor = codigoAtual();
     try {
-        m_qritens->close();
-        m_qritens->setSql(QStringLiteral("select codproduto, produto, un_compra, qtde, unitario, "
-                                         "total from c000088 where codnota = :nota "
-                                         "order by codigo"));
-        m_qritens->setParam(QStringLiteral("nota"), nota);
-        m_qritens->open();
+        const SupplierMovements movements(m_modulo.Conexao);
+        movements.openInvoiceItems(*m_qritens, nota);
         m_gprodutos->setTitle(QStringLiteral("PRODUTOS COMPRADOS [NOTA FISCAL: ") + numero
                               + QStringLiteral("]"));
-        const QString parcelas = QStringLiteral(
-            "select codigo, situacao, data_vencimento, data_pagamento, codconta, valor, "
-            "valorpago, documento, historico, notafiscal from c000046 where codnota = :nota "
-            "and codfornecedor = :cod and situacao = %1 order by %2, codigo");
-        for (auto *ds : {m_qrapagar.get(), m_qrpagas.get()}) {
-            const bool abertas = ds == m_qrapagar.get();
-            ds->close();
-            ds->setSql(parcelas.arg(abertas ? 1 : 2)
-                           .arg(abertas ? QStringLiteral("data_vencimento")
-                                        : QStringLiteral("data_pagamento")));
-            ds->setParam(QStringLiteral("nota"), nota);
-            ds->setParam(QStringLiteral("cod"), fornecedor);
-            ds->open();
-        }
+        movements.openInstalments(*m_qrapagar, SupplierMovements::Instalments::Open, nota,
+                                  fornecedor);
+        movements.openInstalments(*m_qrpagas, SupplierMovements::Instalments::Paid, nota,
+                                  fornecedor);
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
         return;
@@ -820,20 +800,8 @@ void Tfrmfornecedor::mostrarNota(int row)
 
 void Tfrmfornecedor::carregarGrade()
 {
-    db::Dataset &codigos = m_modulo.dataset(QStringLiteral("qrfornecedor_codigo"));
-    codigos.close();
-    const QString produto = db::Dialect(m_modulo.Conexao)
-                                .firstRows(QStringLiteral("select p.produto from c000025 p "
-                                                          "where p.codigo = f.codproduto"),
-                                           1);
-    codigos.setSql(QStringLiteral("select f.codfornecedor, f.codigo, f.codproduto, f.preco, "
-                                  "(%1) as produto "
-                                  "from fornecedor_codigo f where f.codfornecedor = :cod "
-                                  "order by f.codigo")
-                       .arg(produto));
-    codigos.clearParams();
-    codigos.setParam(QStringLiteral("cod"), codigoAtual());
-    codigos.open();
+    SupplierMovements(m_modulo.Conexao)
+        .openProductCodes(m_modulo.dataset(QStringLiteral("qrfornecedor_codigo")), codigoAtual());
 }
 
 void Tfrmfornecedor::filtrarSugestao()
@@ -842,20 +810,8 @@ void Tfrmfornecedor::filtrarSugestao()
     const QDate fim = m_edata_final->date();
     m_ldias->setText(QString::number(inicio.daysTo(fim)));
     try {
-        m_qrsugestao->close();
-        // Sales of each product in the period, both days included, as one sum per row.
-        m_qrsugestao->setSql(QStringLiteral(
-            "select p.codigo, p.codbarra, p.produto, p.unidade, p.codfornecedor, "
-            "e.estoque_atual, coalesce((select sum(m.qtde) from c000032 m "
-            "where m.codproduto = p.codigo and m.movimento = 2 and m.data >= :inicio "
-            "and m.data < :fim), 0) as vendas "
-            "from c000025 p join c000100 e on e.codproduto = p.codigo "
-            "where p.situacao = 0 and p.codfornecedor = :cod "
-            "order by p.codfornecedor, p.produto"));
-        m_qrsugestao->setParam(QStringLiteral("inicio"), QDateTime(inicio, QTime(0, 0)));
-        m_qrsugestao->setParam(QStringLiteral("fim"), QDateTime(fim.addDays(1), QTime(0, 0)));
-        m_qrsugestao->setParam(QStringLiteral("cod"), codigoAtual());
-        m_qrsugestao->open();
+        SupplierMovements(m_modulo.Conexao)
+            .openSuggestion(*m_qrsugestao, codigoAtual(), inicio, fim);
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
     }

@@ -7,6 +7,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/focuscolor.h"
+#include "registers/partners/suppliermovements.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -180,28 +181,10 @@ void Tfrmfornecedor_compras::filtrar()
     const QString numero = numeroNota(m_enumero->text());
     if (!m_enumero->text().isEmpty())
         m_enumero->setText(numero);
-    QString sql = QStringLiteral(
-        "select i.codproduto, i.produto, p.unidade, i.notafiscal, i.data, i.qtde, i.unitario, "
-        "p.estoque, i.precocusto, i.precovenda, i.codnota, n.numero "
-        "from c000088 i join c000087 n on n.codigo = i.codnota "
-        "join c000025 p on p.codigo = i.codproduto "
-        "where n.codfornecedor = :cod and i.data >= :inicio and i.data < :fim");
-    const bool umaNota = !numero.isEmpty() && numero != QLatin1String("000000");
-    if (umaNota)
-        sql += QStringLiteral(" and n.numero = :numero");
-    sql += QStringLiteral(" order by i.data, i.produto");
     try {
-        m_qritens->close();
-        m_qritens->clearParams();
-        m_qritens->setSql(sql);
-        m_qritens->setParam(QStringLiteral("cod"), m_codigo);
-        m_qritens->setParam(QStringLiteral("inicio"),
-                            QDateTime(m_edata_inicio->date(), QTime(0, 0)));
-        m_qritens->setParam(QStringLiteral("fim"),
-                            QDateTime(m_edata_final->date().addDays(1), QTime(0, 0)));
-        if (umaNota)
-            m_qritens->setParam(QStringLiteral("numero"), numero);
-        m_qritens->open();
+        SupplierMovements(m_modulo.Conexao)
+            .openPurchases(*m_qritens, m_codigo, m_edata_inicio->date(), m_edata_final->date(),
+                           numero);
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
     }

@@ -426,7 +426,10 @@ bool Tfrmfuncionario::storeSalary()
         return true;
     try {
         dataset().field(QStringLiteral("SALARIO")).setAsString(text);
-    } catch (const db::Error &) {
+    } catch (const db::Error &error) {
+        // What is no amount is refused, never saved as the salary stored before.
+        dialogs::warning(QStringLiteral("Atenção"), error.text());
+        m_esalario->setFocus(Qt::OtherFocusReason);
         return false;
     }
     return true;
@@ -453,7 +456,8 @@ void Tfrmfuncionario::showPassword()
 
 bool Tfrmfuncionario::validate()
 {
-    storeSalary();
+    if (!storeSalary())
+        return false;
     // The password field's exit rule runs before the save.
     if (m_senhaAberta)
         sairSenha();

@@ -3,7 +3,6 @@
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
-#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
@@ -31,8 +30,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -164,9 +161,9 @@ QLineEdit *TfrmOS_Auto::amountView(QWidget *parent, const QString &name, const Q
     return edit;
 }
 
-bool TfrmOS_Auto::codeFound(const QString &sql, const QString &code)
+bool TfrmOS_Auto::codeFound(OsRegister which, const QString &code)
 {
-    return codeFoundOrSaid(m_services.modulo.Conexao, sql, code);
+    return codeFoundOrSaid(m_services.modulo.Conexao, which, code);
 }
 
 void TfrmOS_Auto::buildHeader(QWidget *parent)
@@ -179,7 +176,7 @@ void TfrmOS_Auto::buildHeader(QWidget *parent)
                                         QStringLiteral("CODATENDENTE"));
     atendente->setFinder([this](const QString &code) {
         m_set->setValue(QStringLiteral("CODATENDENTE"), code);
-        return codeFound(QStringLiteral("select count(*) from c000008 where codigo = ?"), code);
+        return codeFound(OsRegister::Employee, code);
     });
     atendente->setLookUp([this] {
         db::Dataset &funcionarios = m_services.modulo.dataset(QStringLiteral("qrfunci"));
@@ -208,7 +205,7 @@ void TfrmOS_Auto::buildHeader(QWidget *parent)
                                       QStringLiteral("CODCLIENTE"));
     cliente->setFinder([this](const QString &code) {
         m_set->setValue(QStringLiteral("CODCLIENTE"), code);
-        return codeFound(QStringLiteral("select count(*) from c000007 where codigo = ?"), code);
+        return codeFound(OsRegister::Customer, code);
     });
     auto chosen = [this] {
         if (m_set->text(QStringLiteral("SOLICITANTE")).isEmpty())
@@ -344,9 +341,7 @@ QWidget *TfrmOS_Auto::buildLaudo()
                                       QStringLiteral("DETECTADO_CODTECNICO"));
     tecnico->setFinder([this](const QString &code) {
         m_set->setValue(QStringLiteral("DETECTADO_CODTECNICO"), code);
-        return codeFound(QStringLiteral("select count(*) from c000008 where codigo = ? and "
-                                        "situacao = 1 and f_tecnico = 1"),
-                         code);
+        return codeFound(OsRegister::Technician, code);
     });
     connect(tecnico, &ui::CodeField::found, this, [this] {
         m_set->refreshLookups(m_services.modulo.Conexao);
@@ -357,7 +352,7 @@ QWidget *TfrmOS_Auto::buildLaudo()
     ui::CodeField *setor = codeEdit(page, QStringLiteral("esetor"), QStringLiteral("CODSETOR"));
     setor->setFinder([this](const QString &code) {
         m_set->setValue(QStringLiteral("CODSETOR"), code);
-        return codeFound(QStringLiteral("select count(*) from c000052 where codigo = ?"), code);
+        return codeFound(OsRegister::Sector, code);
     });
     grid->addWidget(setor, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Defeitos Detectados"), page), 2, 0, 1, 2);
@@ -497,17 +492,8 @@ void TfrmOS_Auto::carregarVeiculos()
 {
     m_vehicles.clear();
     try {
-        QSqlQuery rows = db::exec(m_services.modulo.Conexao,
-                                  QStringLiteral("select * from c000063 where codcliente = ? "
-                                                 "order by veiculo"),
-                                  {m_set->customer()});
-        while (rows.next()) {
-            QVariantMap row;
-            const QSqlRecord record = rows.record();
-            for (int i = 0; i < record.count(); ++i)
-                row.insert(record.fieldName(i).toUpper(), rows.value(i));
-            m_vehicles.append(row);
-        }
+        m_vehicles
+            = ServiceOrderReads(m_services.modulo.Conexao).customerVehicles(m_set->customer());
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
     }

@@ -7,6 +7,7 @@
 // it. Cancelling or closing the window discards what was not written.
 
 #include "serviceorders/order/osworkingset.h"
+#include "serviceorders/order/serviceorderreads.h"
 
 #include <QDialog>
 #include <QHash>
@@ -125,7 +126,7 @@ private:
     ui::CodeField *codeEdit(QWidget *parent, const QString &name, const QString &column);
     QPlainTextEdit *memo(QWidget *parent, const QString &name, const QString &column);
     QLineEdit *amountView(QWidget *parent, const QString &name, const QString &column);
-    bool codeFound(const QString &sql, const QString &code);
+    bool codeFound(OsRegister which, const QString &code);
     void showRow();
     void showServices();
     void showProducts();

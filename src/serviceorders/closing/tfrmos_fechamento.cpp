@@ -56,7 +56,7 @@ OsClosingTarget targetOf(Tfrmos &order)
     try {
         target.periodDays = order.bdias() ? int(ui::boxNumber(order.bdias())) : 0;
     } catch (const kd::Error &) {
-        target.periodDays = 0;
+        target.periodDays = 0; // refused by the box itself when it was left
     }
     return target;
 }

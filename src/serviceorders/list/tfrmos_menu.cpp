@@ -424,8 +424,10 @@ void TfrmOs_menu::alterar()
     auto stored = [&] {
         try {
             return OsWorkingSet::read(c, row.codigo).row();
+        } catch (const db::Error &) {
+            throw; // a failed read is reported, never taken for a deleted order
         } catch (const Error &) {
-            return QVariantMap();
+            return QVariantMap(); // deleted meanwhile: nothing stored to compare
         }
     };
     const QVariantMap before = stored();

@@ -76,9 +76,9 @@ bool editServiceCell(db::Connection &connection, OsService &service, ServiceCell
     return true;
 }
 
-bool codeFoundOrSaid(db::Connection &connection, const QString &sql, const QString &code)
+bool codeFoundOrSaid(db::Connection &connection, OsRegister which, const QString &code)
 {
-    const bool found = db::scalar(connection, sql, {code}).toInt() > 0;
+    const bool found = ServiceOrderReads(connection).exists(which, code);
     if (!found)
         dialogs::warning(QStringLiteral("Erro"), QStringLiteral("Registro não encontrado!!"));
     return found;

@@ -6,6 +6,7 @@
 // Tab. Each shows its own message and answers whether the form may go on.
 
 #include "serviceorders/order/osworkingset.h"
+#include "serviceorders/order/serviceorderreads.h"
 
 #include <QString>
 
@@ -37,8 +38,8 @@ enum class ServiceCell { Valor, Complemento, Tecnico };
 bool editServiceCell(db::Connection &connection, OsService &service, ServiceCell cell,
                      const QString &typed);
 
-// "Registro não encontrado!!" when the count statement finds nothing.
-bool codeFoundOrSaid(db::Connection &connection, const QString &sql, const QString &code);
+// Whether the register holds the code; "Registro não encontrado!!" when not.
+bool codeFoundOrSaid(db::Connection &connection, OsRegister which, const QString &code);
 
 // The attendant and the customer a save needs.
 bool hasAttendantAndCustomer(const OsWorkingSet &set);

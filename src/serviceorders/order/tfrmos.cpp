@@ -2,9 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
-#include "platform/db/dialect.h"
 #include "platform/db/error.h"
-#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
@@ -21,6 +19,7 @@
 #include "sales/counter/tfrmvenda_serial.h"
 #include "serviceorders/order/osformparts.h"
 #include "serviceorders/order/oswriter.h"
+#include "serviceorders/order/serviceorderreads.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,8 +35,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTime>
@@ -52,21 +49,6 @@ const QString kAtencao = QStringLiteral("Atenção");
 QString money(double value)
 {
     return text::formatFloat(QStringLiteral("#,##0.00"), value);
-}
-
-QList<QVariantMap> rowsOf(db::Connection &connection, const QString &sql,
-                          const QVariantList &params)
-{
-    QList<QVariantMap> rows;
-    QSqlQuery query = db::exec(connection, sql, params);
-    while (query.next()) {
-        QVariantMap row;
-        const QSqlRecord record = query.record();
-        for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i).toUpper(), query.value(i));
-        rows.append(row);
-    }
-    return rows;
 }
 
 enum ServiceColumn { SvCodigo, SvServico, SvComplemento, SvValor, SvTecnico, SvColumns };
@@ -272,7 +254,7 @@ void Tfrmos::buildHeader(QWidget *parent)
     m_ecliente = codeEdit(parent, QStringLiteral("ecliente"), QStringLiteral("CODCLIENTE"));
     m_ecliente->setFinder([this](const QString &code) {
         m_set.setValue(QStringLiteral("CODCLIENTE"), code);
-        return codeFound(QStringLiteral("select count(*) from c000007 where codigo = ?"), code);
+        return codeFound(OsRegister::Customer, code);
     });
     m_ecliente->setLookUp([this] { chooseCustomer(); });
     connect(m_ecliente, &ui::CodeField::found, this, [this] { customerChosen(); });
@@ -289,12 +271,10 @@ void Tfrmos::buildHeader(QWidget *parent)
     marca->setObjectName(QStringLiteral("combomarca"));
     marca->setEditable(true);
     try {
-        QSqlQuery brands = db::exec(modulo.Conexao,
-                                    QStringLiteral("select nome from c000019 order by nome"));
-        while (brands.next())
-            marca->addItem(brands.value(0).toString());
-    } catch (const db::Error &) {
-        // No brands to offer: the brand is typed.
+        marca->addItems(ServiceOrderReads(modulo.Conexao).brands());
+    } catch (const db::Error &error) {
+        // The brand is still typed; the user learns why none is offered.
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
     connect(marca, &QComboBox::currentTextChanged, this,
             [this](const QString &text) { m_set.setValue(QStringLiteral("MARCA"), text); });
@@ -347,13 +327,7 @@ void Tfrmos::buildHeader(QWidget *parent)
     });
     // Leaving the serial tests for a periodic maintenance of this equipment.
     connect(serial, &QLineEdit::editingFinished, this, [this] {
-        const QVariant found = db::scalar(
-            m_services.modulo.Conexao,
-            QStringLiteral("select count(*) from servicos_periodicos where codcliente = ? and "
-                           "marca = ? and modelo = ? and serie = ?"),
-            {m_set.customer(), m_set.text(QStringLiteral("MARCA")),
-             m_set.text(QStringLiteral("MODELO")), m_set.text(QStringLiteral("SERIAL"))});
-        if (found.toInt() > 0)
+        if (periodicDays())
             m_bperiodico->setText(QStringLiteral("S"));
     });
 
@@ -393,9 +367,7 @@ QWidget *Tfrmos::buildLaudo()
                                       QStringLiteral("DETECTADO_CODTECNICO"));
     tecnico->setFinder([this](const QString &code) {
         m_set.setValue(QStringLiteral("DETECTADO_CODTECNICO"), code);
-        return codeFound(QStringLiteral("select count(*) from c000008 where codigo = "
-                                        "? and situacao = 1 and f_tecnico = 1"),
-                         code);
+        return codeFound(OsRegister::Technician, code);
     });
     tecnico->setLookUp([this] {
         const QString code = chooseTechnician(QString());
@@ -408,14 +380,12 @@ QWidget *Tfrmos::buildLaudo()
     ui::CodeField *setor = codeEdit(page, QStringLiteral("esetor"), QStringLiteral("CODSETOR"));
     setor->setFinder([this](const QString &code) {
         m_set.setValue(QStringLiteral("CODSETOR"), code);
-        return codeFound(QStringLiteral("select count(*) from c000052 where codigo = ?"), code);
+        return codeFound(OsRegister::Sector, code);
     });
     setor->setLookUp([this] {
         frame::Tfrmmodulo &modulo = m_services.modulo;
         db::Dataset &setores = modulo.dataset(QStringLiteral("qrsetor"));
-        setores.close();
-        setores.setSql(QStringLiteral("select * from c000052 order by setor"));
-        setores.open();
+        ServiceOrderReads::openSectors(setores);
         lookups::Tfrmloc_setor look(modulo, this);
         look.exec();
         if (!setores.isEmpty())
@@ -476,9 +446,16 @@ void Tfrmos::addTotals(QHBoxLayout *bar, QWidget *page, const QString &kind)
                              column + QStringLiteral("_TOTAL"), QString(), true));
 }
 
-bool Tfrmos::codeFound(const QString &sql, const QString &code)
+bool Tfrmos::codeFound(OsRegister which, const QString &code)
 {
-    return codeFoundOrSaid(m_services.modulo.Conexao, sql, code);
+    return codeFoundOrSaid(m_services.modulo.Conexao, which, code);
+}
+
+std::optional<int> Tfrmos::periodicDays() const
+{
+    return ServiceOrderReads(m_services.modulo.Conexao)
+        .periodicDays(m_set.customer(), m_set.text(QStringLiteral("MARCA")),
+                      m_set.text(QStringLiteral("MODELO")), m_set.text(QStringLiteral("SERIAL")));
 }
 
 QWidget *Tfrmos::buildServicos()
@@ -511,12 +488,10 @@ QWidget *Tfrmos::buildServicos()
     byName->setEditable(true);
     byName->setMinimumWidth(240);
     try {
-        QSqlQuery names = db::exec(m_services.modulo.Conexao,
-                                   QStringLiteral("select servico from c000011 order by servico"));
-        while (names.next())
-            byName->addItem(names.value(0).toString());
-    } catch (const db::Error &) {
-        // Chosen by code only.
+        byName->addItems(ServiceOrderReads(m_services.modulo.Conexao).serviceNames());
+    } catch (const db::Error &error) {
+        // Chosen by code only; the user learns why no name is offered.
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
     byName->setCurrentIndex(-1);
     connect(byName->lineEdit(), &QLineEdit::returnPressed, this, [this, byName] {
@@ -588,7 +563,7 @@ QWidget *Tfrmos::buildDeslocamento()
                                       QStringLiteral("CODVEICULO"));
     veiculo->setFinder([this](const QString &code) {
         m_set.setValue(QStringLiteral("CODVEICULO"), code);
-        return codeFound(QStringLiteral("select count(*) from c000054 where codigo = ?"), code);
+        return codeFound(OsRegister::Vehicle, code);
     });
     veiculo->setLookUp([this] {
         if (m_services.forms)
@@ -634,24 +609,20 @@ QWidget *Tfrmos::buildTerceiros()
     empresa->setFinder([this](const QString &code) {
         m_set.setValue(QStringLiteral("CODTERCEIRO"), code);
         // By code, the firms that take technical work.
-        QSqlQuery firm = db::exec(m_services.modulo.Conexao,
-                                  QStringLiteral("select contato1 from c000009 where codigo = ? "
-                                                 "and assistencia_tecnica = 1"),
-                                  {code});
-        if (!firm.next()) {
+        const std::optional<QString> contact
+            = ServiceOrderReads(m_services.modulo.Conexao).outsourcedContact(code);
+        if (!contact) {
             dialogs::warning(QStringLiteral("Erro"), QStringLiteral("Registro não encontrado!!"));
             return false;
         }
-        m_set.setValue(QStringLiteral("TERCEIRO_CONTATO"), firm.value(0).toString());
+        m_set.setValue(QStringLiteral("TERCEIRO_CONTATO"), *contact);
         showRow();
         return true;
     });
     empresa->setLookUp([this] {
         frame::Tfrmmodulo &modulo = m_services.modulo;
         db::Dataset &fornecedores = modulo.dataset(QStringLiteral("qrfornecedor"));
-        fornecedores.close();
-        fornecedores.setSql(QStringLiteral("select * from c000009 order by nome"));
-        fornecedores.open();
+        ServiceOrderReads::openFirms(fornecedores);
         lookups::TfrmLoc_fornecedor look(modulo, this);
         look.setWindowTitle(QStringLiteral("Localizar Empresa (Tercerizada)"));
         look.exec();
@@ -693,16 +664,9 @@ bool Tfrmos::prepare()
         openActiveEmployees();
         m_set.refreshLookups(modulo.Conexao);
         // Periodic maintenance of this equipment.
-        QSqlQuery periodic = db::exec(
-            modulo.Conexao,
-            QStringLiteral(
-                "select periodo from servicos_periodicos where codcliente = ? and marca "
-                "= ? and modelo = ? and serie = ?"),
-            {m_set.customer(), m_set.text(QStringLiteral("MARCA")),
-             m_set.text(QStringLiteral("MODELO")), m_set.text(QStringLiteral("SERIAL"))});
-        if (periodic.next()) {
+        if (const std::optional<int> days = periodicDays()) {
             m_bperiodico->setText(QStringLiteral("S"));
-            m_bdias->setText(QString::number(periodic.value(0).toInt()));
+            m_bdias->setText(QString::number(*days));
         }
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
@@ -721,10 +685,7 @@ bool Tfrmos::prepare()
 
 void Tfrmos::openActiveEmployees()
 {
-    db::Dataset &funcionarios = m_services.modulo.dataset(QStringLiteral("qrfunci"));
-    funcionarios.close();
-    funcionarios.setSql(QStringLiteral("select * from c000008 where situacao = 1 order by nome"));
-    funcionarios.open();
+    ServiceOrderReads::openActiveEmployees(m_services.modulo.dataset(QStringLiteral("qrfunci")));
 }
 
 void Tfrmos::showEvent(QShowEvent *event)
@@ -870,19 +831,14 @@ bool Tfrmos::incluirServico(const QString &code)
 
 bool Tfrmos::incluirServicoPorNome(const QString &name)
 {
-    const QVariant code = db::scalar(
-        m_services.modulo.Conexao,
-        db::Dialect(m_services.modulo.Conexao)
-            .firstRows(QStringLiteral("select codigo from c000011 where "
-                                      "upper(servico) = upper(?) order by codigo"),
-                       1),
-        {name.trimmed()});
-    if (code.isNull()) {
+    const std::optional<QString> code
+        = ServiceOrderReads(m_services.modulo.Conexao).serviceCodeByName(name);
+    if (!code) {
         dialogs::message(dialogs::Icon::Warning, kAtencao,
                          QStringLiteral("Serviço não encontrado!"));
         return false;
     }
-    return incluirServico(code.toString());
+    return incluirServico(*code);
 }
 
 QString Tfrmos::chooseTechnician(const QString &caption)
@@ -890,10 +846,7 @@ QString Tfrmos::chooseTechnician(const QString &caption)
     // The technicians only while choosing, then every active employee again.
     frame::Tfrmmodulo &modulo = m_services.modulo;
     db::Dataset &funcionarios = modulo.dataset(QStringLiteral("qrfunci"));
-    funcionarios.close();
-    funcionarios.setSql(QStringLiteral("select * from c000008 where situacao = 1 and "
-                                       "f_tecnico = 1 order by nome"));
-    funcionarios.open();
+    ServiceOrderReads::openTechnicians(funcionarios);
     lookups::Tfrmloc_funci look(modulo, this);
     if (!caption.isEmpty())
         look.setWindowTitle(caption);
@@ -955,15 +908,14 @@ void Tfrmos::incluirProduto()
 
 bool Tfrmos::adicionarProduto(const QString &code, double quantity)
 {
-    db::Connection &connection = m_services.modulo.Conexao;
-    const QList<QVariantMap> products = rowsOf(
-        connection, QStringLiteral("select * from c000025 where codigo = ?"), {code});
-    if (products.isEmpty()) {
+    const ServiceOrderReads reads(m_services.modulo.Conexao);
+    const std::optional<QVariantMap> found = reads.product(code);
+    if (!found) {
         dialogs::message(dialogs::Icon::Warning, kAtencao,
                          QStringLiteral("Produto não encontrado!"));
         return false;
     }
-    const QVariantMap &product = products.first();
+    const QVariantMap &product = *found;
     OsProductLine line;
     line.codproduto = product.value(QStringLiteral("CODIGO")).toString();
     line.produto = product.value(QStringLiteral("PRODUTO")).toString();
@@ -973,11 +925,7 @@ bool Tfrmos::adicionarProduto(const QString &code, double quantity)
     line.unitario = product.value(QStringLiteral("PRECOVENDA")).toDouble();
     line.qtde = quantity;
     if (product.value(QStringLiteral("USA_SERIAL")).toInt() == 1) {
-        QList<QVariantMap> serials = rowsOf(
-            connection,
-            QStringLiteral("select * from c000022 where codproduto = ? and situacao = 1 order by "
-                           "codigo"),
-            {line.codproduto});
+        QList<QVariantMap> serials = reads.freeSerials(line.codproduto);
         // A serial already on a line of this order is not offered again.
         serials.erase(std::remove_if(serials.begin(), serials.end(),
                                      [&](const QVariantMap &s) {
@@ -1002,10 +950,7 @@ bool Tfrmos::adicionarProduto(const QString &code, double quantity)
         // One serial is one piece.
         line.qtde = 1.0;
     } else if (product.value(QStringLiteral("USA_GRADE")).toInt() == 1) {
-        const QList<QVariantMap> cells = rowsOf(
-            connection,
-            QStringLiteral("select * from c000021 where codproduto = ? order by codigo"),
-            {line.codproduto});
+        const QList<QVariantMap> cells = reads.gridCells(line.codproduto);
         if (cells.isEmpty()) {
             dialogs::message(
                 dialogs::Icon::Warning, kAtencao,

@@ -7,6 +7,7 @@
 // ("Tfrmos_fechamento", by class name), which writes it. Cancelling or closing discards.
 
 #include "serviceorders/order/osworkingset.h"
+#include "serviceorders/order/serviceorderreads.h"
 
 #include <QDialog>
 #include <QHash>
@@ -149,8 +150,10 @@ private:
     QPlainTextEdit *memo(QWidget *parent, const QString &name, const QString &column);
     // The page's "Subtotal:", "Desconto:" and "Total:" of kind ("servico", "produto").
     void addTotals(QHBoxLayout *bar, QWidget *page, const QString &kind);
-    // Whether the count statement finds the code; "Registro não encontrado!!" when not.
-    bool codeFound(const QString &sql, const QString &code);
+    // Whether the register holds the code; "Registro não encontrado!!" when not.
+    bool codeFound(OsRegister which, const QString &code);
+    // The period of the periodic maintenance of the order's equipment, if it has one.
+    std::optional<int> periodicDays() const;
     void openActiveEmployees();
     // The look-up over the active technicians; the code of the row it was left on (empty
     // with no technician), every active employee listed again afterwards.

@@ -218,7 +218,9 @@ bool Tfrmos_impressao::runTemplate()
         if (!modulo.qremitente->isOpen()) {
             try {
                 modulo.qremitente->open();
-            } catch (const db::Error &) {
+            } catch (const db::Error &error) {
+                // Printed without the issuer's lines; the user learns why.
+                dialogs::error(QStringLiteral("Erro"), error.text());
             }
         }
         issuer = std::make_unique<report::DatasetSource>(*modulo.qremitente);

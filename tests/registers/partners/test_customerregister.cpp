@@ -87,6 +87,52 @@ TEST_F(CustomerRegisterTest, CheckAnswersTheFirstProblemAndTheFieldToFocus)
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000007")).toInt(), 0);
 }
 
+TEST_F(CustomerRegisterTest, StoreChoicesWritesKindStateAndBirthDateIntoTheRow)
+{
+    const struct
+    {
+        const char *name;
+        int pessoa;
+        int situacao;
+        const char *nascimento;
+        int tipo;
+        int situacaoStored;
+        const char *nascimentoStored;
+        QDate dtNasc; // invalid: none
+    } cases[] = {
+        {"company, first state, a date", 1, 0, "15/08/1990", 2, 1, "15/08/1990",
+         QDate(1990, 8, 15)},
+        {"person, nothing typed", 0, 2, "", 1, 3, "  /  /    ", QDate()},
+        {"the empty mask", 0, 4, "  /  /    ", 1, 5, "  /  /    ", QDate()},
+        {"no choice, no date", -1, -1, "31/02/2000", 0, 0, "31/02/2000", QDate()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        startCustomer(QStringLiteral("ANA"));
+        kd::db::Dataset &row = *m_modulo->qrcliente;
+        // A date left from before is not kept when the text is none.
+        row.field(QStringLiteral("DT_NASC")).setValue(QDateTime(QDate(1980, 1, 1), QTime()));
+        CustomerRegister::storeChoices(row, c.pessoa, c.situacao,
+                                       QString::fromLatin1(c.nascimento));
+        EXPECT_EQ(row.field(QStringLiteral("TIPO")).asInt(), c.tipo);
+        EXPECT_EQ(row.field(QStringLiteral("SITUACAO")).asInt(), c.situacaoStored);
+        EXPECT_EQ(row.field(QStringLiteral("NASCIMENTO")).asString(),
+                  QString::fromLatin1(c.nascimentoStored));
+        EXPECT_EQ(row.field(QStringLiteral("DT_NASC")).asDate(), c.dtNasc);
+        EXPECT_EQ(row.field(QStringLiteral("DT_NASC")).isNull(), !c.dtNasc.isValid());
+        row.cancel();
+    }
+}
+
+TEST_F(CustomerRegisterTest, AnUnreadableConfigurationIsReportedNotTakenAsNoInterest)
+{
+    CustomerRegister customer(*m_modulo, *m_services);
+    sql(QStringLiteral("update c000001 set contasreceber_taxajuros = 2"));
+    EXPECT_DOUBLE_EQ(customer.settings().juros.taxaJuros, 2);
+    sql(QStringLiteral("alter table c000001 drop contasreceber_multa"));
+    EXPECT_THROW(customer.settings(), kd::db::Error);
+}
+
 TEST_F(CustomerRegisterTest, SaveWritesTheRowItsEntriesBuyersAndPicturesInOneUnit)
 {
     CustomerRegister customer(*m_modulo, *m_services);

@@ -297,6 +297,22 @@ TEST_F(FuncionarioTest, SalaryShowsAsCurrencyWhileBrowsingAndIsTypedWithOrWithou
     EXPECT_EQ(child(QStringLiteral("esalario"))->text(), QStringLiteral("R$ 2.000,50"));
 }
 
+TEST_F(FuncionarioTest, ASalaryThatIsNoAmountStopsTheSaveInsteadOfKeepingTheOldOne)
+{
+    sql(QStringLiteral("insert into c000008 (codigo, nome, salario, situacao) values "
+                       "('000001', 'ANA', 1234.56, 1)"));
+    open();
+    click(QStringLiteral("balterar"));
+    type(QStringLiteral("esalario"), QStringLiteral("abc"));
+    m_script.answer(Button::Ok);
+    click(QStringLiteral("bgravar"));
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text,
+              QStringLiteral("O valor digitado em \"SALARIO\" não é válido: \"abc\"!"));
+    EXPECT_TRUE(m_window->isEditing());
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select salario from c000008")).toDouble(), 1234.56);
+}
+
 TEST_F(FuncionarioTest, DismissalDateShowsWhileBrowsingOnlyForDismissedEmployees)
 {
     sql(QStringLiteral("insert into c000008 (codigo, nome, situacao) values ('000001', 'ANA', "

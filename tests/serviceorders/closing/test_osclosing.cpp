@@ -118,7 +118,7 @@ TEST_F(ClosingTest, InstalmentPlansKeepTheirInterestAndPutTheCentsOnTheLast)
     EXPECT_EQ(m_script.calls().last().text, Tfrmos_contasreceber::mismatchText());
     EXPECT_FALSE(plan.parcelasConfirmadas());
 
-    for (const char *name : {"NAO EXISTE", "VAZIA"})
+    for (int i = 0; i < 2; ++i)
         m_script.answer(Button::Ok);
     EXPECT_FALSE(plan.escolherCondicao(QStringLiteral("NAO EXISTE")));
     EXPECT_FALSE(plan.escolherCondicao(QStringLiteral("VAZIA")));

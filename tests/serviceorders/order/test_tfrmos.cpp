@@ -114,8 +114,9 @@ TEST_F(TfrmosTest, AServiceValueIsReadAloneAndARefusalNamesItsBoxAndSavesNothing
             m_script.answer(Button::Ok);
         form->gridservico()->item(0, 3)->setText(QString::fromLatin1(c.typed));
         QCoreApplication::processEvents();
-        if (c.refused)
+        if (c.refused) {
             EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("Valor")));
+        }
         EXPECT_DOUBLE_EQ(m_set->money(QStringLiteral("SERVICO_SUBTOTAL")),
                          c.refused ? 80 : c.value);
     }
