@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <utility>
 
 namespace kd::testing {
 
@@ -13,6 +14,7 @@ double cents(double amount)
     return std::round(amount * 100.0) / 100.0;
 }
 
+// "001", "002"…: the item numbers kept as text.
 QString numbered(qsizetype n)
 {
     return QString::number(n).rightJustified(3, u'0');
@@ -22,12 +24,18 @@ QString numbered(qsizetype n)
 
 namespace detail {
 
-DocumentCore::DocumentCore(db::Connection &connection, const QString &headerTable,
-                           const QString &code)
+DocumentCore::DocumentCore(db::Connection &connection, DocumentKind kind, const QString &code)
     : m_connection(connection)
+    , m_kind(std::move(kind))
     , m_code(code)
-    , m_header(headerTable)
+    , m_header(m_kind.header)
 {
+    m_header.set(QStringLiteral("CODIGO"), code);
+}
+
+Row DocumentCore::newItem() const
+{
+    return Row(m_kind.items).set(m_kind.itemKey, m_code);
 }
 
 void DocumentCore::insert() const
@@ -36,40 +44,32 @@ void DocumentCore::insert() const
     if (!m_items.isEmpty()) {
         double sum = 0;
         for (const Row &item : m_items)
-            sum += item.value(m_itemTotal).toDouble();
-        for (const QString &column : m_headerTotals)
+            sum += item.value(m_kind.itemTotal).toDouble();
+        for (const QString &column : m_kind.headerTotals)
             if (!header.value(column).isValid())
                 header.set(column, cents(sum));
     }
     header.insert(m_connection);
     for (const Row &item : m_items)
         item.insert(m_connection);
-    for (const Row &payment : m_payments)
-        payment.insert(m_connection);
+    for (const Row &other : m_others)
+        other.insert(m_connection);
 }
 
 } // namespace detail
 
 InvoiceRows::InvoiceRows(db::Connection &connection, const QString &code)
-    : DocumentRows(connection, QStringLiteral("C000061"), code)
+    : CustomerDocumentRows(connection,
+                           {QStringLiteral("C000061"),
+                            QStringLiteral("C000062"),
+                            QStringLiteral("CODNOTA"),
+                            QStringLiteral("TOTAL"),
+                            {QStringLiteral("VALOR_PRODUTOS"), QStringLiteral("TOTAL_NOTA")}},
+                           code)
 {
-    m_core.m_headerTotals = {QStringLiteral("VALOR_PRODUTOS"), QStringLiteral("TOTAL_NOTA")};
-    m_core.m_itemTotal = QStringLiteral("TOTAL");
-    m_core.m_header.set(QStringLiteral("CODIGO"), code)
-        .set(QStringLiteral("NUMERO"), code)
-        .set(QStringLiteral("DATA"), QDate::currentDate().startOfDay())
+    number(code)
         .set(QStringLiteral("SITUACAO"), 1)
         .set(QStringLiteral("MOVIMENTO"), QStringLiteral("S"));
-}
-
-InvoiceRows &InvoiceRows::customer(const QString &code)
-{
-    return set(QStringLiteral("CODCLIENTE"), code);
-}
-
-InvoiceRows &InvoiceRows::dated(const QDate &day)
-{
-    return set(QStringLiteral("DATA"), day.startOfDay());
 }
 
 InvoiceRows &InvoiceRows::number(const QString &numero)
@@ -89,9 +89,8 @@ InvoiceRows &InvoiceRows::nfeState(int state)
 
 InvoiceRows &InvoiceRows::item(const QString &product, double qtde, double unitario)
 {
-    return add(Row(QStringLiteral("C000062"))
-                   .set(QStringLiteral("CODNOTA"), m_core.m_code)
-                   .set(QStringLiteral("ITEM"), itemCount() + 1)
+    return add(m_core.newItem()
+                   .set(QStringLiteral("ITEM"), nextItem())
                    .set(QStringLiteral("CODPRODUTO"), product)
                    .set(QStringLiteral("QTDE"), qtde)
                    .set(QStringLiteral("UNITARIO"), unitario)
@@ -99,25 +98,17 @@ InvoiceRows &InvoiceRows::item(const QString &product, double qtde, double unita
 }
 
 QuoteRows::QuoteRows(db::Connection &connection, const QString &code)
-    : DocumentRows(connection, QStringLiteral("C000056"), code)
+    : CustomerDocumentRows(connection,
+                           {QStringLiteral("C000056"),
+                            QStringLiteral("C000057"),
+                            QStringLiteral("CODORCAMENTO"),
+                            QStringLiteral("TOTAL"),
+                            {QStringLiteral("SUBTOTAL"), QStringLiteral("TOTAL")}},
+                           code)
 {
-    m_core.m_headerTotals = {QStringLiteral("SUBTOTAL"), QStringLiteral("TOTAL")};
-    m_core.m_itemTotal = QStringLiteral("TOTAL");
-    m_core.m_header.set(QStringLiteral("CODIGO"), code)
-        .set(QStringLiteral("DATA"), QDate::currentDate().startOfDay())
-        .set(QStringLiteral("DESCONTO"), 0)
+    set(QStringLiteral("DESCONTO"), 0)
         .set(QStringLiteral("ACRESCIMO"), 0)
         .set(QStringLiteral("GERA_NF"), 0);
-}
-
-QuoteRows &QuoteRows::customer(const QString &code)
-{
-    return set(QStringLiteral("CODCLIENTE"), code);
-}
-
-QuoteRows &QuoteRows::dated(const QDate &day)
-{
-    return set(QStringLiteral("DATA"), day.startOfDay());
 }
 
 QuoteRows &QuoteRows::seller(const QString &code)
@@ -133,9 +124,8 @@ QuoteRows &QuoteRows::total(double amount)
 QuoteRows &QuoteRows::item(const QString &product, const QString &name, double qtde,
                            double unitario)
 {
-    return add(Row(QStringLiteral("C000057"))
-                   .set(QStringLiteral("CODORCAMENTO"), m_core.m_code)
-                   .set(QStringLiteral("ITEM"), numbered(itemCount() + 1))
+    return add(m_core.newItem()
+                   .set(QStringLiteral("ITEM"), numbered(nextItem()))
                    .set(QStringLiteral("CODPRODUTO"), product)
                    .set(QStringLiteral("PRODUTO"), name)
                    .set(QStringLiteral("UNIDADE"), QStringLiteral("UN"))
@@ -149,36 +139,28 @@ QuoteRows &QuoteRows::item(const QString &product, const QString &name, double q
 
 QuoteRows &QuoteRows::payment(double valor, const QString &tipo, const QDate &due)
 {
-    const qsizetype n = m_core.m_payments.size() + 1;
-    m_core.m_payments.append(Row(QStringLiteral("C000060"))
-                                 .set(QStringLiteral("CODORCAMENTO"), m_core.m_code)
-                                 .set(QStringLiteral("PRESTACAO"), n)
-                                 .set(QStringLiteral("VALOR"), valor)
-                                 .set(QStringLiteral("DOCUMENTO"),
-                                      m_core.m_code + QLatin1Char('/') + QString::number(n))
-                                 .set(QStringLiteral("TIPO"), tipo)
-                                 .set(QStringLiteral("VENCIMENTO"), due.startOfDay()));
+    const qsizetype n = m_core.m_others.size() + 1;
+    m_core.m_others.append(Row(QStringLiteral("C000060"))
+                               .set(QStringLiteral("CODORCAMENTO"), m_core.m_code)
+                               .set(QStringLiteral("PRESTACAO"), n)
+                               .set(QStringLiteral("VALOR"), valor)
+                               .set(QStringLiteral("DOCUMENTO"),
+                                    m_core.m_code + QLatin1Char('/') + QString::number(n))
+                               .set(QStringLiteral("TIPO"), tipo)
+                               .set(QStringLiteral("VENCIMENTO"), due.startOfDay()));
     return *this;
 }
 
 ServiceOrderRows::ServiceOrderRows(db::Connection &connection, const QString &code)
-    : DocumentRows(connection, QStringLiteral("C000051"), code)
+    : CustomerDocumentRows(connection,
+                           {QStringLiteral("C000051"),
+                            QStringLiteral("C000053"),
+                            QStringLiteral("CODOS"),
+                            QStringLiteral("VALOR"),
+                            {QStringLiteral("SERVICO_SUBTOTAL"), QStringLiteral("SERVICO_TOTAL"),
+                             QStringLiteral("SUBTOTAL"), QStringLiteral("TOTAL")}},
+                           code)
 {
-    m_core.m_headerTotals = {QStringLiteral("SERVICO_SUBTOTAL"), QStringLiteral("SERVICO_TOTAL"),
-                             QStringLiteral("SUBTOTAL"), QStringLiteral("TOTAL")};
-    m_core.m_itemTotal = QStringLiteral("VALOR");
-    m_core.m_header.set(QStringLiteral("CODIGO"), code)
-        .set(QStringLiteral("DATA"), QDate::currentDate().startOfDay());
-}
-
-ServiceOrderRows &ServiceOrderRows::customer(const QString &code)
-{
-    return set(QStringLiteral("CODCLIENTE"), code);
-}
-
-ServiceOrderRows &ServiceOrderRows::dated(const QDate &day)
-{
-    return set(QStringLiteral("DATA"), day.startOfDay());
 }
 
 ServiceOrderRows &ServiceOrderRows::attendant(const QString &code)
@@ -193,21 +175,23 @@ ServiceOrderRows &ServiceOrderRows::state(const QString &situacao, int st)
 
 ServiceOrderRows &ServiceOrderRows::service(const QString &code, const QString &name, double valor)
 {
-    return add(Row(QStringLiteral("C000053"))
-                   .set(QStringLiteral("CODOS"), m_core.m_code)
+    return add(m_core.newItem()
                    .set(QStringLiteral("CODSERVICO"), code)
                    .set(QStringLiteral("SERVICO"), name)
                    .set(QStringLiteral("VALOR"), valor));
 }
 
 PurchaseNoteRows::PurchaseNoteRows(db::Connection &connection, const QString &code)
-    : DocumentRows(connection, QStringLiteral("C000087"), code)
+    : DocumentRows(connection,
+                   {QStringLiteral("C000087"),
+                    QStringLiteral("C000088"),
+                    QStringLiteral("CODNOTA"),
+                    QStringLiteral("TOTAL"),
+                    {QStringLiteral("TOTAL_PRODUTOS"), QStringLiteral("TOTAL_NOTA")}},
+                   code)
 {
-    m_core.m_headerTotals = {QStringLiteral("TOTAL_PRODUTOS"), QStringLiteral("TOTAL_NOTA")};
-    m_core.m_itemTotal = QStringLiteral("TOTAL");
     const QDateTime today = QDate::currentDate().startOfDay();
-    m_core.m_header.set(QStringLiteral("CODIGO"), code)
-        .set(QStringLiteral("CODEMPRESA"), QStringLiteral("000001"))
+    set(QStringLiteral("CODEMPRESA"), QStringLiteral("000001"))
         .set(QStringLiteral("MODELO"), QStringLiteral("55"))
         .set(QStringLiteral("DATA_EMISSAO"), today)
         .set(QStringLiteral("DATA_LANCAMENTO"), today);
@@ -231,12 +215,11 @@ PurchaseNoteRows &PurchaseNoteRows::entered(const QDateTime &when)
 
 PurchaseNoteRows &PurchaseNoteRows::item(const QString &product, double qtde, double unitario)
 {
-    const QString n = numbered(itemCount() + 1);
+    const QString n = numbered(nextItem());
     const double total = cents(qtde * unitario);
-    return add(Row(QStringLiteral("C000088"))
+    return add(m_core.newItem()
                    .set(QStringLiteral("CODIGO"), m_core.m_code + n)
                    .set(QStringLiteral("ITEM"), n)
-                   .set(QStringLiteral("CODNOTA"), m_core.m_code)
                    .set(QStringLiteral("CODPRODUTO"), product)
                    .set(QStringLiteral("QTDE"), qtde)
                    .set(QStringLiteral("UNITARIO"), unitario)

@@ -6,7 +6,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+#include <utility>
 
 namespace kd::db {
 class Connection;
@@ -25,22 +28,36 @@ namespace kd::testing {
 
 namespace detail {
 
-// What the four builders share: the rows, and the insert that adds the totals left out.
+// The tables of a kind of document.
+struct DocumentKind
+{
+    QString header;
+    QString items;
+    // The items' column that holds the document's code (CODNOTA).
+    QString itemKey;
+    // The items' column the header's totals add up, and the header's columns that take the
+    // sum when a test does not set them.
+    QString itemTotal;
+    QStringList headerTotals;
+};
+
+// What the builders share: the rows, and the insert that adds the totals left out.
 class DocumentCore
 {
 public:
-    DocumentCore(db::Connection &connection, const QString &headerTable, const QString &code);
+    DocumentCore(db::Connection &connection, DocumentKind kind, const QString &code);
+
+    // An item row of this document, its key set.
+    Row newItem() const;
+    void insert() const;
 
     db::Connection &m_connection;
+    DocumentKind m_kind;
     QString m_code;
     Row m_header;
     QList<Row> m_items;
-    QList<Row> m_payments;
-    // The header's columns that take the sum of the items' `m_itemTotal` when not set.
-    QStringList m_headerTotals;
-    QString m_itemTotal;
-
-    void insert() const;
+    // Rows of a third table (a quote's payments), inserted last.
+    QList<Row> m_others;
 };
 
 } // namespace detail
@@ -75,8 +92,8 @@ public:
     void insert() const { m_core.insert(); }
 
 protected:
-    DocumentRows(db::Connection &connection, const QString &headerTable, const QString &code)
-        : m_core(connection, headerTable, code)
+    DocumentRows(db::Connection &connection, detail::DocumentKind kind, const QString &code)
+        : m_core(connection, std::move(kind), code)
     {
     }
     Self &self() { return static_cast<Self &>(*this); }
@@ -85,20 +102,36 @@ protected:
         m_core.m_items.append(std::move(item));
         return self();
     }
-    qsizetype itemCount() const { return m_core.m_items.size(); }
+    // The number the next item takes: 1, 2…
+    qsizetype nextItem() const { return m_core.m_items.size() + 1; }
 
     detail::DocumentCore m_core;
 };
 
+// A document of a customer (CODCLIENTE), dated today in DATA unless a test says otherwise.
+template<class Self>
+class CustomerDocumentRows : public DocumentRows<Self>
+{
+public:
+    Self &customer(const QString &code) { return this->set(QStringLiteral("CODCLIENTE"), code); }
+    Self &dated(const QDate &day) { return this->set(QStringLiteral("DATA"), day.startOfDay()); }
+
+protected:
+    CustomerDocumentRows(db::Connection &connection, detail::DocumentKind kind,
+                         const QString &code)
+        : DocumentRows<Self>(connection, std::move(kind), code)
+    {
+        this->m_core.m_header.set(QStringLiteral("DATA"), QDate::currentDate().startOfDay());
+    }
+};
+
 // C000061 and its items C000062: an outgoing invoice issued today (SITUACAO 1), numbered as
 // its code, of goods going out (MOVIMENTO S); VALOR_PRODUTOS and TOTAL_NOTA add up the items.
-class InvoiceRows : public DocumentRows<InvoiceRows>
+class InvoiceRows : public CustomerDocumentRows<InvoiceRows>
 {
 public:
     InvoiceRows(db::Connection &connection, const QString &code);
 
-    InvoiceRows &customer(const QString &code);
-    InvoiceRows &dated(const QDate &day);
     InvoiceRows &number(const QString &numero);
     InvoiceRows &total(double amount);
     // NFE_SITUACAO: where the electronic invoice stands (3 authorised).
@@ -109,13 +142,11 @@ public:
 
 // C000056, its items C000057 and its payments C000060: a quote made today, no discount nor
 // increase, not meant for an invoice (GERA_NF 0); SUBTOTAL and TOTAL add up the items.
-class QuoteRows : public DocumentRows<QuoteRows>
+class QuoteRows : public CustomerDocumentRows<QuoteRows>
 {
 public:
     QuoteRows(db::Connection &connection, const QString &code);
 
-    QuoteRows &customer(const QString &code);
-    QuoteRows &dated(const QDate &day);
     QuoteRows &seller(const QString &code);
     // SUBTOTAL and TOTAL.
     QuoteRows &total(double amount);
@@ -128,13 +159,11 @@ public:
 
 // C000051 and its services C000053: an order opened today; SERVICO_SUBTOTAL, SERVICO_TOTAL,
 // SUBTOTAL and TOTAL add up the services.
-class ServiceOrderRows : public DocumentRows<ServiceOrderRows>
+class ServiceOrderRows : public CustomerDocumentRows<ServiceOrderRows>
 {
 public:
     ServiceOrderRows(db::Connection &connection, const QString &code);
 
-    ServiceOrderRows &customer(const QString &code);
-    ServiceOrderRows &dated(const QDate &day);
     ServiceOrderRows &attendant(const QString &code);
     // SITUACAO (the text shown) and ST (the state's number).
     ServiceOrderRows &state(const QString &situacao, int st);
