@@ -4,11 +4,12 @@
 #include "../../sales/servercatalogue.h"
 #include "../../sales/terminalprocess.h"
 #include "platform/db/query.h"
-#include "support/engine.h"
 #include "support/documentrows.h"
+#include "support/engine.h"
 #include "support/missing.h"
 #include "support/rows.h"
 
+#include <QDate>
 #include <QThread>
 
 #include <gtest/gtest.h>

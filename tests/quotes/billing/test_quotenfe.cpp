@@ -8,6 +8,7 @@
 #include "platform/db/dataset.h"
 #include "quotes/billing/quotebilling.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 namespace kd::invoicing::test {

@@ -6,6 +6,7 @@
 #include "platform/db/query.h"
 #include "support/documentrows.h"
 
+#include <QDate>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -22,11 +23,10 @@ protected:
         ServerCatalogueTest::SetUp();
         if (IsSkipped())
             return;
-        execAll(
-            {"update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) values "
-             "('000001', 'CAIXA 1', '2026-03-10', 1) matching (CODIGO)",
-             "update c000001 set PLANO_OS_AV = '1.10', PLANO_OS_AP = '1.20'",
-             "insert into c000007 (CODIGO, NOME) values ('000007', 'JOSE CLIENTE')"});
+        execAll({"update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) values "
+                 "('000001', 'CAIXA 1', '2026-03-10', 1) matching (CODIGO)",
+                 "update c000001 set PLANO_OS_AV = '1.10', PLANO_OS_AP = '1.20'",
+                 "insert into c000007 (CODIGO, NOME) values ('000007', 'JOSE CLIENTE')"});
         kd::testing::ServiceOrderRows(db(), QStringLiteral("000124"))
             .dated(QDate(2026, 3, 9))
             .customer(QStringLiteral("000007"))
