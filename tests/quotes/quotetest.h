@@ -9,6 +9,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "support/documentrows.h"
 #include "support/rows.h"
 #include "support/workstation.h"
 
@@ -87,18 +88,13 @@ protected:
         setBalance(db(), code, stock);
     }
 
-    Row quote(const QString &code, double total, const QString &customer = "000007")
+    QuoteRows quote(const QString &code, double total, const QString &customer = "000007")
     {
-        return Row(QStringLiteral("C000056"))
-            .set(QStringLiteral("CODIGO"), code)
-            .set(QStringLiteral("DATA"), kQuoteDate.startOfDay())
-            .set(QStringLiteral("CODCLIENTE"), customer)
-            .set(QStringLiteral("CODVENDEDOR"), QStringLiteral("000003"))
-            .set(QStringLiteral("SUBTOTAL"), total)
-            .set(QStringLiteral("DESCONTO"), 0)
-            .set(QStringLiteral("ACRESCIMO"), 0)
-            .set(QStringLiteral("TOTAL"), total)
-            .set(QStringLiteral("GERA_NF"), 0);
+        return QuoteRows(db(), code)
+            .dated(kQuoteDate)
+            .customer(customer)
+            .seller(QStringLiteral("000003"))
+            .total(total);
     }
 
     db::Connection &db() { return m_modulo->Conexao; }

@@ -32,11 +32,10 @@ protected:
     void SetUp() override
     {
         QuoteTest::SetUp();
-        quote(QStringLiteral("000044"), 10).insert(db());
-        quote(QStringLiteral("000045"), 20).insert(db());
-        sql(QStringLiteral("insert into c000057 (CODORCAMENTO, ITEM, CODPRODUTO, PRODUTO, "
-                           "UNIDADE, QTDE, UNITARIO, TOTAL, DESCONTO, TIPO) values ('000045', "
-                           "'001', '000124', 'PORCA', 'UN', 2, 10, 20, 0, 0)"));
+        quote(QStringLiteral("000044"), 10).insert();
+        quote(QStringLiteral("000045"), 20)
+            .item(QStringLiteral("000124"), QStringLiteral("PORCA"), 2, 10)
+            .insert();
     }
 };
 

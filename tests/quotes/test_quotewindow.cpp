@@ -199,11 +199,10 @@ TEST_F(QuoteWindowTest, CancellingANewQuoteLeavesNoRowAndGivesTheCodeBack)
 
 TEST_F(QuoteWindowTest, ASaveAfterAnotherWorkstationBilledTheQuoteIsRefused)
 {
-    quote(QStringLiteral("000045"), 10).insert(db());
-    sql(QStringLiteral("insert into c000057 (CODORCAMENTO, ITEM, CODPRODUTO, QTDE, UNITARIO, "
-                       "TOTAL, TIPO) values ('000045', '001', '000123', 1, 10, 10, 0)"));
-    sql(QStringLiteral("insert into c000060 (CODORCAMENTO, PRESTACAO, VALOR, TIPO) values "
-                       "('000045', 1, 10, 'DINHEIRO')"));
+    quote(QStringLiteral("000045"), 10)
+        .item(QStringLiteral("000123"), QStringLiteral("PARAFUSO"), 1, 10)
+        .payment(10, QStringLiteral("DINHEIRO"), kQuoteDate)
+        .insert();
     auto w = window();
     WindowDriver d(*w, &m_script);
     d.click(QStringLiteral("balterar"));
@@ -301,10 +300,10 @@ TEST_F(QuoteWindowTest, AnInstalmentTypedIsReadAloneAndARefusalNamesItsColumnAnd
 
 TEST_F(QuoteWindowTest, TheFirstQuoteShowsAtOnceAndTheOthersFollow)
 {
-    quote(QStringLiteral("000045"), 10).insert(db());
+    quote(QStringLiteral("000045"), 10).insert();
     quote(QStringLiteral("000046"), 20)
         .set(QStringLiteral("CODNF"), QStringLiteral("000009"))
-        .insert(db());
+        .insert();
     auto w = window();
     EXPECT_EQ(w->draft().codigo, "000045");
     WindowDriver d(*w, &m_script);
@@ -330,7 +329,7 @@ TEST_F(QuoteWindowTest, TheButtonsWalkEveryQuoteReadingOnlyItsNeighbours)
     QStringList codes;
     for (int n = 41; n <= 46; ++n) {
         codes << QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
-        quote(codes.last(), n).insert(db());
+        quote(codes.last(), n).insert();
     }
     auto w = window();
     WindowDriver d(*w, &m_script);

@@ -190,6 +190,8 @@ void Tfrmexporta::COMBO_EMPRESAExit()
         lcnpj->setText(QStringLiteral("CNPJ: ") + company.CNPJ);
         lie->setText(QStringLiteral("IE: ") + company.IE);
     } catch (const std::exception &) {
+        // A code with no branch shows bare labels; a database failure is in the engine's log
+        // and stops the export itself with its message.
         lcnpj->setText(QStringLiteral("CNPJ:"));
         lie->setText(QStringLiteral("IE:"));
     }

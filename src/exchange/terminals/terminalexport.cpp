@@ -397,6 +397,7 @@ void TerminalExport::processDirect(bool flagDelivered)
                     throw db::Error(QStringLiteral("CX inválido"));
                 terminal.connect(t.hostname, settings.databasePath);
             } catch (const db::Error &) {
+                // Listed among the terminals not reached; the engine's text is logged.
                 m_notReached << t.hostname + QLatin1Char(':') + settings.databasePath;
                 continue;
             }

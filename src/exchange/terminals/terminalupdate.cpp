@@ -198,6 +198,7 @@ bool TerminalUpdate::reach(TerminalDatabase &terminal, const TerminalRow &t)
             terminal.connect(t.hostname, t.caminho);
             return true;
         } catch (const db::Error &) {
+            // Shown and listed among the terminals not reached; the engine's text is logged.
             view.connection(QStringLiteral("Não Conectado --> Terminal ") + t.where());
         }
     }

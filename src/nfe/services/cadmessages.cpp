@@ -1,6 +1,7 @@
 #include "nfe/services/cadmessages.h"
 
 #include "nfe/model/xml/fisnfeutil.h"
+#include "nfe/model/xml/replylog.h"
 
 namespace kd::nfe::services {
 
@@ -99,7 +100,8 @@ bool TRetConsCad::LerXML()
         if (InfCad.empty())
             InfCad.emplace_back();
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        xml::logUnreadableReply("retConsCad", e);
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #include "nfe/services/cscmessages.h"
 
 #include "nfe/model/xml/fisnfeutil.h"
+#include "nfe/model/xml/replylog.h"
 #include "nfe/services/statusmessages.h"
 
 #include <QDateTime>
@@ -64,7 +65,8 @@ bool TRetAdmCSCNFCe::LerXml()
         if (dadosCsc.empty())
             dadosCsc.emplace_back();
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        xml::logUnreadableReply("retAdmCscNFCe", e);
         return false;
     }
 }

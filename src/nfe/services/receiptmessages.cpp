@@ -1,5 +1,6 @@
 #include "nfe/services/receiptmessages.h"
 
+#include "nfe/model/xml/replylog.h"
 #include "nfe/services/statusmessages.h"
 
 namespace kd::nfe::services {
@@ -23,7 +24,8 @@ bool TretEnvNFe::LerXml()
         infRec.dhRecbto = Leitor.rCampo(TnfeTipoCampo::tcDatHor, "dhRecbto").AsDateTime();
         infRec.tMed = Leitor.rCampo(TnfeTipoCampo::tcInt, "tMed").AsInteger();
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        xml::logUnreadableReply("retEnviNFe", e);
         return false;
     }
 }
@@ -101,7 +103,8 @@ bool TRetConsReciDFe::LerXML()
             item.xMsg = Leitor.rCampo(TnfeTipoCampo::tcStr, "xMsg").AsString();
         }
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        xml::logUnreadableReply("retConsReci", e);
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "nfe/services/sitmessages.h"
 
+#include "nfe/model/xml/replylog.h"
 #include "nfe/services/statusmessages.h"
 
 namespace kd::nfe::services {
@@ -135,7 +136,8 @@ bool TRetConsSitNFe::LerXml()
             }
         }
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        xml::logUnreadableReply("retConsSitNFe", e);
         return false;
     }
 }

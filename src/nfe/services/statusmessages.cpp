@@ -1,5 +1,7 @@
 #include "nfe/services/statusmessages.h"
 
+#include "nfe/model/xml/replylog.h"
+
 #include <QDateTime>
 
 namespace kd::nfe::services {
@@ -71,7 +73,8 @@ bool TRetConsStatServ::LerXml()
         dhRetorno = Leitor.rCampo(TnfeTipoCampo::tcDatHor, "dhRetorno").AsDateTime();
         xObs = Leitor.rCampo(TnfeTipoCampo::tcStr, "xObs").AsString();
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        xml::logUnreadableReply("retConsStatServ", e);
         return false;
     }
 }

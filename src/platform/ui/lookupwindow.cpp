@@ -370,7 +370,8 @@ void SearchWindow::openStatement(const QString &sql, const QVariantMap &params)
         m_query->open();
         m_query->first();
     } catch (const db::Error &) {
-        // A search that cannot run shows nothing; the user may change the text.
+        // A search that cannot run shows nothing (the engine's text is in the log): the user
+        // may change the text, and a contains-index the database lacks yet is searched whole.
         m_query->close();
     }
 }

@@ -5,6 +5,7 @@
 
 #include "frame/datamodule.h"
 #include "invoicing/list/tfrmnotafiscal_menu.h"
+#include "support/documentrows.h"
 #include "support/rows.h"
 #include "support/workstation.h"
 
@@ -50,31 +51,26 @@ protected:
                  int situacao = 1, int nfeState = 3,
                  const QString &movimento = QStringLiteral("S"))
     {
-        Row(QStringLiteral("C000061"))
-            .set(QStringLiteral("CODIGO"), codigo)
-            .set(QStringLiteral("NUMERO"), numero)
-            .set(QStringLiteral("DATA"), data.startOfDay())
-            .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000001"))
-            .set(QStringLiteral("CODFILIAL"), QStringLiteral("000001"))
-            .set(QStringLiteral("TOTAL_NOTA"), total)
+        movement(QStringLiteral("M") + codigo.right(5), QStringLiteral("000030"), 2, 2)
+            .insert(m_modulo->Conexao);
+        InvoiceRows(m_modulo->Conexao, codigo)
+            .number(numero)
+            .dated(data)
+            .customer(QStringLiteral("000001"))
+            .total(total)
             .set(QStringLiteral("SITUACAO"), situacao)
-            .set(QStringLiteral("NFE_SITUACAO"), nfeState)
+            .nfeState(nfeState)
             .set(QStringLiteral("MOVIMENTO"), movimento)
+            .set(QStringLiteral("CODFILIAL"), QStringLiteral("000001"))
             .set(QStringLiteral("BAIXA_ESTOQUE"), QStringLiteral("S"))
             .set(QStringLiteral("NFE_XML"), xmlPath(codigo))
             .set(QStringLiteral("INDPRES"), 1)
-            .insert(m_modulo->Conexao);
-        movement(QStringLiteral("M") + codigo.right(5), QStringLiteral("000030"), 2, 2)
-            .insert(m_modulo->Conexao);
-        Row(QStringLiteral("C000062"))
-            .set(QStringLiteral("CODIGO"), QStringLiteral("I") + codigo.right(5))
-            .set(QStringLiteral("CODNOTA"), codigo)
-            .set(QStringLiteral("CODPRODUTO"), QStringLiteral("000030"))
-            .set(QStringLiteral("QTDE"), 2.0)
-            .set(QStringLiteral("CODGRADE"), QStringLiteral("000100"))
-            .set(QStringLiteral("SERIAL"), QStringLiteral("SN-1"))
-            .set(QStringLiteral("CODLANCAMENTO"), QStringLiteral("M") + codigo.right(5))
-            .insert(m_modulo->Conexao);
+            .item(QStringLiteral("000030"), 2.0, 0)
+            .itemSet(QStringLiteral("CODIGO"), QStringLiteral("I") + codigo.right(5))
+            .itemSet(QStringLiteral("CODGRADE"), QStringLiteral("000100"))
+            .itemSet(QStringLiteral("SERIAL"), QStringLiteral("SN-1"))
+            .itemSet(QStringLiteral("CODLANCAMENTO"), QStringLiteral("M") + codigo.right(5))
+            .insert();
         instalment(QStringLiteral("R") + codigo.right(5), QStringLiteral("000001"), total)
             .set(QStringLiteral("CODVENDA"), QStringLiteral("NF") + codigo)
             .insert(m_modulo->Conexao);

@@ -3,6 +3,7 @@
 #include "../../sales/servercatalogue.h"
 #include "../../sales/terminalprocess.h"
 #include "platform/db/query.h"
+#include "support/documentrows.h"
 #include "support/missing.h"
 #include "support/rows.h"
 
@@ -58,26 +59,19 @@ protected:
         exec("insert into c000021 (CODIGO, CODPRODUTO, ESTOQUE) values ('000100', '000030', 8)");
         exec("insert into c000022 (CODIGO, CODPRODUTO, SERIAL, SITUACAO) values ('000200', "
              "'000030', 'SN-1', 2)");
-        Row(QStringLiteral("C000061"))
-            .set(QStringLiteral("CODIGO"), QStringLiteral("000001"))
-            .set(QStringLiteral("NUMERO"), QStringLiteral("000120"))
-            .set(QStringLiteral("SITUACAO"), 1)
-            .set(QStringLiteral("NFE_SITUACAO"), 3)
-            .set(QStringLiteral("MOVIMENTO"), QStringLiteral("S"))
-            .set(QStringLiteral("BAIXA_ESTOQUE"), QStringLiteral("S"))
-            .set(QStringLiteral("INDPRES"), 1)
-            .insert(db());
         kd::testing::movement(QStringLiteral("M00001"), QStringLiteral("000030"), 2, 2)
             .insert(db());
-        Row(QStringLiteral("C000062"))
-            .set(QStringLiteral("CODIGO"), QStringLiteral("I00001"))
-            .set(QStringLiteral("CODNOTA"), QStringLiteral("000001"))
-            .set(QStringLiteral("CODPRODUTO"), QStringLiteral("000030"))
-            .set(QStringLiteral("QTDE"), 2.0)
-            .set(QStringLiteral("CODGRADE"), QStringLiteral("000100"))
-            .set(QStringLiteral("SERIAL"), QStringLiteral("SN-1"))
-            .set(QStringLiteral("CODLANCAMENTO"), QStringLiteral("M00001"))
-            .insert(db());
+        kd::testing::InvoiceRows(db(), QStringLiteral("000001"))
+            .number(QStringLiteral("000120"))
+            .nfeState(3)
+            .set(QStringLiteral("BAIXA_ESTOQUE"), QStringLiteral("S"))
+            .set(QStringLiteral("INDPRES"), 1)
+            .item(QStringLiteral("000030"), 2.0, 0)
+            .itemSet(QStringLiteral("CODIGO"), QStringLiteral("I00001"))
+            .itemSet(QStringLiteral("CODGRADE"), QStringLiteral("000100"))
+            .itemSet(QStringLiteral("SERIAL"), QStringLiteral("SN-1"))
+            .itemSet(QStringLiteral("CODLANCAMENTO"), QStringLiteral("M00001"))
+            .insert();
         kd::testing::instalment(QStringLiteral("R00001"), QStringLiteral("000001"), 100)
             .set(QStringLiteral("CODVENDA"), QStringLiteral("NF000001"))
             .insert(db());

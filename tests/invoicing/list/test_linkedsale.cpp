@@ -5,6 +5,7 @@
 #include "invoicing/list/tfrmnotafiscal_menu.h"
 #include "platform/ui/modalrunner.h"
 #include "sales/list/salecancellation.h"
+#include "support/documentrows.h"
 #include "support/windowdriver.h"
 
 namespace kd::testing {
@@ -25,17 +26,13 @@ protected:
         write(sale);
         sql(QStringLiteral("update c000048 set NUMERO_CUPOM_FISCAL = '000120' where CODIGO = "
                            "'000777'"));
-        Row(QStringLiteral("C000061"))
-            .set(QStringLiteral("CODIGO"), QStringLiteral("000900"))
-            .set(QStringLiteral("NUMERO"), QStringLiteral("000120"))
-            .set(QStringLiteral("DATA"), QDate::currentDate().startOfDay())
-            .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000001"))
-            .set(QStringLiteral("TOTAL_NOTA"), 10.0)
-            .set(QStringLiteral("SITUACAO"), 1)
-            .set(QStringLiteral("NFE_SITUACAO"), 3)
-            .set(QStringLiteral("MOVIMENTO"), QStringLiteral("S"))
+        InvoiceRows(m_modulo->Conexao, QStringLiteral("000900"))
+            .number(QStringLiteral("000120"))
+            .customer(QStringLiteral("000001"))
+            .total(10.0)
+            .nfeState(3)
             .set(QStringLiteral("INDPRES"), 1)
-            .insert(m_modulo->Conexao);
+            .insert();
     }
 };
 
@@ -74,16 +71,12 @@ TEST_F(LinkedSaleTest, OpenedByTheSaleCancellationTheListCancelsTheInvoiceAndClo
 {
     saleAndInvoice();
     // An invoice listed before the sale's.
-    Row(QStringLiteral("C000061"))
-        .set(QStringLiteral("CODIGO"), QStringLiteral("000899"))
-        .set(QStringLiteral("NUMERO"), QStringLiteral("000119"))
-        .set(QStringLiteral("DATA"), QDate::currentDate().startOfDay())
-        .set(QStringLiteral("CODCLIENTE"), QStringLiteral("000001"))
-        .set(QStringLiteral("SITUACAO"), 1)
-        .set(QStringLiteral("NFE_SITUACAO"), 3)
-        .set(QStringLiteral("MOVIMENTO"), QStringLiteral("S"))
+    InvoiceRows(m_modulo->Conexao, QStringLiteral("000899"))
+        .number(QStringLiteral("000119"))
+        .customer(QStringLiteral("000001"))
+        .nfeState(3)
         .set(QStringLiteral("INDPRES"), 1)
-        .insert(m_modulo->Conexao);
+        .insert();
     m_modulo->usa_nfe = QStringLiteral("0");
     const sales::SalesListServices list = listServices();
     int opened = 0;

@@ -2,6 +2,9 @@
 #include "nfe/services/receiptmessages.h"
 #include "nfe/services/statusmessages.h"
 
+#include <QStringList>
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +56,28 @@ TEST(StatusMessages, TheStatusReplyIsReadAsWrittenWithoutTheOffset)
     TRetConsStatServ outro;
     outro.Leitor.Arquivo = respostaFixture("retenvinfe-103.xml");
     EXPECT_FALSE(outro.LerXml());
+}
+
+// A reply the reader refuses answers false as one of another kind does, but why it was
+// refused is kept in the log.
+TEST(StatusMessages, AnUnreadableReplyIsRefusedWithItsReasonInTheLog)
+{
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
+    TRetConsStatServ retorno;
+    retorno.Leitor.Arquivo = "<retConsStatServ " + nameSpace
+                             + " versao=\"4.00\"><cStat>107</cStat>"
+                               "<dhRecbto>2026-13-45T10:20:30-03:00</dhRecbto></retConsStatServ>";
+    const bool lido = retorno.LerXml();
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(lido);
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged.first().contains(QStringLiteral("retConsStatServ")))
+        << logged.first().toStdString();
+    EXPECT_TRUE(logged.first().contains(QStringLiteral("45/13/2026")))
+        << logged.first().toStdString();
 }
 
 TEST(StatusMessages, TheReceiptQueryRecordsAlertsForABadReceiptNumber)

@@ -4,6 +4,7 @@
 
 #include "purchasing/note/notesave.h"
 #include "purchasing/note/notetotals.h"
+#include "support/documentrows.h"
 
 #include <gtest/gtest.h>
 
@@ -216,8 +217,10 @@ TEST_F(SaveChecksTest, AnIssueDateOfAnotherYearIsAskedAndADuplicateRefused)
     EXPECT_EQ(check(old).focus, "DATA_EMISSAO");
     EXPECT_EQ(m_script.calls().last().text, "Data de Emissão fora do ano corrente, Continua?");
 
-    sql(QStringLiteral("insert into C000087 (CODIGO, NUMERO, CODFORNECEDOR, MODELO) values "
-                       "('000900', '001234', '000012', '55')"));
+    PurchaseNoteRows(db(), QStringLiteral("000900"))
+        .number(QStringLiteral("001234"))
+        .supplier(QStringLiteral("000012"))
+        .insert();
     PurchaseNote twin = computed(1000, 1000);
     m_script.answer(Button::Ok);
     EXPECT_FALSE(check(twin).proceed);

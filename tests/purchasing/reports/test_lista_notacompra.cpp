@@ -8,6 +8,7 @@
 #include "purchasing/note/tfrmcompra_menu.h"
 #include "purchasing/reports/registerforms.h"
 #include "purchasing/reports/tfrmlista_notacompra.h"
+#include "support/documentrows.h"
 #include "support/windowdriver.h"
 #include "treasury/recordingreportservices.h"
 
@@ -55,35 +56,24 @@ protected:
               const QDateTime &entry, const char *product, const QDate &itemDate, double qtde,
               double total)
     {
-        Row(QStringLiteral("C000087"))
-            .set(QStringLiteral("CODIGO"), QString::fromLatin1(code))
-            .set(QStringLiteral("NUMERO"), QString::fromLatin1(numero))
-            .set(QStringLiteral("CODEMPRESA"), QStringLiteral("000001"))
-            .set(QStringLiteral("CODFORNECEDOR"), QString::fromLatin1(supplier))
-            .set(QStringLiteral("MODELO"), QStringLiteral("55"))
+        PurchaseNoteRows(db(), QString::fromLatin1(code))
+            .number(QString::fromLatin1(numero))
+            .supplier(QString::fromLatin1(supplier))
+            .entered(entry)
             .set(QStringLiteral("ESPECIE"), QStringLiteral("NF"))
             .set(QStringLiteral("SERIE"), QStringLiteral("1"))
             .set(QStringLiteral("CFOP"), QString::fromLatin1(cfop))
-            .set(QStringLiteral("DATA_EMISSAO"), entry.addDays(-1))
-            .set(QStringLiteral("DATA_LANCAMENTO"), entry)
-            .set(QStringLiteral("TOTAL_PRODUTOS"), total)
-            .set(QStringLiteral("TOTAL_NOTA"), total)
-            .insert(db());
-        Row(QStringLiteral("C000088"))
-            .set(QStringLiteral("CODIGO"), QString::fromLatin1(code).replace(0, 2, "01"))
-            .set(QStringLiteral("ITEM"), QStringLiteral("001"))
-            .set(QStringLiteral("CODNOTA"), QString::fromLatin1(code))
-            .set(QStringLiteral("CODPRODUTO"), QString::fromLatin1(product))
-            .set(QStringLiteral("QTDE"), qtde)
-            .set(QStringLiteral("UNITARIO"), total / qtde)
-            .set(QStringLiteral("TOTAL"), total)
-            .set(QStringLiteral("CST"), QStringLiteral("000"))
-            .set(QStringLiteral("CFOP"), QString::fromLatin1(cfop))
-            .set(QStringLiteral("ICMS_ALIQUOTA"), 18.0)
-            .set(QStringLiteral("ICMS_BASE"), total)
-            .set(QStringLiteral("ICMS_VALOR"), total * 0.18)
-            .set(QStringLiteral("DATA"), itemDate.startOfDay())
-            .insert(db());
+            .item(QString::fromLatin1(product), qtde, total / qtde)
+            .itemSet(QStringLiteral("CODIGO"), QString::fromLatin1(code).replace(0, 2, "01"))
+            .itemWithout(QStringLiteral("SUBTOTAL"))
+            .itemSet(QStringLiteral("TOTAL"), total)
+            .itemSet(QStringLiteral("CST"), QStringLiteral("000"))
+            .itemSet(QStringLiteral("CFOP"), QString::fromLatin1(cfop))
+            .itemSet(QStringLiteral("ICMS_ALIQUOTA"), 18.0)
+            .itemSet(QStringLiteral("ICMS_BASE"), total)
+            .itemSet(QStringLiteral("ICMS_VALOR"), total * 0.18)
+            .itemSet(QStringLiteral("DATA"), itemDate.startOfDay())
+            .insert();
     }
 
     // Runs "Visualizar" on the report with the CFOP typed; the rows of its dataset as

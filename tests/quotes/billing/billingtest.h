@@ -93,47 +93,28 @@ public:
                   double desconto = 0, double acrescimo = 0, int geraNf = 0)
     {
         double subtotal = 0;
-        int n = 0;
+        QuoteRows document = quote(code, 0);
         for (const QItem &i : items) {
             const double total = text::roundToCents(i.qtde * i.unitario - i.desconto);
             subtotal += total;
-            Row(QStringLiteral("C000057"))
-                .set(QStringLiteral("CODORCAMENTO"), code)
-                .set(QStringLiteral("ITEM"), QString::number(++n).rightJustified(3, u'0'))
-                .set(QStringLiteral("CODPRODUTO"), i.product)
-                .set(QStringLiteral("PRODUTO"), QStringLiteral("ITEM ") + i.product)
-                .set(QStringLiteral("UNIDADE"), i.unidade)
-                .set(QStringLiteral("QTDE"), i.qtde)
-                .set(QStringLiteral("UNITARIO"), i.unitario)
-                .set(QStringLiteral("DESCONTO"), i.desconto)
-                .set(QStringLiteral("ACRESCIMO"), 0)
-                .set(QStringLiteral("TOTAL"), total)
-                .set(QStringLiteral("CST"), i.cst)
-                .set(QStringLiteral("ALIQUOTA"), i.aliquota)
-                .set(QStringLiteral("TIPO"), i.tipo)
-                .set(QStringLiteral("SERIAL"), i.serial)
-                .set(QStringLiteral("LOTE"), i.lote)
-                .insert(db());
+            document.item(i.product, QStringLiteral("ITEM ") + i.product, i.qtde, i.unitario)
+                .itemSet(QStringLiteral("UNIDADE"), i.unidade)
+                .itemSet(QStringLiteral("DESCONTO"), i.desconto)
+                .itemSet(QStringLiteral("TOTAL"), total)
+                .itemSet(QStringLiteral("CST"), i.cst)
+                .itemSet(QStringLiteral("ALIQUOTA"), i.aliquota)
+                .itemSet(QStringLiteral("TIPO"), i.tipo)
+                .itemSet(QStringLiteral("SERIAL"), i.serial)
+                .itemSet(QStringLiteral("LOTE"), i.lote);
         }
-        const double total = text::roundToCents(subtotal - desconto + acrescimo);
-        quote(code, total)
-            .set(QStringLiteral("SUBTOTAL"), subtotal)
+        document.set(QStringLiteral("SUBTOTAL"), subtotal)
             .set(QStringLiteral("DESCONTO"), desconto)
             .set(QStringLiteral("ACRESCIMO"), acrescimo)
-            .set(QStringLiteral("GERA_NF"), geraNf)
-            .insert(db());
-        int p = 0;
-        for (const QPay &pay : pays) {
-            ++p;
-            Row(QStringLiteral("C000060"))
-                .set(QStringLiteral("CODORCAMENTO"), code)
-                .set(QStringLiteral("PRESTACAO"), p)
-                .set(QStringLiteral("VALOR"), pay.valor)
-                .set(QStringLiteral("DOCUMENTO"), code + QLatin1Char('/') + QString::number(p))
-                .set(QStringLiteral("TIPO"), pay.tipo)
-                .set(QStringLiteral("VENCIMENTO"), kQuoteDate.addDays(pay.days).startOfDay())
-                .insert(db());
-        }
+            .set(QStringLiteral("TOTAL"), text::roundToCents(subtotal - desconto + acrescimo))
+            .set(QStringLiteral("GERA_NF"), geraNf);
+        for (const QPay &pay : pays)
+            document.payment(pay.valor, pay.tipo, kQuoteDate.addDays(pay.days));
+        document.insert();
     }
 
     quotes::billing::BillingContext context()

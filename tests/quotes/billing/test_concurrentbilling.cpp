@@ -4,10 +4,12 @@
 #include "../../sales/servercatalogue.h"
 #include "../../sales/terminalprocess.h"
 #include "platform/db/query.h"
+#include "support/documentrows.h"
 #include "support/engine.h"
 #include "support/missing.h"
 #include "support/rows.h"
 
+#include <QDate>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -48,18 +50,18 @@ protected:
               "matching (CODIGO)",
               "insert into c000007 (CODIGO, NOME, UF) values ('000007', 'MARIA SOUZA', 'SP')",
               "insert into c000025 (CODIGO, PRODUTO, CST, ALIQUOTA, INVERTE_PRECO_QTD) values "
-              "('000123', 'PARAFUSO', '000', 18, 2)",
-              "insert into c000056 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, SUBTOTAL, DESCONTO, "
-              "ACRESCIMO, TOTAL, GERA_NF) values ('000100', '2023-01-10', '000007', '000003', "
-              "60, 0, 0, 60, 0)",
-              "insert into c000057 (CODORCAMENTO, ITEM, CODPRODUTO, PRODUTO, UNIDADE, QTDE, "
-              "UNITARIO, DESCONTO, ACRESCIMO, TOTAL, CST, ALIQUOTA, TIPO) values ('000100', "
-              "'001', '000123', 'PARAFUSO', 'UN', 6, 10, 0, 0, 60, '000', 18, 0)",
-              "insert into c000060 (CODORCAMENTO, PRESTACAO, VALOR, DOCUMENTO, TIPO, "
-              "VENCIMENTO) values ('000100', 1, 30, '1', 'DINHEIRO', '2023-01-10')",
-              "insert into c000060 (CODORCAMENTO, PRESTACAO, VALOR, DOCUMENTO, TIPO, "
-              "VENCIMENTO) values ('000100', 2, 30, '2', 'CARTEIRA', '2023-02-10')"})
+              "('000123', 'PARAFUSO', '000', 18, 2)"})
             kd::testing::execStatement(db(), QString::fromUtf8(sql));
+        kd::testing::QuoteRows(db(), QStringLiteral("000100"))
+            .dated(QDate(2023, 1, 10))
+            .customer(QStringLiteral("000007"))
+            .seller(QStringLiteral("000003"))
+            .item(QStringLiteral("000123"), QStringLiteral("PARAFUSO"), 6, 10)
+            .itemSet(QStringLiteral("CST"), QStringLiteral("000"))
+            .itemSet(QStringLiteral("ALIQUOTA"), 18)
+            .payment(30, QStringLiteral("DINHEIRO"), QDate(2023, 1, 10))
+            .payment(30, QStringLiteral("CARTEIRA"), QDate(2023, 2, 10))
+            .insert();
     }
 
     kd::db::Connection &db() { return m_database->connection(); }

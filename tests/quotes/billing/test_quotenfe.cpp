@@ -2,11 +2,13 @@
 // from it by the invoice list's builder, signed, is valid against the shipped schemas (and for
 // a second validator), its items' vProd are qCom x vUnCom and its totals agree.
 #include "../../invoicing/nfebuild/buildfixture.h"
+#include "support/documentrows.h"
 #include "support/missing.h"
 
 #include "platform/db/dataset.h"
 #include "quotes/billing/quotebilling.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 namespace kd::invoicing::test {
@@ -42,21 +44,23 @@ protected:
               "('000001', 'CAIXA 1', '2026-03-10', 1) matching (CODIGO)",
               "update c000001 set PLANO_VENDA_AV = '1.01', PLANO_VENDA_AP = '1.02', "
               "CADASTRO_PRODUTO = 'NORMAL'",
-              "update c000004 set NOTAFISCAL = '57', CONHECIMENTO = 1",
-              "insert into c000056 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, SUBTOTAL, DESCONTO, "
-              "ACRESCIMO, TOTAL, GERA_NF) values ('000100', '2026-03-09', '000001', '000003', "
-              "200, 20, 0, 180, 0)",
-              "insert into c000057 (CODORCAMENTO, ITEM, CODPRODUTO, PRODUTO, UNIDADE, QTDE, "
-              "UNITARIO, DESCONTO, ACRESCIMO, TOTAL, CST, ALIQUOTA, TIPO) values ('000100', "
-              "'001', '000001', 'TECLADO', 'UN', 10, 15, 0, 0, 150, '000', 18, 0)",
-              "insert into c000057 (CODORCAMENTO, ITEM, CODPRODUTO, PRODUTO, UNIDADE, QTDE, "
-              "UNITARIO, DESCONTO, ACRESCIMO, TOTAL, CST, ALIQUOTA, TIPO) values ('000100', "
-              "'002', '000002', 'MOUSE', 'UN', 1, 50, 0, 0, 50, '000', 18, 0)",
-              "insert into c000060 (CODORCAMENTO, PRESTACAO, VALOR, DOCUMENTO, TIPO, "
-              "VENCIMENTO) values ('000100', 1, 100, '1', 'DINHEIRO', '2026-03-09')",
-              "insert into c000060 (CODORCAMENTO, PRESTACAO, VALOR, DOCUMENTO, TIPO, "
-              "VENCIMENTO) values ('000100', 2, 80, '2', 'CARTEIRA', '2026-04-09')"})
+              "update c000004 set NOTAFISCAL = '57', CONHECIMENTO = 1"})
             exec(QString::fromUtf8(sql));
+        kd::testing::QuoteRows(db(), QStringLiteral("000100"))
+            .dated(QDate(2026, 3, 9))
+            .customer(QStringLiteral("000001"))
+            .seller(QStringLiteral("000003"))
+            .item(QStringLiteral("000001"), QStringLiteral("TECLADO"), 10, 15)
+            .itemSet(QStringLiteral("CST"), QStringLiteral("000"))
+            .itemSet(QStringLiteral("ALIQUOTA"), 18)
+            .item(QStringLiteral("000002"), QStringLiteral("MOUSE"), 1, 50)
+            .itemSet(QStringLiteral("CST"), QStringLiteral("000"))
+            .itemSet(QStringLiteral("ALIQUOTA"), 18)
+            .set(QStringLiteral("DESCONTO"), 20)
+            .set(QStringLiteral("TOTAL"), 180)
+            .payment(100, QStringLiteral("DINHEIRO"), QDate(2026, 3, 9))
+            .payment(80, QStringLiteral("CARTEIRA"), QDate(2026, 4, 9))
+            .insert();
         db::Dataset registers(db(), QStringLiteral("select * from c000045 order by codigo"));
         registers.open();
         registers.locate(QStringLiteral("CODIGO"), QStringLiteral("000001"));

@@ -4,7 +4,9 @@
 #include "../../sales/servercatalogue.h"
 #include "../../sales/terminalprocess.h"
 #include "platform/db/query.h"
+#include "support/documentrows.h"
 
+#include <QDate>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -21,17 +23,18 @@ protected:
         ServerCatalogueTest::SetUp();
         if (IsSkipped())
             return;
-        execAll(
-            {"update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) values "
-             "('000001', 'CAIXA 1', '2026-03-10', 1) matching (CODIGO)",
-             "update c000001 set PLANO_OS_AV = '1.10', PLANO_OS_AP = '1.20'",
-             "insert into c000007 (CODIGO, NOME) values ('000007', 'JOSE CLIENTE')",
-             "insert into c000051 (CODIGO, DATA, CODCLIENTE, CODATENDENTE, SITUACAO, ST, "
-             "COMBUSTIVEL, SERVICO_SUBTOTAL, SERVICO_TOTAL, SUBTOTAL, TOTAL) values ('000124', "
-             "'2026-03-09', '000007', '000001', 'ABERTA - Executando Serviços', 3, 'DIESEL', "
-             "200, 200, 200, 200)",
-             "insert into c000053 (CODOS, CODSERVICO, SERVICO, VALOR) values ('000124', "
-             "'000100', 'REVISAO GERAL', 200)"});
+        execAll({"update or insert into c000045 (CODIGO, DESCRICAO, DATA, SITUACAO) values "
+                 "('000001', 'CAIXA 1', '2026-03-10', 1) matching (CODIGO)",
+                 "update c000001 set PLANO_OS_AV = '1.10', PLANO_OS_AP = '1.20'",
+                 "insert into c000007 (CODIGO, NOME) values ('000007', 'JOSE CLIENTE')"});
+        kd::testing::ServiceOrderRows(db(), QStringLiteral("000124"))
+            .dated(QDate(2026, 3, 9))
+            .customer(QStringLiteral("000007"))
+            .attendant(QStringLiteral("000001"))
+            .state(QString::fromUtf8("ABERTA - Executando Serviços"), 3)
+            .set(QStringLiteral("COMBUSTIVEL"), QStringLiteral("DIESEL"))
+            .service(QStringLiteral("000100"), QStringLiteral("REVISAO GERAL"), 200)
+            .insert();
     }
 
     QString state()

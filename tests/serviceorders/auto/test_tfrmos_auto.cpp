@@ -11,6 +11,7 @@
 #include "serviceorders/auto/tfrmos_fechamento_auto.h"
 #include "serviceorders/printing/tfrmos_impressao.h"
 #include "serviceorders/registers/tfrmcliente_veiculo.h"
+#include "support/documentrows.h"
 #include "support/windowdriver.h"
 
 #include <QCheckBox>
@@ -313,10 +314,13 @@ TEST_F(AutoOrderTest, ConfirmarRefusesUnpaidTotalsAndClosesAnOrderOfNothing)
     EXPECT_EQ(written(), 1);
 
     // An order of total 0: closed at once, every payment 0, no cash row, still printed.
-    sql(QStringLiteral("insert into c000051 (CODIGO, DATA, CODCLIENTE, CODATENDENTE, SITUACAO, "
-                       "ST, COMBUSTIVEL) values ('000605', ?, '000007', '000001', ?, 2, "
-                       "'DIESEL')"),
-        {kd::testing::kOsDate.startOfDay(), OsWorkingSet::aguardando()});
+    kd::testing::ServiceOrderRows(m_modulo->Conexao, QStringLiteral("000605"))
+        .dated(kd::testing::kOsDate)
+        .customer(QStringLiteral("000007"))
+        .attendant(QStringLiteral("000001"))
+        .state(OsWorkingSet::aguardando(), 2)
+        .set(QStringLiteral("COMBUSTIVEL"), QStringLiteral("DIESEL"))
+        .insert();
     shown.clear();
     auto free = storedOrder(QStringLiteral("000605"));
     free->escolherSituacao(OsWorkingSet::fechada());

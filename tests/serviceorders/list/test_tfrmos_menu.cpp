@@ -3,6 +3,7 @@
 #include "frame/userlog.h"
 #include "serviceorders/list/tfrmos_menu.h"
 #include "serviceorders/order/tfrmos.h"
+#include "support/documentrows.h"
 #include "support/qtprinters.h"
 
 #include <QComboBox>
@@ -36,15 +37,13 @@ protected:
     void order(const char *code, const QDate &date, const QString &situacao, double total,
                int st = 2, const QString &customer = QStringLiteral("000007"))
     {
-        Row(QStringLiteral("c000051"))
-            .set(QStringLiteral("CODIGO"), QString::fromLatin1(code))
-            .set(QStringLiteral("DATA"), date.startOfDay())
-            .set(QStringLiteral("SITUACAO"), situacao)
-            .set(QStringLiteral("ST"), st)
+        kd::testing::ServiceOrderRows(m_modulo->Conexao, QString::fromLatin1(code))
+            .dated(date)
+            .state(situacao, st)
+            .customer(customer)
+            .attendant(QStringLiteral("000001"))
             .set(QStringLiteral("TOTAL"), total)
-            .set(QStringLiteral("CODCLIENTE"), customer)
-            .set(QStringLiteral("CODATENDENTE"), QStringLiteral("000001"))
-            .insert(m_modulo->Conexao);
+            .insert();
     }
 
     std::unique_ptr<TfrmOs_menu> list(std::function<void(kd::serviceorders::Tfrmos &)> act = {})

@@ -257,6 +257,8 @@ Tfrmetiquetador::Tfrmetiquetador(frame::Tfrmmodulo &modulo, ui::FormRegistry *fo
             try {
                 it = m_lookups.insert(code, m_queue.lookup(code));
             } catch (const db::Error &) {
+                // Asked while the grid paints, where no message can be shown: the extra
+                // columns stay blank and the engine's text is in the log.
                 return;
             }
         }

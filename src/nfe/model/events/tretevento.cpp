@@ -2,6 +2,7 @@
 
 #include "nfe/model/codes/nfeeventcodes.h"
 #include "nfe/model/xml/fisnfeutil.h"
+#include "nfe/model/xml/replylog.h"
 
 #include <cstdio>
 
@@ -190,7 +191,8 @@ bool TRetEventoNFe::LerXml()
             lerResultado(retEvento.New(), grupo);
         }
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        xml::logUnreadableReply("retEnvEvento", e);
         return false;
     }
 }

@@ -1,5 +1,7 @@
 #include "nfe/model/voiding/tretinutnfe.h"
 
+#include "nfe/model/xml/replylog.h"
+
 namespace kd::nfe::voiding {
 
 using codes::TnfeTipoCampo;
@@ -47,7 +49,8 @@ bool TRetInutNFe::LerXml()
         if (!Leitor.rExtrai(1, "infInut").empty())
             xJust = Leitor.rCampo(TnfeTipoCampo::tcStr, "xJust").AsString();
         return true;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        xml::logUnreadableReply("retInutNFe", e);
         return false;
     }
 }

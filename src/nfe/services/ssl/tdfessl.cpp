@@ -540,6 +540,7 @@ void TDFeSSL::carregarDeNumeroSerie()
             if (m_crypt->DadosCertificado.NumeroSerie == m_numeroSerie)
                 return;
         } catch (const EFisDFeException &) {
+            // A file the password does not open is not the certificate sought.
         }
         m_crypt->DescarregarCertificado();
     }

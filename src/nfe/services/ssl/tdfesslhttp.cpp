@@ -156,8 +156,11 @@ QByteArray TDFeSSLHttpClass::Enviar(const QByteArray &conteudoXML, const QString
     try {
         HTTPMethod(metodo, aURL);
         ok = HTTPResultCode >= 200 && HTTPResultCode <= 202;
-    } catch (const std::exception &) {
-        // Replaced by the codes, the description and the reply below.
+    } catch (const std::exception &e) {
+        // Told below with the codes and the reply; a transport that failed without saying why
+        // in its description gives the failure's own text there.
+        if (m_lastErrorDesc.isEmpty())
+            m_lastErrorDesc = QString::fromUtf8(e.what());
     }
     if (!ok)
         falhar(QStringLiteral("Erro Interno: %1\r\nErro HTTP: %2\r\nURL: %3")
