@@ -183,6 +183,32 @@ TEST(MariaDbConnection, AReadScopeIsAReadOnlyTransaction)
     expectReadScopesReadOnly(c, QStringLiteral("T"));
 }
 
+TEST(MariaDbConnection, ATriggersSignalReachesTheClerkAsAFirebirdExceptionDoes)
+{
+    QString reason;
+    auto server = kt::MariaDbTestServer::start(&reason);
+    if (!server) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << reason.toStdString();
+        GTEST_SKIP() << reason.toStdString();
+    }
+    db::Connection c(QStringLiteral("mariadb_signal"), server->createDatabase());
+    c.open();
+    db::exec(c, QStringLiteral("CREATE TABLE T (CODIGO VARCHAR(6) NOT NULL PRIMARY KEY) "
+                               "ENGINE=InnoDB"));
+    db::exec(c, QStringLiteral("CREATE TRIGGER T_BI BEFORE INSERT ON T FOR EACH ROW SIGNAL "
+                               "SQLSTATE '45000' SET MESSAGE_TEXT = 'falha injetada'"));
+    try {
+        db::exec(c, QStringLiteral("INSERT INTO T (CODIGO) VALUES (?)"), {QStringLiteral("1")});
+        FAIL() << "the trigger refuses every row";
+    } catch (const db::Error &error) {
+        EXPECT_EQ(error.text(), QString::fromUtf8("O banco de dados recusou a operação: falha "
+                                                  "injetada"));
+        EXPECT_TRUE(error.engineText().contains(QStringLiteral("INSERT INTO T")))
+            << error.engineText().toStdString();
+    }
+}
+
 TEST_F(ConnectionTest, AHandleTransactionCommitsOnceAndRollsBackWhenLeftOpen)
 {
     // The schema update's way: straight on the Qt handle, below Connection.
