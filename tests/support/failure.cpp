@@ -1,21 +1,15 @@
 #include "support/failure.h"
 
 #include "platform/db/connection.h"
-#include "platform/db/error.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "platform/db/query.h"
 
 namespace kd::testing {
 
 namespace {
 
-// Run as text, not prepared: MariaDB prepares no CREATE TRIGGER.
 void committed(db::Connection &connection, const QString &statement)
 {
-    QSqlQuery query(connection.sql());
-    if (!query.exec(statement))
-        throw db::Error::fromSql(query.lastError(), statement);
+    db::exec(connection, statement);
     if (connection.inTransaction())
         connection.commit();
 }
@@ -26,7 +20,9 @@ void failOn(db::Connection &connection, const QString &table, const QString &mes
             const QString &condition, Write write)
 {
     const bool insert = write == Write::Insert;
-    const QString name = QStringLiteral("KD_FAIL_%1_%2").arg(table.toUpper(), insert ? "I" : "U");
+    const QString name = QStringLiteral("KD_FAIL_%1_%2")
+                             .arg(table.toUpper(),
+                                  insert ? QStringLiteral("I") : QStringLiteral("U"));
     const QString event = insert ? QStringLiteral("insert") : QStringLiteral("update");
     // DDL takes no parameters: the message is a literal of the test's own.
     const QString text = QString(message).replace(QLatin1Char('\''), QStringLiteral("''"));
