@@ -2,6 +2,7 @@
 // the one sale writer leaves, the payment checks, the sub-windows and a fault inside the
 // unit of work.
 #include "presaletest.h"
+#include "support/failure.h"
 #include "support/typedamounts.h"
 
 #include "platform/ui/modalrunner.h"
@@ -273,9 +274,8 @@ TEST_F(PreSaleClosingTest, AFinanceCompanyGetsItsCreditUnderTheSalesCode)
 
 TEST_F(PreSaleClosingTest, AFaultAtTheSecondMovementLeavesNothingAndThePreSaleListed)
 {
-    sql(QStringLiteral("create exception E_PRESALE_TEST 'falha do teste'"));
-    sql(QStringLiteral("create trigger T_PRESALE_TEST for c000032 active before insert as "
-                       "begin if (new.CUPOM_ITEM = '002') then exception E_PRESALE_TEST; end"));
+    failOn(m_modulo->Conexao, QStringLiteral("c000032"), QStringLiteral("falha do teste"),
+           QStringLiteral("NEW.CUPOM_ITEM = '002'"));
     setCounter(QStringLiteral("000048"), QStringLiteral("c000048"), 40);
     const int next = counter(QStringLiteral("000048"));
     close(QStringLiteral("12"), [&](Tfrmprevenda_fechamento &w) {

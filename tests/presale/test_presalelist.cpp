@@ -2,6 +2,8 @@
 // of the closing start, the customer change and the deletion.
 #include "presaletest.h"
 
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/text/money.h"
 #include "presale/presaledesk.h"
 #include "presale/tfrmprevenda_fechamento.h"
@@ -187,13 +189,25 @@ TEST_F(PreSaleListTest, TheWholeReadGivesWhatTheJoinedQueryGivesThroughQt)
 // Hundreds of customers are looked up in several lists of codes: each finds its own name.
 TEST_F(PreSaleListTest, EveryNameOfManyCustomersIsFound)
 {
-    sql(QStringLiteral(
-        "execute block as declare k integer = 1; begin while (k <= 700) do begin "
-        "if (mod(k, 7) > 0) then insert into c000007 (CODIGO, NOME) values "
-        "(lpad(:k + 1000, 6, '0'), 'CLIENTE ' || :k); "
-        "insert into c000074 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, TOTAL, TIPO) values "
-        "(lpad(:k + 1000, 6, '0'), current_timestamp, lpad(mod(:k - 1, 650) + 1001, 6, '0'), "
-        "'000005', :k, 1); k = k + 1; end end"));
+    {
+        // Every seventh customer has no register row; pre-sales 651 to 700 are customers 1001
+        // to 1050 again.
+        db::Transaction fill(db());
+        QSqlQuery customer = db::prepare(
+            db(), QStringLiteral("insert into c000007 (CODIGO, NOME) values (?, ?)"));
+        QSqlQuery preSale = db::prepare(
+            db(), QStringLiteral("insert into c000074 (CODIGO, DATA, CODCLIENTE, CODVENDEDOR, "
+                                 "TOTAL, TIPO) values (?, current_timestamp, ?, '000005', ?, 1)"));
+        const auto code = [](int n) {
+            return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+        };
+        for (int k = 1; k <= 700; ++k) {
+            if (k % 7 > 0)
+                db::bindAndExec(customer, {code(k + 1000), QStringLiteral("CLIENTE %1").arg(k)});
+            db::bindAndExec(preSale, {code(k + 1000), code((k - 1) % 650 + 1001), k});
+        }
+        fill.commit();
+    }
     const QVector<presale::PreSaleHeader> list = PreSaleDesk(db()).pending();
     expectWhatTheJoinedQueryGives(list);
     ASSERT_EQ(list.size(), 701);

@@ -104,22 +104,26 @@ protected:
 
     QString receipts()
     {
-        return rowsOf(QStringLiteral("SELECT CODCONTA, CAST(VALOR_PARCELA AS DOUBLE PRECISION), "
-                                     "CAST(VALOR_DESCONTO AS DOUBLE PRECISION), "
-                                     "CAST(VALOR_JUROS AS DOUBLE PRECISION), "
-                                     "CAST(VALOR_PAGO AS DOUBLE PRECISION), "
-                                     "CAST(COALESCE(DINHEIRO, 0) AS DOUBLE PRECISION), "
-                                     "CAST(COALESCE(BOLETO, 0) AS DOUBLE PRECISION), CAIXA_BANCO "
-                                     "FROM C000050 ORDER BY CODCONTA"),
-                      8);
+        return rowsOf(
+            QStringLiteral(
+                "SELECT CODCONTA, %1, %2, %3, %4, %5, %6, CAIXA_BANCO FROM C000050 ORDER BY "
+                "CODCONTA")
+                .arg(asDouble(QStringLiteral("VALOR_PARCELA")),
+                     asDouble(QStringLiteral("VALOR_DESCONTO")),
+                     asDouble(QStringLiteral("VALOR_JUROS")),
+                     asDouble(QStringLiteral("VALOR_PAGO")),
+                     asDouble(QStringLiteral("COALESCE(DINHEIRO, 0)")),
+                     asDouble(QStringLiteral("COALESCE(BOLETO, 0)"))),
+            8);
     }
 
     QString cashRows()
     {
-        return rowsOf(QStringLiteral("SELECT MOVIMENTO, CAST(ENTRADA AS DOUBLE PRECISION), "
-                                     "CAST(VALOR AS DOUBLE PRECISION), HISTORICO, CODOPERADOR "
-                                     "FROM C000044 ORDER BY CODIGO"),
-                      5);
+        return rowsOf(
+            QStringLiteral(
+                "SELECT MOVIMENTO, %1, %2, HISTORICO, CODOPERADOR FROM C000044 ORDER BY CODIGO")
+                .arg(asDouble(QStringLiteral("ENTRADA")), asDouble(QStringLiteral("VALOR"))),
+            5);
     }
 };
 

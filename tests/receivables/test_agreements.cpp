@@ -185,8 +185,8 @@ TEST_F(AgreementTest, ACashSettlementWithDiscountWritesOneCashRowAndReceiptsThat
                       c.left(6)},
                      c, QStringLiteral("CLIENTE"));
     }
-    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT CAST(SUM(VALOR) AS DOUBLE PRECISION) FROM "
-                                          "C000044 WHERE VALOR < 0"))
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("SELECT %1 FROM C000044 WHERE VALOR < 0")
+                               .arg(asDouble(QStringLiteral("SUM(VALOR)"))))
                          .toDouble(),
                      -490.0);
     EXPECT_EQ(states(), QStringLiteral("000501/01|1 000502/01|1 000503/01|1 000504/01|1"));
@@ -204,12 +204,13 @@ TEST_F(AgreementTest, ABankSettlementCreditsTheAccountInTheSameUnitOfWork)
     });
     m_script.answer(Button::No);
     ASSERT_TRUE(pgto.gravar());
-    EXPECT_EQ(rowsOf(QStringLiteral("SELECT TIPO, CAST(VALOR AS DOUBLE PRECISION), HISTORICO "
-                                    "FROM C000042"),
+    EXPECT_EQ(rowsOf(QStringLiteral("SELECT TIPO, %1, HISTORICO FROM C000042")
+                         .arg(asDouble(QStringLiteral("VALOR"))),
                      3),
               QStringLiteral("C|490.00|Recebto. Convênio: FARMACIA CENTRAL"));
-    EXPECT_EQ(rowsOf(QStringLiteral("SELECT CAST(SALDO AS DOUBLE PRECISION) FROM C000041"), 1),
-              QStringLiteral("1490.00"));
+    EXPECT_EQ(
+        rowsOf(QStringLiteral("SELECT %1 FROM C000041").arg(asDouble(QStringLiteral("SALDO"))), 1),
+        QStringLiteral("1490.00"));
     EXPECT_EQ(cashRows(), QStringLiteral("15|0.00|490.00|Recebto.Convenio: FARMACIA CENTRAL|"
                                          "000099"));
     EXPECT_EQ(receipts(), QStringLiteral("000501/01|300.00|6.00|0.00|294.00|0.00|294.00|2 "
@@ -249,8 +250,9 @@ TEST_F(AgreementTest, AFaultAfterTheBankCreditLeavesNothingAndACancelledCreditKe
         EXPECT_FALSE(pgto.settled());
     }
     EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM C000042"), 1), QStringLiteral("0"));
-    EXPECT_EQ(rowsOf(QStringLiteral("SELECT CAST(SALDO AS DOUBLE PRECISION) FROM C000041"), 1),
-              QStringLiteral("1000.00"));
+    EXPECT_EQ(
+        rowsOf(QStringLiteral("SELECT %1 FROM C000041").arg(asDouble(QStringLiteral("SALDO"))), 1),
+        QStringLiteral("1000.00"));
     EXPECT_EQ(receipts(), QString());
     EXPECT_EQ(cashRows(), QString());
     EXPECT_EQ(states(), QStringLiteral("000501/01|1 000502/01|1 000503/01|1 000504/01|1"));

@@ -60,9 +60,9 @@ protected:
     {
         QSqlQuery q = kd::db::exec(
             m_modulo->Conexao,
-            QStringLiteral("SELECT SITUACAO, CAST(VALOR AS DOUBLE PRECISION), "
-                           "CAST(VALOR_PAGO AS DOUBLE PRECISION), CAST(DATA_PGTO AS DATE) "
-                           "FROM C000123 WHERE CODIGO = ?"),
+            QStringLiteral(
+                "SELECT SITUACAO, %1, %2, CAST(DATA_PGTO AS DATE) FROM C000123 WHERE CODIGO = ?")
+                .arg(asDouble(QStringLiteral("VALOR")), asDouble(QStringLiteral("VALOR_PAGO"))),
             {codigo});
         if (!q.next())
             return {};

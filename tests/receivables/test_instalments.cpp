@@ -16,18 +16,16 @@ class InstalmentRepositoryTest : public kd::testing::ReceivablesWorkstation
 protected:
     QString rows(const QString &codvenda)
     {
-        return committed(
-                   QStringLiteral(
-                       "SELECT LIST(CODIGO || '|' || SITUACAO || '|' || "
-                       "CAST(VALOR_ORIGINAL AS NUMERIC(15,2)) || '|' || "
-                       "CAST(COALESCE(VALOR_PAGO, 0) AS NUMERIC(15,2)) || '|' || "
-                       "CAST(VALOR_ATUAL AS NUMERIC(15,2)) || '|' || COALESCE(DOCUMENTO, '') "
-                       "|| '|' || COALESCE(TIPO, '') || '|' || CAST(CAST(DATA_VENCIMENTO AS DATE) "
-                       "AS VARCHAR(10)) || '|' || "
-                       "FILTRO || '|' || COALESCE(OPERACAO, -1), ' ') FROM (SELECT * FROM "
-                       "C000049 WHERE CODVENDA = ? ORDER BY CODIGO)"),
-                   {codvenda})
-            .toString();
+        return committedJoined(
+            QStringLiteral("SELECT CODIGO || '|' || SITUACAO || '|' || "
+                           "CAST(VALOR_ORIGINAL AS DECIMAL(15,2)) || '|' || "
+                           "CAST(COALESCE(VALOR_PAGO, 0) AS DECIMAL(15,2)) || '|' || "
+                           "CAST(VALOR_ATUAL AS DECIMAL(15,2)) || '|' || COALESCE(DOCUMENTO, '') "
+                           "|| '|' || COALESCE(TIPO, '') || '|' || "
+                           "CAST(CAST(DATA_VENCIMENTO AS DATE) AS VARCHAR(10)) || '|' || "
+                           "FILTRO || '|' || COALESCE(OPERACAO, -1) FROM C000049 "
+                           "WHERE CODVENDA = ? ORDER BY CODIGO"),
+            QStringLiteral(" "), {codvenda});
     }
 };
 
@@ -164,7 +162,7 @@ TEST_F(InstalmentRepositoryTest, ACancelledSaleTakesAllItsRowsAndReceiptsUseNine
     unitOfWork.commit();
     EXPECT_EQ(rows(QStringLiteral("000600")), QString());
     EXPECT_EQ(committed(QStringLiteral("SELECT CODCONTA || '|' || CAST(VALOR_PAGO AS "
-                                       "NUMERIC(15,2)) || '|' || CAIXA_BANCO FROM C000050"))
+                                       "DECIMAL(15,2)) || '|' || CAIXA_BANCO FROM C000050"))
                   .toString(),
               QStringLiteral("000123/IN|12.35|1"));
 }

@@ -112,45 +112,53 @@ protected:
 
     QString instalment(const QString &codigo)
     {
-        return rowsOf(
-            QStringLiteral("SELECT SITUACAO, CAST(VALOR_ATUAL AS DOUBLE PRECISION), "
-                           "CAST(VALOR_PAGO AS DOUBLE PRECISION), "
-                           "COALESCE(CAST(CAST(DATA_PAGAMENTO AS DATE) AS VARCHAR(10)), '-') "
-                           "FROM C000049 WHERE CODIGO = ?"),
-            4, {codigo});
+        return rowsOf(QStringLiteral(
+                          "SELECT SITUACAO, %1, %2, COALESCE(CAST(CAST(DATA_PAGAMENTO AS DATE) AS "
+                          "VARCHAR(10)), '-') FROM C000049 WHERE CODIGO = ?")
+                          .arg(asDouble(QStringLiteral("VALOR_ATUAL")),
+                               asDouble(QStringLiteral("VALOR_PAGO"))),
+                      4, {codigo});
     }
 
     QString receipts()
     {
-        return rowsOf(QStringLiteral("SELECT CODCONTA, CAST(VALOR_PARCELA AS DOUBLE PRECISION), "
-                                     "CAST(VALOR_JUROS AS DOUBLE PRECISION), "
-                                     "CAST(VALOR_DESCONTO AS DOUBLE PRECISION), "
-                                     "CAST(VALOR_PAGO AS DOUBLE PRECISION), CAIXA_BANCO "
-                                     "FROM C000050 ORDER BY CODCONTA"),
-                      6);
+        return rowsOf(
+            QStringLiteral(
+                "SELECT CODCONTA, %1, %2, %3, %4, CAIXA_BANCO FROM C000050 ORDER BY CODCONTA")
+                .arg(asDouble(QStringLiteral("VALOR_PARCELA")),
+                     asDouble(QStringLiteral("VALOR_JUROS")),
+                     asDouble(QStringLiteral("VALOR_DESCONTO")),
+                     asDouble(QStringLiteral("VALOR_PAGO"))),
+            6);
     }
 
     QString safeRows()
     {
-        return rowsOf(QStringLiteral("SELECT CODCAIXA, CODOPERACAO, CAST(VALOR AS DOUBLE "
-                                     "PRECISION), TIPO, TIPO_MOVIMENTACAO FROM C000138 ORDER BY "
-                                     "CODIGO"),
-                      5);
+        return rowsOf(
+            QStringLiteral(
+                "SELECT CODCAIXA, CODOPERACAO, %1, TIPO, TIPO_MOVIMENTACAO FROM C000138 ORDER "
+                "BY CODIGO")
+                .arg(asDouble(QStringLiteral("VALOR"))),
+            5);
     }
 
     QString bankRows()
     {
-        return rowsOf(QStringLiteral("SELECT CODCONTACORRENTE, CAST(VALOR AS DOUBLE PRECISION), "
-                                     "TIPO, DOCUMENTO FROM C000042 ORDER BY CODIGO"),
-                      4);
+        return rowsOf(
+            QStringLiteral(
+                "SELECT CODCONTACORRENTE, %1, TIPO, DOCUMENTO FROM C000042 ORDER BY CODIGO")
+                .arg(asDouble(QStringLiteral("VALOR"))),
+            4);
     }
 
     QString cashRows()
     {
-        return rowsOf(QStringLiteral("SELECT MOVIMENTO, COALESCE(CODCAIXA, ''), CODOPERADOR, "
-                                     "CAST(VALOR AS DOUBLE PRECISION), CAST(SAIDA AS DOUBLE "
-                                     "PRECISION) FROM C000044 ORDER BY CODIGO"),
-                      5);
+        return rowsOf(
+            QStringLiteral(
+                "SELECT MOVIMENTO, COALESCE(CODCAIXA, ''), CODOPERADOR, %1, %2 FROM C000044 "
+                "ORDER BY CODIGO")
+                .arg(asDouble(QStringLiteral("VALOR")), asDouble(QStringLiteral("SAIDA"))),
+            5);
     }
 
     double saldo()
@@ -408,9 +416,8 @@ TEST_F(ReceiptDeskTest, DeletionRefusesPaidRowsAndAuditsEachOne)
         three << InstalmentKey{QStringLiteral("000500/0%1").arg(n), QStringLiteral("000007"),
                                QStringLiteral("000500")};
     desk.remove(three, QStringLiteral("000001"), QStringLiteral("MARIA"));
-    EXPECT_EQ(committed(QStringLiteral("SELECT LIST(CODIGO, ' ') FROM (SELECT CODIGO FROM "
-                                       "C000049 ORDER BY CODIGO)"))
-                  .toString(),
+    EXPECT_EQ(committedJoined(QStringLiteral("SELECT CODIGO FROM C000049 ORDER BY CODIGO"),
+                              QStringLiteral(" ")),
               QStringLiteral("000500/04 000500/05"));
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000101 WHERE TABELA = 'C.RECEBER' "
                                        "AND FUNCAO = 'EXCLUIU'"))
@@ -602,12 +609,12 @@ TEST_F(ReceivablesWindowTest, TheTotalShownIsTheTotalRecorded)
         EXPECT_EQ(total->value(), c.total);
         receipt.gravar();
         EXPECT_TRUE(receipt.received());
-        EXPECT_EQ(rowsOf(QStringLiteral("SELECT CAST(VALOR_PAGO AS DOUBLE PRECISION) FROM C000050 "
-                                        "WHERE CODCONTA = ?"),
+        EXPECT_EQ(rowsOf(QStringLiteral("SELECT %1 FROM C000050 WHERE CODCONTA = ?")
+                             .arg(asDouble(QStringLiteral("VALOR_PAGO"))),
                          1, {codigo}),
                   QString::number(c.total, 'f', 2));
-        EXPECT_EQ(rowsOf(QStringLiteral("SELECT CAST(VALOR AS DOUBLE PRECISION) FROM C000138 "
-                                        "WHERE CODOPERACAO = ?"),
+        EXPECT_EQ(rowsOf(QStringLiteral("SELECT %1 FROM C000138 WHERE CODOPERACAO = ?")
+                             .arg(asDouble(QStringLiteral("VALOR"))),
                          1, {codigo}),
                   QString::number(c.total, 'f', 2));
     }
@@ -697,8 +704,8 @@ TEST_F(ReceivablesWindowTest, ManualEntryWithinTheCreditAndChange)
     kd::receivables::Tfrmcontasreceber_alterar change(*m_modulo, key);
     change.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(120);
     ASSERT_TRUE(change.gravar());
-    EXPECT_EQ(committed(QStringLiteral("SELECT CAST(VALOR_ORIGINAL AS NUMERIC(15,2)) || '|' || "
-                                       "CAST(VALOR_ATUAL AS NUMERIC(15,2)) FROM C000049 WHERE "
+    EXPECT_EQ(committed(QStringLiteral("SELECT CAST(VALOR_ORIGINAL AS DECIMAL(15,2)) || '|' || "
+                                       "CAST(VALOR_ATUAL AS DECIMAL(15,2)) FROM C000049 WHERE "
                                        "CODIGO = ?"),
                         {key.codigo})
                   .toString(),

@@ -74,10 +74,10 @@ protected:
 
     QString storedRows()
     {
-        return committed(QStringLiteral("SELECT LIST(PRESTACAO || '|' || CAST(VALOR AS "
-                                        "NUMERIC(15,2)) || '|' || TIPO, ' ') FROM (SELECT * FROM "
-                                        "CL00002 WHERE TERMINAL = '0001' ORDER BY PRESTACAO)"))
-            .toString();
+        return committedJoined(QStringLiteral("SELECT PRESTACAO || '|' || CAST(VALOR AS "
+                                              "DECIMAL(15,2)) || '|' || TIPO FROM CL00002 "
+                                              "WHERE TERMINAL = '0001' ORDER BY PRESTACAO"),
+                               QStringLiteral(" "));
     }
 
     int m_asked = 0;

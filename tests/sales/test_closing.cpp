@@ -10,6 +10,7 @@
 #include "sales/counter/tfrmformas.h"
 #include "salesdocs/printing/textreceipts.h"
 #include "salesdocs/printing/tfrmvenda_impressaocp.h"
+#include "support/failure.h"
 #include "support/golden.h"
 #include "treasury/cash/tfrmvenda_troco.h"
 
@@ -381,9 +382,7 @@ TEST_F(SaleClosingTest, ARefusedDiscountLogInStops)
 
 TEST_F(SaleClosingTest, AFailureAtTheMovementsLeavesNothingAndF5Again)
 {
-    sql(QStringLiteral("create exception kd_falha 'falha injetada'"));
-    sql(QStringLiteral("create trigger kd_falha_movimento for c000032 before insert as "
-                       "begin exception kd_falha; end"));
+    failOn(m_modulo->Conexao, QStringLiteral("c000032"), QStringLiteral("falha injetada"));
     auto sale = saleWith({{"000030", 10, 10.0}});
     auto closing = closingOf(*sale);
     type(*closing, "rdinheiro", QStringLiteral("40,00"));

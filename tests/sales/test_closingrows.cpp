@@ -81,16 +81,15 @@ TEST_F(ClosingRowsTest, WhatTheCustomerTakesNowIsRecordedWithTheSale)
     EXPECT_EQ(note, QStringLiteral("000777 2 lines layout 1 copies 2 committed 2"));
     EXPECT_EQ(seen, (QStringList{QStringLiteral("10,000/0,000"), QStringLiteral("4,000/6,000"),
                                  QStringLiteral("0,000/1,000")}));
-    EXPECT_EQ(
-        committed(
-            QStringLiteral(
-                "select list(CODPRODUTO || ':' || cast(QTDE_VENDIDA as numeric(15,3)) || ':' || "
-                "cast(QTDE_ENTREGUE as numeric(15,3)) || ':' || CODCLIENTE || ':' || "
-                "cast(DATA_VENDA as date) || ':' || cast(DATA_ENTREGA as date), ' ') from "
-                "(select * from c000115 where CODVENDA = '000777' order by CODPRODUTO)"))
-            .toString(),
-        QStringLiteral("000030:10.000:4.000:000001:2026-12-17:2026-12-17 "
-                       "000031:1.000:0.000:000001:2026-12-17:2026-12-17"));
+    EXPECT_EQ(committedJoined(
+                  QStringLiteral(
+                      "select CODPRODUTO || ':' || cast(QTDE_VENDIDA as decimal(15,3)) || ':' || "
+                      "cast(QTDE_ENTREGUE as decimal(15,3)) || ':' || CODCLIENTE || ':' || "
+                      "cast(DATA_VENDA as date) || ':' || cast(DATA_ENTREGA as date) from c000115 "
+                      "where CODVENDA = '000777' order by CODPRODUTO"),
+                  QStringLiteral(" ")),
+              QStringLiteral("000030:10.000:4.000:000001:2026-12-17:2026-12-17 "
+                             "000031:1.000:0.000:000001:2026-12-17:2026-12-17"));
 }
 
 TEST_F(ClosingRowsTest, WithoutDeliveryControlNoWindowAndNoRow)
@@ -169,8 +168,8 @@ TEST_F(ClosingRowsTest, SerialAndCellLinesCarryTheirUnitAndPisCofinsFollowTheBra
     QStringList got;
     QSqlQuery q = db::exec(m_modulo->Conexao,
                            QStringLiteral("select CUPOM_ITEM, MOVIMENTO, coalesce(SERIAL, ''), "
-                                          "coalesce(CODGRADE, ''), cast(PIS as numeric(15,2)), "
-                                          "cast(COFINS as numeric(15,2)) from c000032 "
+                                          "coalesce(CODGRADE, ''), cast(PIS as decimal(15,2)), "
+                                          "cast(COFINS as decimal(15,2)) from c000032 "
                                           "order by CUPOM_ITEM"));
     while (q.next())
         got << QStringLiteral("%1 %2 [%3] [%4] %5 %6")

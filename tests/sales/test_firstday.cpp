@@ -159,7 +159,7 @@ TEST_F(FirstDayTest, TheShopSetsItselfUpSellsPrintsAndClosesItsFirstDay)
             driver.click("bgravar");
         ASSERT_FALSE(window.isEditing()) << m_script.problems().join('\n').toStdString();
         EXPECT_EQ(value("select CLASSIFICACAO_FISCAL || '|' || CST || '|' || "
-                        "cast(PRECOVENDA as numeric(15, 2)) from c000025 where CODIGO = ?",
+                        "cast(PRECOVENDA as decimal(15, 2)) from c000025 where CODIGO = ?",
                         {pen})
                       .toString(),
                   "96081000|060|12.90");

@@ -4,6 +4,7 @@
 
 #include "platform/db/error.h"
 #include "platform/db/transaction.h"
+#include "support/failure.h"
 
 using kd::dialogs::Button;
 using kd::sales::ItemEntry;
@@ -97,9 +98,7 @@ TEST_F(WorkLineTest, TheSecondOfTwoTerminalsRacingForASerialWritesNothing)
 
 TEST_F(WorkLineTest, AFailedRowInsertLeavesTheSerialAvailableAndNoRow)
 {
-    sql(QStringLiteral("create exception kd_test_no_row 'no row'"));
-    sql(QStringLiteral("create trigger kd_test_cl00001 for cl00001 before insert as "
-                       "begin exception kd_test_no_row; end"));
+    failOn(m_modulo->Conexao, QStringLiteral("cl00001"), QStringLiteral("no row"));
     auto e = entry();
     ASSERT_TRUE(e->lookUp(QStringLiteral("SN-ABC")));
     EXPECT_THROW(e->confirm(1, 500, 0, 0), kd::db::Error);

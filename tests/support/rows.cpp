@@ -210,19 +210,47 @@ Row sale(const QString &code, const QString &customer, double total)
         .set(QStringLiteral("TOTAL"), total);
 }
 
-QStringList everyRow(db::Connection &connection)
+QString joined(db::Connection &connection, const QString &select, const QString &separator,
+               const QVariantList &params)
 {
+    QStringList values;
+    QSqlQuery q = db::exec(connection, select, params);
+    while (q.next())
+        if (!q.value(0).isNull())
+            values << q.value(0).toString();
+    return values.join(separator);
+}
+
+namespace {
+
+// The tables of the database (no views), in capitals, in order.
+QStringList tableNames(db::Connection &connection)
+{
+    const QString sql
+        = connection.isMySql()
+              ? QStringLiteral(
+                  "select upper(table_name) from information_schema.tables where "
+                  "table_schema = database() and table_type = 'BASE TABLE' order by 1")
+              : QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where "
+                               "RDB$SYSTEM_FLAG = 0 and RDB$VIEW_BLR is null order by 1");
     QStringList tables;
-    QSqlQuery names = db::exec(
-        connection, QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where "
-                                   "RDB$SYSTEM_FLAG = 0 and RDB$VIEW_BLR is null order by 1"));
+    QSqlQuery names = db::exec(connection, sql);
     while (names.next())
         tables << names.value(0).toString();
+    return tables;
+}
+
+} // namespace
+
+QStringList everyRow(db::Connection &connection)
+{
     QStringList rows;
-    for (const QString &table : tables) {
+    for (const QString &table : tableNames(connection)) {
         if (table == QLatin1String("C000000"))
             continue;
-        QSqlQuery q = db::exec(connection, QStringLiteral("select * from \"%1\"").arg(table));
+        // Firebird's names are quoted as they stand; MariaDB's finds them in any case.
+        const QString name = connection.isMySql() ? table : QStringLiteral("\"%1\"").arg(table);
+        QSqlQuery q = db::exec(connection, QStringLiteral("select * from %1").arg(name));
         const int columns = q.record().count();
         while (q.next()) {
             QStringList values{table};

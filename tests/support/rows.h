@@ -68,6 +68,12 @@ Row instalment(const QString &code, const QString &customer, double valor);
 // C000048: a sale of a customer whose subtotal and total are the amount.
 Row sale(const QString &code, const QString &customer, double total);
 
+// The first column of each row the select reads, as text, joined by `separator`: what
+// Firebird's LIST() over an ordered select gives, on either engine. NULLs are left out, as
+// LIST() leaves them.
+QString joined(db::Connection &connection, const QString &select,
+               const QString &separator = QStringLiteral(","), const QVariantList &params = {});
+
 // Every row of every table but the record-code counters (which hand out their codes in
 // transactions of their own: a code taken by a killed save is simply not used), one
 // "TABLE|value|..." a row, sorted: what a killed workstation must leave as it was.

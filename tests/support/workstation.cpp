@@ -2,6 +2,7 @@
 
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "support/engine.h"
 #include "support/mariadbtestserver.h"
@@ -165,6 +166,19 @@ void WorkstationTest::upsert(const QString &table, const QList<QPair<QString, QV
 QVariant WorkstationTest::value(const QString &statement, const QVariantList &params)
 {
     return db::scalar(m_modulo->Conexao, statement, params);
+}
+
+QString WorkstationTest::committedJoined(const QString &select, const QString &separator,
+                                         const QVariantList &params)
+{
+    db::Connection other(QStringLiteral("committed"), m_modulo->Conexao.params());
+    other.open();
+    return joined(other, select, separator, params);
+}
+
+QString WorkstationTest::asDouble(const QString &expression) const
+{
+    return db::Dialect(m_modulo->Conexao).cast(expression, db::Dialect::Type::Double);
 }
 
 int WorkstationTest::counter(const QString &name)

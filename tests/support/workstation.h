@@ -84,6 +84,12 @@ protected:
     // execStatement() of support/rows.h runs it, on either engine).
     void sql(const QString &statement, const QVariantList &params = {});
     QVariant value(const QString &statement, const QVariantList &params = {});
+    // joined() of support/rows.h (a LIST() on either engine) on a connection of its own: what
+    // another workstation sees, committed rows only.
+    QString committedJoined(const QString &select, const QString &separator,
+                            const QVariantList &params = {});
+    // The expression cast to DOUBLE PRECISION as this engine writes it (db::Dialect).
+    QString asDouble(const QString &expression) const;
     // The row of table whose first column holds the value given for it: updated when it is
     // there, else inserted; committed at once (the columns not named keep their values).
     void upsert(const QString &table, const QList<QPair<QString, QVariant>> &columns);

@@ -9,6 +9,12 @@ namespace kd::db {
 
 namespace {
 Q_LOGGING_CATEGORY(engineLog, "kardomir.db.engine")
+
+// A refusal the database's own code raised, with its message.
+QString refusedBy(const QString &message)
+{
+    return QStringLiteral("O banco de dados recusou a operação: ") + message.trimmed();
+}
 } // namespace
 
 Error::Error(const QString &text, const QString &nativeCode)
@@ -29,6 +35,14 @@ Error Error::fromSql(const QSqlError &error, const QString &context)
     if (!qtText.isEmpty() && !driverText.contains(qtText))
         parts << qtText;
     const QString engine = parts.join(QLatin1Char('\n'));
+    // MariaDB's SIGNAL in a trigger (1644) carries a message written for the user, as a
+    // Firebird exception does: told alike, without the statement around it.
+    if (error.nativeErrorCode() == QLatin1String("1644") && !driverText.isEmpty()) {
+        qCWarning(engineLog).noquote() << engine;
+        Error e(refusedBy(driverText), error.nativeErrorCode());
+        e.m_engineText = engine;
+        return e;
+    }
     Error e(engineMessage(engine, error.nativeErrorCode()), error.nativeErrorCode());
     e.m_engineText = engine;
     return e;
@@ -122,7 +136,7 @@ QString engineMessage(const QString &engineText, const QString &nativeCode)
         QRegularExpression::MultilineOption);
     const QRegularExpressionMatch own = raised.match(engineText);
     if (own.hasMatch())
-        return QStringLiteral("O banco de dados recusou a operação: ") + own.captured(1).trimmed();
+        return refusedBy(own.captured(1));
     // A table or column the catalogue lacks: name it, the clerk can tell support which.
     static const QRegularExpression missing(
         QStringLiteral("(Table|Column) unknown\\s*-\\s*([A-Za-z0-9_$.]+)"));

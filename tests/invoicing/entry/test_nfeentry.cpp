@@ -1,6 +1,7 @@
 #include "entrytest.h"
 
 #include "platform/db/connection.h"
+#include "support/failure.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,10 +64,10 @@ TEST_F(NfeEntryTest, ANewInvoiceIsWrittenWholeWithItsBranchNumberAndCommittedOnc
                                   "'/' || CODFILIAL || '/' || SERIE_NF from c000061")),
               QStringLiteral("3/1/S/000001/1"));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select TOTAL_NOTA from c000061")).toDouble(), 32.0);
-    EXPECT_EQ(text(QStringLiteral("select list(DESCONTO || ':' || TOTAL, ' ') from (select "
-                                  "DESCONTO, TOTAL from c000062 where CODNOTA = ? order by "
-                                  "ITEM)"),
-                   {codigo}),
+    EXPECT_EQ(joined(m_modulo->Conexao,
+                     QStringLiteral("select DESCONTO || ':' || TOTAL from c000062 where CODNOTA "
+                                    "= ? order by ITEM"),
+                     QStringLiteral(" "), {codigo}),
               QStringLiteral("4.00:6.0000 4.00:26.0000"));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select FORMA_DINHEIRO from c000061_1 where CODNOTA = "
                                           "?"),
@@ -87,9 +88,7 @@ TEST_F(NfeEntryTest, ANewInvoiceIsWrittenWholeWithItsBranchNumberAndCommittedOnc
 
 TEST_F(NfeEntryTest, AFaultAtThePaymentRowWritesNothingAndKeepsTheFormOpen)
 {
-    sql(QStringLiteral("create exception e_pagamento 'pagamento recusado'"));
-    sql(QStringLiteral("create trigger t_pagamento for c000061_1 before insert as begin "
-                       "exception e_pagamento; end"));
+    failOn(m_modulo->Conexao, QStringLiteral("c000061_1"), QStringLiteral("pagamento recusado"));
     auto form = open();
     WindowDriver driver(*form, &m_script);
     driver.click(QStringLiteral("bcliente"));
@@ -239,7 +238,8 @@ TEST_F(NfeEntryTest, AReturnToAnotherStateTakesItsCfopAndReferencesWithoutPaymen
     }
     driver.click(QStringLiteral("bgravar")); // no payment dialog: nothing to act on it
     EXPECT_EQ(form->result(), QDialog::Accepted);
-    EXPECT_EQ(text(QStringLiteral("select list(distinct CFOP) from c000062")),
+    EXPECT_EQ(joined(m_modulo->Conexao,
+                     QStringLiteral("select distinct CFOP from c000062 order by CFOP")),
               QStringLiteral("6202"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from NFE_COMPLEMENTAR where NUMNOTA = "
                                    "'000125'"))
@@ -545,7 +545,9 @@ TEST_F(NfeEntryTest, ThePaymentDialogSpreadsASurchargeAndAsksAboutUnbalancedLine
     });
     driver.click(QStringLiteral("bgravar"));
     ASSERT_TRUE(runner.called());
-    EXPECT_EQ(text(QStringLiteral("select list(OUTRAS, ' ') from c000062")),
+    EXPECT_EQ(joined(m_modulo->Conexao,
+                     QStringLiteral("select cast(OUTRAS as varchar(20)) from c000062"),
+                     QStringLiteral(" ")),
               QStringLiteral("3.00 3.00 3.00"));
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select TOTAL_NOTA from c000061")).toDouble(), 39.0);
     const QString codigo = form->nfe_codigo;
@@ -616,22 +618,20 @@ TEST_F(NfeEntryTest, ThePaymentDialogPlansInstalmentsAndACreditInvoiceKeepsThemA
                                   "where CODIGO = ?"),
                    {prazo}),
               QStringLiteral("0/3"));
-    EXPECT_EQ(text(QStringLiteral("select list(L, ' ') from (select NUMERO || ':' || "
-                                  "cast(VENCIMENTO as date) || ':' || cast(VALOR as numeric(15, "
-                                  "2)) || ':' || DOCUMENTO "
-                                  "|| ':' || TIPO as L from c000117 where COD_NOTA = ? order by "
-                                  "NUMERO)"),
-                   {prazo}),
+    EXPECT_EQ(joined(m_modulo->Conexao,
+                     QStringLiteral("select NUMERO || ':' || cast(VENCIMENTO as date) || ':' || "
+                                    "cast(VALOR as decimal(15, 2)) || ':' || DOCUMENTO || ':' || "
+                                    "TIPO from c000117 where COD_NOTA = ? order by NUMERO"),
+                     QStringLiteral(" "), {prazo}),
               QStringLiteral("01:2027-01-17:13.33:000125/1:DUPLICATA "
                              "02:2027-02-17:13.33:000125/2:DUPLICATA "
                              "03:2027-03-20:13.34:000125/3:DUPLICATA"));
-    EXPECT_EQ(
-        text(QStringLiteral(
-                 "select list(L, ' ') from (select cast(DATA_VENCIMENTO as "
-                 "date) || ':' || cast(VALOR_ORIGINAL as numeric(15, 2)) as L from c000049 where "
-                 "CODVENDA = ? order by DATA_VENCIMENTO)"),
-             {QStringLiteral("NF") + prazo}),
-        QStringLiteral("2027-01-17:13.33 2027-02-17:13.33 2027-03-20:13.34"));
+    EXPECT_EQ(joined(m_modulo->Conexao,
+                     QStringLiteral("select cast(DATA_VENCIMENTO as date) || ':' || "
+                                    "cast(VALOR_ORIGINAL as decimal(15, 2)) from c000049 where "
+                                    "CODVENDA = ? order by DATA_VENCIMENTO"),
+                     QStringLiteral(" "), {QStringLiteral("NF") + prazo}),
+              QStringLiteral("2027-01-17:13.33 2027-02-17:13.33 2027-03-20:13.34"));
 
     const QString vista = save(
         0, [](invoicing::Tfrm_nfe_pgto &dialog) { QTest::keyClick(&dialog, Qt::Key_F2); });

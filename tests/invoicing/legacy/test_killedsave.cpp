@@ -88,13 +88,15 @@ TEST_F(KilledLegacySaveTest, AKilledSaveChangesNoTableAndTheNextSaveStoresItAll)
     EXPECT_EQ(value("select trim(NOTAFISCAL) from c000004"), QStringLiteral("124"));
     EXPECT_EQ(value("select count(*) from c000062"), QStringLiteral("2"));
     EXPECT_EQ(value("select count(*) from c000032 where MOVIMENTO = 2"), QStringLiteral("2"));
-    EXPECT_EQ(value("select list(E, ' ') from (select cast(ESTOQUE as integer) E from c000021 "
-                    "order by CODIGO)"),
+    EXPECT_EQ(kd::testing::joined(db(),
+                                  QStringLiteral("select cast(ESTOQUE as integer) from c000021 "
+                                                 "order by CODIGO"),
+                                  QStringLiteral(" ")),
               QStringLiteral("8 4"));
     EXPECT_EQ(value("select SITUACAO from c000022"), QStringLiteral("2"));
     EXPECT_EQ(value("select count(*) from c000117"), QStringLiteral("3"));
     // Three instalments and the down payment of the split.
-    EXPECT_EQ(value("select count(*) from c000049 where CODVENDA starting with 'NF'"),
+    EXPECT_EQ(value("select count(*) from c000049 where CODVENDA like 'NF%'"),
               QStringLiteral("4"));
     EXPECT_EQ(value("select count(*) from c000061_1"), QStringLiteral("1"));
 }

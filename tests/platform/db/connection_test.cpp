@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace db = kd::db;
 namespace kt = kd::testing;
 
@@ -167,20 +169,54 @@ TEST_F(ConnectionTest, AReadScopeIsAReadOnlyTransaction)
     expectReadScopesReadOnly(m_db.connection(), QStringLiteral("T"));
 }
 
-TEST(MariaDbConnection, AReadScopeIsAReadOnlyTransaction)
+// A database of a private MariaDB server holding the table T (CODIGO VARCHAR(6) key).
+class MariaDbConnection : public ::testing::Test
 {
-    QString reason;
-    auto server = kt::MariaDbTestServer::start(&reason);
-    if (!server) {
-        if (qEnvironmentVariable("CI") == QLatin1String("true"))
-            FAIL() << reason.toStdString();
-        GTEST_SKIP() << reason.toStdString();
+protected:
+    void SetUp() override
+    {
+        QString reason;
+        m_server = kt::MariaDbTestServer::start(&reason);
+        if (!m_server) {
+            if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                FAIL() << reason.toStdString();
+            GTEST_SKIP() << reason.toStdString();
+        }
+        m_connection = std::make_unique<db::Connection>(QStringLiteral("mariadb"),
+                                                        m_server->createDatabase());
+        m_connection->open();
+        db::exec(*m_connection, QStringLiteral("CREATE TABLE T (CODIGO VARCHAR(6) NOT NULL "
+                                               "PRIMARY KEY) ENGINE=InnoDB"));
     }
-    db::Connection c(QStringLiteral("mariadb_read"), server->createDatabase());
-    c.open();
-    db::exec(c, QStringLiteral("CREATE TABLE T (CODIGO VARCHAR(6) NOT NULL PRIMARY KEY) "
-                               "ENGINE=InnoDB"));
-    expectReadScopesReadOnly(c, QStringLiteral("T"));
+    void TearDown() override
+    {
+        m_connection.reset();
+        m_server.reset();
+    }
+
+    std::unique_ptr<kt::MariaDbTestServer> m_server;
+    std::unique_ptr<db::Connection> m_connection;
+};
+
+TEST_F(MariaDbConnection, AReadScopeIsAReadOnlyTransaction)
+{
+    expectReadScopesReadOnly(*m_connection, QStringLiteral("T"));
+}
+
+TEST_F(MariaDbConnection, ATriggersSignalReachesTheClerkAsAFirebirdExceptionDoes)
+{
+    db::Connection &c = *m_connection;
+    db::exec(c, QStringLiteral("CREATE TRIGGER T_BI BEFORE INSERT ON T FOR EACH ROW SIGNAL "
+                               "SQLSTATE '45000' SET MESSAGE_TEXT = 'falha injetada'"));
+    try {
+        db::exec(c, QStringLiteral("INSERT INTO T (CODIGO) VALUES (?)"), {QStringLiteral("1")});
+        FAIL() << "the trigger refuses every row";
+    } catch (const db::Error &error) {
+        EXPECT_EQ(error.text(), QString::fromUtf8("O banco de dados recusou a operação: falha "
+                                                  "injetada"));
+        EXPECT_TRUE(error.engineText().contains(QStringLiteral("INSERT INTO T")))
+            << error.engineText().toStdString();
+    }
 }
 
 TEST_F(ConnectionTest, AHandleTransactionCommitsOnceAndRollsBackWhenLeftOpen)

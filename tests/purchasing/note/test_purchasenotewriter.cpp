@@ -4,6 +4,7 @@
 #include "purchasetest.h"
 
 #include "purchasing/note/notebilling.h"
+#include "support/failure.h"
 
 #include <gtest/gtest.h>
 
@@ -288,7 +289,8 @@ TEST_F(PurchaseWriterTest, ADeletionTakesEverythingOfTheNoteBackButItsPaidPayabl
         7);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("000030")), 10);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("000031")), 0);
-    EXPECT_EQ(value(QStringLiteral("select list(DOCUMENTO) from C000046")).toString(), "001234/2");
+    EXPECT_EQ(joined(db(), QStringLiteral("select DOCUMENTO from C000046 order by DOCUMENTO")),
+              "001234/2");
 }
 
 TEST_F(PurchaseWriterTest, PayablesFollowACorrectedNumberOrSupplierAndGoWithTheNote)
@@ -332,9 +334,7 @@ TEST_F(PurchaseWriterTest, ADuplicateOrAFailedPayableWritesNothingAndKeepsTheDoc
     other.header.set(QStringLiteral("NUMERO"), QStringLiteral("004321"));
     other.display.total = 78;
     purchasing::generatePayables(other, 2);
-    sql(QStringLiteral("create exception E_PAGAR 'payables refused'"));
-    sql(QStringLiteral("create trigger T_PAGAR for C000046 before insert as begin exception "
-                       "E_PAGAR; end"));
+    failOn(db(), QStringLiteral("C000046"), QStringLiteral("payables refused"));
     EXPECT_THROW(writer().save(other), kd::Error);
     EXPECT_TRUE(other.isNew);
     EXPECT_EQ(other.payables.size(), 2);

@@ -9,6 +9,7 @@
 #include "purchasing/note/notetotals.h"
 #include "purchasing/note/tfrmcompra.h"
 #include "purchasing/note/tfrmcompra_menu.h"
+#include "support/failure.h"
 #include "support/typedamounts.h"
 #include "support/windowdriver.h"
 
@@ -166,7 +167,8 @@ TEST_F(NoteWindowTest, SavingAStoredNotePostsItsItemsAndASecondSaveKeepsThemInPl
         EXPECT_EQ(text(w, "edprodutos"), "48,00");
         EXPECT_TRUE(w.bgravarClick());
     }));
-    EXPECT_EQ(value(QStringLiteral("select list(CODIGO) from C000032")).toString(), "000101");
+    EXPECT_EQ(joined(db(), QStringLiteral("select CODIGO from C000032 order by CODIGO")),
+              "000101");
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("000030")), 34);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("000031")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from C000088")), 1);
@@ -239,10 +241,10 @@ TEST_F(NoteWindowTest, PayablesAreGeneratedOnTheDocumentAndStoredOnlyByGravar)
         EXPECT_EQ(w.result(), 0);
         EXPECT_TRUE(w.bgravarClick());
     }));
-    EXPECT_EQ(value(QStringLiteral("select list(DOCUMENTO || ':' || cast(VALOR as numeric(15, 2)) "
-                                   "|| ':' || CODCONTA, "
-                                   "' ') from (select * from C000046 order by DATA_VENCIMENTO)"))
-                  .toString(),
+    EXPECT_EQ(joined(db(),
+                     QStringLiteral("select DOCUMENTO || ':' || cast(VALOR as decimal(15, 2)) || "
+                                    "':' || CODCONTA from C000046 order by DATA_VENCIMENTO"),
+                     QStringLiteral(" ")),
               "001234/1:26.00:000005 001234/2:26.00:000005 001234/3:26.00:000005");
     EXPECT_EQ(value(QStringLiteral("select OBS8 from C000087")).toString(), "003");
 
@@ -634,18 +636,17 @@ TEST_F(NoteWindowTest, ANoteWithoutItemsGetsThemBackFromItsEntriesUnderTheirCode
             .set(QStringLiteral("TOTAL"), qtde * 2)
             .insert(db());
     EXPECT_FALSE(changeNote(QStringLiteral("000050"), [](Tfrmcompra &) {}));
-    EXPECT_EQ(value(QStringLiteral("select list(ITEM || ':' || CODLANCAMENTO || ':' || "
-                                   "CODPRODUTO, ' ') from (select * from C000088 order by ITEM)"))
-                  .toString(),
+    EXPECT_EQ(joined(db(),
+                     QStringLiteral("select ITEM || ':' || CODLANCAMENTO || ':' || CODPRODUTO "
+                                    "from C000088 order by ITEM"),
+                     QStringLiteral(" ")),
               "001:000301:000030 002:000302:000031");
 }
 
 TEST_F(NoteWindowTest, AFailedSaveShowsTheErrorAndKeepsTheWindowAndItsWork)
 {
     storedNote();
-    sql(QStringLiteral("create exception E_PAGAR 'payables refused'"));
-    sql(QStringLiteral("create trigger T_PAGAR for C000046 before insert as begin exception "
-                       "E_PAGAR; end"));
+    failOn(db(), QStringLiteral("C000046"), QStringLiteral("payables refused"));
     EXPECT_TRUE(changeNote(QStringLiteral("000050"), [&](Tfrmcompra &w) {
         w.findChild<QSpinBox *>(QStringLiteral("eparcelas"))->setValue(2);
         w.bgerarClick();

@@ -48,9 +48,9 @@ TEST_F(InventoryBookTest, ComEstoqueLeavesOutEmptyAndNegativeStockTodosKeepsIt)
 {
     InventoryBook onlyStock(m_modulo->Conexao, 2025, 12);
     EXPECT_EQ(onlyStock.generate(true, kData, kPosterior), 2);
-    EXPECT_EQ(value(QStringLiteral("select list(CODPRODUTO) from (select CODPRODUTO from"
-                                   " inventario order by CODPRODUTO)"))
-                  .toString(),
+    EXPECT_EQ(kd::testing::joined(
+                  m_modulo->Conexao,
+                  QStringLiteral("select CODPRODUTO from inventario order by CODPRODUTO")),
               QStringLiteral("000010,000013"));
     EXPECT_DOUBLE_EQ(column(QStringLiteral("TOTAL"), QStringLiteral("000010")), 7.497);
 

@@ -535,9 +535,10 @@ TEST_F(IndustrializacaoWindow, ABatchCostTypedIsReadAloneAndARefusalNamesItsBoxA
             saved << QString::number(c.value, 'f', 3);
         w->retornarLote();
     }
-    EXPECT_EQ(value(QStringLiteral("select list(cast(VALOR as numeric(15,3)), ' ') from "
-                                   "(select VALOR from C000092 order by LOTE)"))
-                  .toString(),
+    EXPECT_EQ(kd::testing::joined(m_modulo->Conexao,
+                                  QStringLiteral("select cast(cast(VALOR as decimal(15,3)) as "
+                                                 "varchar(20)) from C000092 order by LOTE"),
+                                  QStringLiteral(" ")),
               saved.join(u' '));
 
     // A day the month has not is refused by its caption, never cut to the month's end.
@@ -587,10 +588,11 @@ TEST_F(IndustrializacaoWindow, AnExpensePercentageTypedIsReadAloneAndARefusalSav
             saved << QString::number(c.value, 'f', 2);
         }
     }
-    EXPECT_EQ(value(QStringLiteral("select list(cast(PERCENTUAL as numeric(15,2)), ' ') from "
-                                   "(select PERCENTUAL from C000090 where DESPESA starting "
-                                   "'TAXA' order by CODIGO)"))
-                  .toString(),
+    EXPECT_EQ(kd::testing::joined(m_modulo->Conexao,
+                                  QStringLiteral("select cast(cast(PERCENTUAL as decimal(15,2)) "
+                                                 "as varchar(20)) from C000090 where DESPESA "
+                                                 "like 'TAXA%' order by CODIGO"),
+                                  QStringLiteral(" ")),
               saved.join(u' '));
 }
 

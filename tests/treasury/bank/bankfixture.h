@@ -60,7 +60,7 @@ protected:
     {
         auto other = otherWorkstation();
         QSqlQuery q = db::exec(*other, QStringLiteral("SELECT CODCAIXA, CODOPERACAO, CAST(VALOR "
-                                                      "AS NUMERIC(15,2)), TIPO, TIPO_MOVIMENTACAO "
+                                                      "AS DECIMAL(15,2)), TIPO, TIPO_MOVIMENTACAO "
                                                       "FROM C000138 ORDER BY CODIGO"));
         QStringList out;
         while (q.next()) {

@@ -293,7 +293,7 @@ TEST_F(CashDayTest, ManualEntriesTakePositiveAmountsAndLeaveTheRowsOfOpeningsAlo
     QSqlQuery written = kd::db::exec(
         *other, QStringLiteral("SELECT CODIGO, CODCAIXA, CODOPERADOR FROM C000044 WHERE "
                                "MOVIMENTO IN (1, 2) AND (HISTORICO = 'Acerto do Saldo Anterior' "
-                               "OR HISTORICO STARTING WITH 'Suprimento para o Caixa ') "
+                               "OR HISTORICO LIKE 'Suprimento para o Caixa %') "
                                "ORDER BY CODIGO"));
     int protectedRows = 0;
     while (written.next()) {

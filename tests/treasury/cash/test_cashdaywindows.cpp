@@ -16,6 +16,7 @@
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/modalrunner.h"
+#include "support/failure.h"
 #include "support/typedamounts.h"
 #include "support/windowdriver.h"
 #include "treasury/recordingreportservices.h"
@@ -304,9 +305,8 @@ TEST_F(CashDayWindowsTest, ACashDayThroughTheWindows)
 TEST_F(CashDayWindowsTest, AFailureInsideTheOpeningLeavesNothingAndKeepsTheDialogOpen)
 {
     // The adjustment row fails after the previous balance was written.
-    exec(QStringLiteral("CREATE EXCEPTION E_CAIXA_TESTE 'falha injetada'"));
-    exec(QStringLiteral("CREATE TRIGGER T_CAIXA_TESTE FOR C000044 BEFORE INSERT AS BEGIN "
-                        "IF (NEW.MOVIMENTO <> 0) THEN EXCEPTION E_CAIXA_TESTE; END"));
+    kd::testing::failOn(m_modulo->Conexao, QStringLiteral("C000044"),
+                        QStringLiteral("falha injetada"), QStringLiteral("NEW.MOVIMENTO <> 0"));
     const QStringList before = registers();
     kd::cash::Tfrmcaixa_abertura w(*m_modulo);
     w.propose(kNextDay, 150.0);

@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "support/rows.h"
 #include "support/testdatabase.h"
 
 #include <QSqlQuery>
@@ -100,7 +101,7 @@ protected:
     void sql(const QString &statement, const QVariantList &params = {})
     {
         kd::db::Connection &c = m_server->connection();
-        kd::db::exec(c, statement, params);
+        kd::testing::execStatement(c, statement, params);
         if (c.inTransaction())
             c.commit();
     }

@@ -4,6 +4,7 @@
 #include "treasury/cash/movementkinds.h"
 
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/retry.h"
 #include "platform/db/transaction.h"
 #include "treasury/treasuryworkstation.h"
@@ -44,8 +45,8 @@ protected:
                    QStringLiteral(
                        "SELECT CODCAIXA || '|' || CODOPERADOR || '|' || "
                        "CAST(CAST(DATA AS DATE) AS VARCHAR(10)) || '|' || "
-                       "CAST(ENTRADA AS NUMERIC(15,2)) || '|' || CAST(SAIDA AS NUMERIC(15,2)) "
-                       "|| '|' || CAST(VALOR AS NUMERIC(15,2)) || '|' || COALESCE(CODCONTA, '') "
+                       "CAST(ENTRADA AS DECIMAL(15,2)) || '|' || CAST(SAIDA AS DECIMAL(15,2)) "
+                       "|| '|' || CAST(VALOR AS DECIMAL(15,2)) || '|' || COALESCE(CODCONTA, '') "
                        "|| '|' || MOVIMENTO || '|' || SITUACAO FROM C000044 WHERE CODIGO = ?"),
                    {code})
             .toString();
@@ -155,8 +156,8 @@ TEST_F(CashMovementsTest, ARegisterLockLostToAnotherSaleIsRunAgainNotToldAsClose
         kd::db::Transaction unitOfWork(m_modulo->Conexao);
         if (attempts.isEmpty()) {
             kd::db::Transaction theirs(*other);
-            kd::db::scalar(*other, QStringLiteral("SELECT CODIGO FROM C000045 WHERE CODIGO = "
-                                                  "'000003' WITH LOCK"));
+            kd::db::scalar(*other, kd::db::Dialect(*other).locking(QStringLiteral(
+                                       "SELECT CODIGO FROM C000045 WHERE CODIGO = '000003'")));
             theirs.commit();
         }
         try {
