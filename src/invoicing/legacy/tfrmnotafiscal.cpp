@@ -10,7 +10,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/error/error.h"
+#include "platform/text/dates.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
@@ -640,7 +640,8 @@ bool Tfrmnotafiscal::dateLeft(ui::DateBox *box)
     QDate typed;
     try {
         typed = box->date();
-    } catch (const kd::Error &) {
+    } catch (const text::DateError &) {
+        // No date: refused just below as "Data Inválida".
     }
     if (!typed.isValid()) {
         dialogs::warning(kNfAtencao, QStringLiteral("Data Inválida"));
@@ -658,7 +659,8 @@ QDate Tfrmnotafiscal::issueDate() const
         const QDate typed = m_edata->date();
         if (typed.isValid())
             return typed;
-    } catch (const kd::Error &) {
+    } catch (const text::DateError &) {
+        // Still no date typed (leaving the box says so): the draft's stands meanwhile.
     }
     return m_draft.header.value(QStringLiteral("DATA")).toDate();
 }
@@ -1388,6 +1390,7 @@ void Tfrmnotafiscal::Cancelar()
                 modulo.devolveCodigo(QStringLiteral("000062"), it->codigo);
             modulo.devolveCodigo(QStringLiteral("000061"), m_draft.codigo());
         } catch (const std::exception &) {
+            // Only a gap in the numbering (see above): nothing to tell.
         }
         m_draft.header.remove(QStringLiteral("CODIGO"));
     }
