@@ -51,13 +51,7 @@ std::optional<LegacyOperation> LegacyInvoiceReads::operation(const QString &cfop
 
 QString LegacyInvoiceReads::nature(const QString &cfop) const
 {
-    return db::scalar(
-               m_connection,
-               db::Dialect(m_connection)
-                   .firstRows(QStringLiteral("select NATUREZA from c000030 where CFOP = ?"), 1),
-               {cfop})
-        .toString()
-        .trimmed();
+    return firstText(QStringLiteral("select NATUREZA from c000030 where CFOP = ?"), {cfop});
 }
 
 std::optional<LegacyService> LegacyInvoiceReads::service(const QString &code) const
@@ -81,21 +75,18 @@ std::optional<QString> LegacyInvoiceReads::taxSituation(const QString &code) con
 
 bool LegacyInvoiceReads::stockOnExit() const
 {
-    return db::scalar(
-               m_connection,
-               db::Dialect(m_connection)
-                   .firstRows(QStringLiteral("select BAIXAR_ESTOQUE_NOTA_SAIDA from c000001"), 1))
-               .toString()
-               .trimmed()
+    return firstText(QStringLiteral("select BAIXAR_ESTOQUE_NOTA_SAIDA from c000001"))
            == QLatin1String("1");
 }
 
 QString LegacyInvoiceReads::firstBranch() const
 {
-    return db::scalar(
-               m_connection,
-               db::Dialect(m_connection)
-                   .firstRows(QStringLiteral("select CODIGO from c000004 order by CODIGO"), 1))
+    return firstText(QStringLiteral("select CODIGO from c000004 order by CODIGO"));
+}
+
+QString LegacyInvoiceReads::firstText(const QString &select, const QVariantList &params) const
+{
+    return db::scalar(m_connection, db::Dialect(m_connection).firstRows(select, 1), params)
         .toString()
         .trimmed();
 }

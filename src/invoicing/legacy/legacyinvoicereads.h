@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 
@@ -59,6 +60,9 @@ public:
     int invoicesNumbered(const QString &numero) const;
 
 private:
+    // The first column of the statement's first row, trimmed; empty when it has no row.
+    QString firstText(const QString &select, const QVariantList &params = {}) const;
+
     db::Connection &m_connection;
 };
 
