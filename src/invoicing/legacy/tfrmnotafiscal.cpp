@@ -8,6 +8,7 @@
 #include "invoicing/tables/invoicenumbering.h"
 #include "invoicing/tables/invoicestore.h"
 #include "platform/db/dataset.h"
+#include "platform/db/error.h"
 #include "platform/db/field.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/dates.h"
@@ -1389,7 +1390,7 @@ void Tfrmnotafiscal::Cancelar()
             for (auto it = m_draft.items.crbegin(); it != m_draft.items.crend(); ++it)
                 modulo.devolveCodigo(QStringLiteral("000062"), it->codigo);
             modulo.devolveCodigo(QStringLiteral("000061"), m_draft.codigo());
-        } catch (const std::exception &) {
+        } catch (const db::Error &) {
             // Only a gap in the numbering (see above): nothing to tell.
         }
         m_draft.header.remove(QStringLiteral("CODIGO"));
