@@ -3,9 +3,7 @@
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
-#include "platform/db/dialect.h"
 #include "platform/db/error.h"
-#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/dates.h"
 #include "platform/text/money.h"
@@ -31,7 +29,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -75,6 +72,7 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
     , m_services(std::move(services))
     , m_store(m_services.modulo.Conexao,
               [m = &m_services.modulo](const QString &c) { return m->codifica(c); })
+    , m_reads(m_services.modulo.Conexao)
 {
     setObjectName(QStringLiteral("frmOrcamento"));
     setWindowTitle(QStringLiteral("Orçamentos"));
@@ -363,27 +361,15 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
     });
     connect(m_parcelas, &QTableWidget::cellChanged, this, &TfrmOrcamento::instalmentEdited);
     connect(m_itens, &QTableWidget::currentCellChanged, this, [this](int row) {
-        const double stock
-            = row >= 0 && row < m_draft.items.size()
-                  ? db::scalar(
-                        m_services.modulo.Conexao,
-                        db::Dialect(m_services.modulo.Conexao)
-                            .firstRows(QStringLiteral("select ESTOQUE_ATUAL from c000100 where "
-                                                      "CODPRODUTO = ?"),
-                                       1),
-                        {m_draft.items.at(row).codproduto})
-                        .toDouble()
-                  : 0.0;
+        const double stock = row >= 0 && row < m_draft.items.size()
+                                 ? m_reads.stock(m_draft.items.at(row).codproduto)
+                                 : 0.0;
         m_estoque->setText(QString::number(stock, 'f', 3));
     });
     connect(m_itens, &QTableWidget::cellDoubleClicked, this, [this](int row) {
         if (row < 0 || row >= m_draft.items.size())
             return;
-        const double cost = db::scalar(m_services.modulo.Conexao,
-                                       QStringLiteral("select PRECOCUSTO from c000025 where "
-                                                      "CODIGO = ?"),
-                                       {m_draft.items.at(row).codproduto})
-                                .toDouble();
+        const double cost = m_reads.cost(m_draft.items.at(row).codproduto);
         dialogs::warning(QStringLiteral("Aviso"),
                          QStringLiteral("Preço de Custo.: ") + money(cost));
     });
@@ -438,11 +424,7 @@ void TfrmOrcamento::showEvent(QShowEvent *event)
                                                                                               : 0;
     m_itemOrcamento = 1;
     m_condicao->clear();
-    QSqlQuery conditions = db::exec(
-        m_services.modulo.Conexao,
-        QStringLiteral("select CONDPGTO from c000015 order by CONDPGTO"));
-    while (conditions.next())
-        m_condicao->addItem(conditions.value(0).toString());
+    m_condicao->addItems(receivables::conditionNames(m_services.modulo.Conexao));
     const bool fixed = config("FIXA_FORMA_PGTO_CLIENTE").toInt() == 1;
     m_condicao->setEnabled(!fixed);
     m_parcelas->setEnabled(!fixed);
@@ -459,17 +441,8 @@ void TfrmOrcamento::openList(const QString &shown)
     // A long history is never read whole: the quote shown (the first one, or the one just
     // saved) and its neighbours, so that the window opens at once and moving stays cheap.
     if (shown.isEmpty() || !openAround(shown))
-        openAround(neighbour("select min(CODIGO) from c000056"));
+        openAround(m_reads.quoteCode(QuoteReads::Move::First));
     loadCurrent();
-}
-
-QString TfrmOrcamento::neighbour(const char *sql) const
-{
-    // The first and the last quote take no code; the others are found from the one shown.
-    const QString statement = QLatin1String(sql);
-    const QVariantList params = statement.contains(QLatin1Char('?')) ? QVariantList{currentCode()}
-                                                                     : QVariantList{};
-    return db::scalar(m_services.modulo.Conexao, statement, params).toString();
 }
 
 bool TfrmOrcamento::openAround(const QString &code)
@@ -477,14 +450,7 @@ bool TfrmOrcamento::openAround(const QString &code)
     db::Dataset &quotes = dataset();
     m_filling = true;
     quotes.close();
-    quotes.clearParams();
-    quotes.setSql(QStringLiteral(
-        "select CODIGO from c000056 where CODIGO = (select max(CODIGO) from c000056 where "
-        "CODIGO < :antes) union all select CODIGO from c000056 where CODIGO = :codigo union all "
-        "select CODIGO from c000056 where CODIGO = (select min(CODIGO) from c000056 where "
-        "CODIGO > :depois) order by 1"));
-    for (const char *name : {"antes", "codigo", "depois"})
-        quotes.setParam(QLatin1String(name), code);
+    QuoteReads::aimAround(quotes, code);
     quotes.open();
     const bool found = !code.isEmpty() && quotes.locate(QStringLiteral("CODIGO"), code);
     if (!found)
@@ -497,7 +463,7 @@ void TfrmOrcamento::primeiro()
 {
     if (isEditing())
         return;
-    openAround(neighbour("select min(CODIGO) from c000056"));
+    openAround(m_reads.quoteCode(QuoteReads::Move::First));
     loadCurrent();
 }
 
@@ -505,7 +471,7 @@ void TfrmOrcamento::anterior()
 {
     if (isEditing())
         return;
-    const QString code = neighbour("select max(CODIGO) from c000056 where CODIGO < ?");
+    const QString code = m_reads.quoteCode(QuoteReads::Move::Previous, currentCode());
     if (code.isEmpty())
         return;
     openAround(code);
@@ -516,7 +482,7 @@ void TfrmOrcamento::proximo()
 {
     if (isEditing())
         return;
-    const QString code = neighbour("select min(CODIGO) from c000056 where CODIGO > ?");
+    const QString code = m_reads.quoteCode(QuoteReads::Move::Next, currentCode());
     if (code.isEmpty())
         return;
     openAround(code);
@@ -527,7 +493,7 @@ void TfrmOrcamento::ultimo()
 {
     if (isEditing())
         return;
-    openAround(neighbour("select max(CODIGO) from c000056"));
+    openAround(m_reads.quoteCode(QuoteReads::Move::Last));
     loadCurrent();
 }
 
@@ -558,10 +524,7 @@ void TfrmOrcamento::showDraft()
                                            : QString());
     m_cliente->setText(m_draft.codcliente);
     m_vendedor->setText(m_draft.codvendedor);
-    m_nomeVendedor->setText(db::scalar(m_services.modulo.Conexao,
-                                       QStringLiteral("select NOME from c000008 where CODIGO = ?"),
-                                       {m_draft.codvendedor})
-                                .toString());
+    m_nomeVendedor->setText(m_reads.sellerName(m_draft.codvendedor));
     showCustomer(m_draft.codcliente);
     m_codnf->setText(m_draft.codnf);
     m_codvenda->setText(m_draft.codvenda);
@@ -584,14 +547,14 @@ void TfrmOrcamento::showDraft()
 
 void TfrmOrcamento::showCustomer(const QString &code)
 {
-    QSqlQuery q = db::exec(m_services.modulo.Conexao,
-                           QStringLiteral("select NOME, APELIDO, ENDERECO, CIDADE, BAIRRO, "
-                                          "TELEFONE1, CPF from c000007 where CODIGO = ?"),
-                           {code});
-    const bool found = q.next();
-    m_nomeCliente->setText(found ? q.value(0).toString() : QString());
+    const std::optional<QuoteCustomer> c = m_reads.customer(code);
+    m_nomeCliente->setText(c ? c->nome : QString());
+    // In the order of the labels.
+    const QStringList details = c ? QStringList{c->apelido, c->endereco,  c->cidade,
+                                                c->bairro,  c->telefone1, c->cpf}
+                                  : QStringList();
     for (int i = 0; i < m_customerLabels.size(); ++i)
-        m_customerLabels.at(i).second->setText(found ? q.value(i + 1).toString() : QString());
+        m_customerLabels.at(i).second->setText(details.value(i));
 }
 
 void TfrmOrcamento::showItems()
@@ -765,11 +728,8 @@ void TfrmOrcamento::customerEntered()
         customerSearch();
         return;
     }
-    QSqlQuery q = db::exec(m_services.modulo.Conexao,
-                           QStringLiteral("select CODVENDEDOR, CONDPGTO from c000007 where "
-                                          "CODIGO = ?"),
-                           {code});
-    if (!q.next()) {
+    const std::optional<QuoteCustomer> c = m_reads.customer(code);
+    if (!c) {
         dialogs::warning(QStringLiteral("Aviso"), QStringLiteral("Cliente não cadastrado!"));
         m_draft.codcliente.clear();
         m_cliente->clear();
@@ -778,7 +738,7 @@ void TfrmOrcamento::customerEntered()
         return;
     }
     m_draft.codcliente = code;
-    customerChosen(q.value(0).toString(), q.value(1).toString().trimmed(), false);
+    customerChosen(c->codvendedor, c->condpgto.trimmed(), false);
 }
 
 void TfrmOrcamento::openLookUp(const QString &className)
@@ -805,12 +765,7 @@ void TfrmOrcamento::customerSearch()
     m_draft.codcliente = m.loc_retorno1;
     m_cliente->setText(m.loc_retorno1);
     const QString seller = m.loc_retorno9;
-    const QString condition = db::scalar(
-                                  m.Conexao,
-                                  QStringLiteral("select CONDPGTO from c000007 where CODIGO = ?"),
-                                  {m_draft.codcliente})
-                                  .toString()
-                                  .trimmed();
+    const QString condition = customerCondition().trimmed();
     customerChosen(seller, condition, true);
 }
 
@@ -847,11 +802,7 @@ void TfrmOrcamento::sellerLeft()
     const QString code = frame::zerarcodigo(m_vendedor->text().trimmed(), 6);
     if (code == m_draft.codvendedor && !m_nomeVendedor->text().isEmpty())
         return;
-    const QString name = db::scalar(m_services.modulo.Conexao,
-                                    QStringLiteral("select NOME from c000008 where SITUACAO = 1 "
-                                                   "and F_VENDEDOR = 1 and CODIGO = ?"),
-                                    {code})
-                             .toString();
+    const QString name = m_reads.activeSellerName(code);
     if (code == QLatin1String("000000") || name.isEmpty()) {
         if (code != QLatin1String("000000"))
             dialogs::error(QStringLiteral("Erro"), QStringLiteral("Registro não encontrado!!"));
@@ -882,8 +833,10 @@ void TfrmOrcamento::rebuildInstalments(const QString &name)
     std::optional<receivables::Condition> condition;
     try {
         condition = receivables::readCondition(m_services.modulo.Conexao, name);
-    } catch (const db::Error &) {
-        return; // the instalments stay as they were
+    } catch (const db::Error &error) {
+        // The instalments stay as they were: the clerk must know they are not the condition's.
+        dialogs::error(QStringLiteral("Erro"), db::userMessage(error.text()));
+        return;
     }
     if (!condition) {
         dialogs::error(QStringLiteral("Aviso"),
@@ -1002,11 +955,7 @@ void TfrmOrcamento::finalizarEdicao()
     if (!isEditing())
         return;
     if (config("FIXA_FORMA_PGTO_CLIENTE").toInt() == 1) {
-        const QString condition = db::scalar(m_services.modulo.Conexao,
-                                             QStringLiteral(
-                                                 "select CONDPGTO from c000007 where CODIGO = ?"),
-                                             {m_draft.codcliente})
-                                      .toString();
+        const QString condition = customerCondition();
         m_condicao->setCurrentText(condition);
         rebuildInstalments(condition);
         button(QStringLiteral("bgravar"))->setFocus();
@@ -1017,12 +966,13 @@ void TfrmOrcamento::finalizarEdicao()
 
 QStringList TfrmOrcamento::paymentForms() const
 {
-    QStringList forms;
-    QSqlQuery q = db::exec(m_services.modulo.Conexao,
-                           QStringLiteral("select FORMAPGTO from c000014 order by FORMAPGTO"));
-    while (q.next())
-        forms << q.value(0).toString();
-    return forms;
+    return receivables::paymentFormNames(m_services.modulo.Conexao);
+}
+
+QString TfrmOrcamento::customerCondition() const
+{
+    const std::optional<QuoteCustomer> c = m_reads.customer(m_draft.codcliente);
+    return c ? c->condpgto : QString();
 }
 
 void TfrmOrcamento::instalmentEdited(int row, int column)

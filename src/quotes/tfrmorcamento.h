@@ -7,6 +7,7 @@
 
 #include "platform/ui/registerwindow.h"
 #include "quotes/quotedraft.h"
+#include "quotes/quotereads.h"
 #include "quotes/quoteservices.h"
 #include "quotes/quotestore.h"
 
@@ -112,7 +113,6 @@ private:
     // The dataset holds the quote shown and its two neighbours, whatever the table holds:
     // moving reads the next few codes by the key, never the whole list.
     bool openAround(const QString &code);
-    QString neighbour(const char *sql) const;
     void loadCurrent();
     void showDraft();
     void showItems();
@@ -132,10 +132,13 @@ private:
     void cancelarOrcamento();
     void instalmentEdited(int row, int column);
     QStringList paymentForms() const;
+    // The payment condition of the quote's customer, as stored.
+    QString customerCondition() const;
     QVariant config(const char *column) const;
 
     QuoteServices m_services;
     QuoteStore m_store;
+    QuoteReads m_reads;
     QuoteDraft m_draft;
     int m_itemOrcamento = 1;
     int m_lastKeyRow = 0;

@@ -69,9 +69,16 @@ void TfrmOrcamento_Abrir::refresh()
                                 : QString();
     try {
         m_rows = frontEndQuotes(m_modulo.econexao2);
-    } catch (const db::Error &) {
-        return; // the next tick tries again; the list stays as it was
+    } catch (const db::Error &error) {
+        // The list stays as it was and the next tick tries again; the clerk is told once,
+        // not at every tick while the front end's database stays out of reach.
+        if (!m_refreshFailed) {
+            m_refreshFailed = true;
+            dialogs::error(QStringLiteral("Erro"), db::userMessage(error.text()));
+        }
+        return;
     }
+    m_refreshFailed = false;
     QList<QStringList> texts;
     int keep = 0;
     for (int i = 0; i < m_rows.size(); ++i) {

@@ -38,6 +38,8 @@ protected:
 private:
     frame::Tfrmmodulo &m_modulo;
     QTimer m_timer;
+    // The last refresh could not read the front end's quotes (told once until one can).
+    bool m_refreshFailed = false;
     QList<FrontEndQuote> m_rows;
     QList<FrontEndItem> m_items;
     QList<FrontEndInstalment> m_instalments;

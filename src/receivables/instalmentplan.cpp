@@ -86,6 +86,31 @@ QString paymentFormNamed(db::Connection &connection, const QString &name)
         .toString();
 }
 
+namespace {
+
+QStringList firstColumn(db::Connection &connection, const QString &select)
+{
+    QSqlQuery q = db::exec(connection, select);
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+} // namespace
+
+QStringList conditionNames(db::Connection &connection)
+{
+    return firstColumn(connection,
+                       QStringLiteral("select CONDPGTO from c000015 order by CONDPGTO"));
+}
+
+QStringList paymentFormNames(db::Connection &connection)
+{
+    return firstColumn(connection,
+                       QStringLiteral("select FORMAPGTO from c000014 order by FORMAPGTO"));
+}
+
 QString entryKindName(const QString &tipoEntrada)
 {
     if (tipoEntrada == QLatin1String("2"))

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -53,6 +54,11 @@ std::optional<Condition> readCondition(db::Connection &connection, const QString
 // The payment form of that name (c000014.FORMAPGTO, whole text, any case) as registered;
 // empty when there is none.
 QString paymentFormNamed(db::Connection &connection, const QString &name);
+
+// The names of every payment condition (c000015.CONDPGTO) and of every payment form
+// (c000014.FORMAPGTO), in name order, as stored: the choices of a condition or a form box.
+QStringList conditionNames(db::Connection &connection);
+QStringList paymentFormNames(db::Connection &connection);
 
 // The kind of the down payment: "1" cash, "2" cheque at sight, "3" debit card.
 QString entryKindName(const QString &tipoEntrada);

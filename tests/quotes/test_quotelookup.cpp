@@ -188,6 +188,40 @@ TEST_F(QuoteLookupTest, AFrontEndQuoteAppearsAtTheNextTickUntilPrinting)
     EXPECT_EQ(w.items().at(0).produto, "PARAFUSO");
 }
 
+// The front end's database out of reach: the clerk is told at the first tick that cannot read
+// the list, not at every tick, and the list comes back once it can be read again.
+TEST_F(QuoteLookupTest, AFrontEndListThatCannotBeReadIsToldOnceUntilItIsReadAgain)
+{
+    Row(QStringLiteral("C000074"))
+        .set(QStringLiteral("CODIGO"), QStringLiteral("000081"))
+        .set(QStringLiteral("DATA"), kQuoteDate.startOfDay())
+        .set(QStringLiteral("TIPO"), 9)
+        .insert(db());
+    quotes::TfrmOrcamento_Abrir w(*m_modulo);
+    w.show();
+    ASSERT_EQ(w.listed().size(), 1);
+    const auto tick = [&w] {
+        QMetaObject::invokeMethod(&w.timer(), "timeout", Qt::DirectConnection);
+    };
+    const int before = int(m_script.calls().size());
+    m_modulo->econexao2.close();
+    m_script.answer(dialogs::Button::Ok);
+    tick();
+    tick();
+    ASSERT_EQ(m_script.calls().size(), before + 1);
+    EXPECT_EQ(m_script.calls().last().title, "Erro");
+    EXPECT_EQ(w.listed().size(), 1);
+
+    m_modulo->econexao2.open();
+    tick();
+    EXPECT_EQ(w.listed().size(), 1);
+    m_modulo->econexao2.close();
+    m_script.answer(dialogs::Button::Ok);
+    tick();
+    EXPECT_EQ(m_script.calls().size(), before + 2);
+    m_modulo->econexao2.open();
+}
+
 TEST_F(QuoteLookupTest, TheHistoryTotalCountsEveryValidSaleButNoCancelledOne)
 {
     for (int i = 1; i <= 12; ++i) {

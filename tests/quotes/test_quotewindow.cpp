@@ -263,6 +263,29 @@ TEST_F(QuoteWindowTest, TheInstalmentGridKeepsTheLastRowForItself)
     EXPECT_EQ(w->draft().instalments.at(1).tipo, "DINH");
 }
 
+// The condition cannot be read (the database out of reach): the clerk is told, and the
+// instalments stay those of before.
+TEST_F(QuoteWindowTest, AConditionThatCannotBeReadIsToldAndTheInstalmentsStay)
+{
+    auto w = window();
+    WindowDriver d(*w, &m_script);
+    d.click(QStringLiteral("bincluir"));
+    d.type(QStringLiteral("ecliente"), QStringLiteral("7"));
+    w->customerEntered();
+    addItems(*w, {{QStringLiteral("123"), "10"}});
+    w->conditionLeft(); // 30,00 30,00 40,00
+    const int before = int(m_script.calls().size());
+    db().close();
+    d.answer(dialogs::Button::Ok);
+    w->conditionLeft();
+    db().open();
+    ASSERT_EQ(m_script.calls().size(), before + 1);
+    EXPECT_EQ(m_script.calls().last().title, "Erro");
+    EXPECT_FALSE(m_script.calls().last().text.isEmpty());
+    ASSERT_EQ(w->draft().instalments.size(), 3);
+    EXPECT_DOUBLE_EQ(w->draft().instalments.at(2).valor, 40);
+}
+
 TEST_F(QuoteWindowTest, AnInstalmentTypedIsReadAloneAndARefusalNamesItsColumnAndSavesNothing)
 {
     auto w = window();

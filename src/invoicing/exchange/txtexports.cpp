@@ -68,6 +68,26 @@ void tell(const QString &text, dialogs::TfrmDialogTipo kind)
     dialogs::ExibirDialogo(text, kTxtCaption, kind);
 }
 
+// How a file was finished: its success, or its failure with why the file could not be
+// written (a folder gone, a disk full), so that the clerk can mend it.
+bool finished(const std::function<bool()> &finish, const QString &kind)
+{
+    QString reason;
+    bool done = false;
+    try {
+        done = finish();
+    } catch (const text::LineFileError &e) {
+        reason = e.text();
+    }
+    if (done)
+        tell(QStringLiteral("Arquivo de %1 criado com sucesso!").arg(kind), dialogs::tdtInfo);
+    else
+        tell(QStringLiteral("Houve falha na criação do arquivo de %1!").arg(kind)
+                 + (reason.isEmpty() ? QString() : QLatin1Char('\r') + reason),
+             dialogs::tdtErro);
+    return done;
+}
+
 // --- carriers ------------------------------------------------------------------------------
 
 bool addCarrier(CarriersTxt &file, const QVariantMap &c)
@@ -94,14 +114,8 @@ TxtExportResult exportCarriers(db::Connection &db, const QString &sql, const QVa
         tell(kLimit, dialogs::tdtErro);
         return result;
     }
-    try {
-        result.done = file.FinalizaTransportadoraTXT();
-    } catch (const text::LineFileError &) {
-        result.done = false;
-    }
-    tell(result.done ? QStringLiteral("Arquivo de TRANSPORTADOR criado com sucesso!")
-                     : QStringLiteral("Houve falha na criação do arquivo de TRANSPORTADOR!"),
-         result.done ? dialogs::tdtInfo : dialogs::tdtErro);
+    result.done = finished([&file] { return file.FinalizaTransportadoraTXT(); },
+                           QStringLiteral("TRANSPORTADOR"));
     return result;
 }
 
@@ -138,14 +152,8 @@ TxtExportResult exportProducts(db::Connection &db, const QString &sql, const QVa
         tell(kLimit, dialogs::tdtErro);
         return result;
     }
-    try {
-        result.done = file.FinalizaProdutoTXT();
-    } catch (const text::LineFileError &) {
-        result.done = false;
-    }
-    tell(result.done ? QStringLiteral("Arquivo de PRODUTO criado com sucesso!")
-                     : QStringLiteral("Houve falha na criação do arquivo de PRODUTO!"),
-         result.done ? dialogs::tdtInfo : dialogs::tdtErro);
+    result.done = finished([&file] { return file.FinalizaProdutoTXT(); },
+                           QStringLiteral("PRODUTO"));
     return result;
 }
 
@@ -351,12 +359,14 @@ TxtExportResult exportInvoice(db::Connection &db, const QString &codigo, const Q
                                          QStringLiteral("select * from c000010 where CODIGO = ?"),
                                          {s(nota, "CODTRANSPORTADOR")});
 
+    InvoiceTxt file;
+    // The step that failed, and why the file could not be written when that was the cause.
     const auto fail = [&](const QString &step) {
-        tell(QStringLiteral("Houve falha na exportação da Nota Fiscal (%1)!").arg(step),
+        tell(QStringLiteral("Houve falha na exportação da Nota Fiscal (%1)!").arg(step)
+                 + (file.lastError().isEmpty() ? QString() : QLatin1Char('\r') + file.lastError()),
              dialogs::tdtErro);
         return result;
     };
-    InvoiceTxt file;
     file.IniciaNotaFiscalTXT(result.path);
     if (!file.AdicionaCabecalhoTXT(invoiceHeader(nota, filial, cliente, natureza)))
         return fail(QStringLiteral("cabeçalho"));

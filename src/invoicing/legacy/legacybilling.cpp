@@ -124,7 +124,7 @@ void Tfrmnotafiscal::planBeforeAnyCondition()
                                                    m_draft.text(QStringLiteral("NUMERO")));
             m_draft.header.insert(QStringLiteral("FAT_QTDE_PRESTACAO"), n);
             m_parcelas->setText(QString::number(n));
-        } catch (const kd::Error &) {
+        } catch (const text::SplitRefused &) {
             // Under a cent per part: nothing planned, the user types the count.
         }
     }

@@ -3,19 +3,20 @@
 #include "frame/datamodule.h"
 #include "invoicing/entry/entrywidgets.h"
 #include "invoicing/entry/nfeentry.h"
+#include "invoicing/legacy/legacyinvoicereads.h"
 #include "invoicing/legacy/tfrmnotafiscal_item2.h"
 #include "invoicing/tables/invoicenumbering.h"
 #include "invoicing/tables/invoicestore.h"
 #include "platform/db/dataset.h"
-#include "platform/db/dialect.h"
+#include "platform/db/error.h"
 #include "platform/db/field.h"
-#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/error/error.h"
+#include "platform/text/dates.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
+#include "receivables/instalmentplan.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -29,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTime>
@@ -641,7 +641,8 @@ bool Tfrmnotafiscal::dateLeft(ui::DateBox *box)
     QDate typed;
     try {
         typed = box->date();
-    } catch (const kd::Error &) {
+    } catch (const text::DateError &) {
+        // No date: refused just below as "Data Inválida".
     }
     if (!typed.isValid()) {
         dialogs::warning(kNfAtencao, QStringLiteral("Data Inválida"));
@@ -659,7 +660,8 @@ QDate Tfrmnotafiscal::issueDate() const
         const QDate typed = m_edata->date();
         if (typed.isValid())
             return typed;
-    } catch (const kd::Error &) {
+    } catch (const text::DateError &) {
+        // Still no date typed (leaving the box says so): the draft's stands meanwhile.
     }
     return m_draft.header.value(QStringLiteral("DATA")).toDate();
 }
@@ -674,61 +676,38 @@ QString Tfrmnotafiscal::cstDescription(const QString &cst)
     if (known == m_cstDescriptions.constEnd())
         known = m_cstDescriptions.insert(
             code,
-            db::scalar(m_services.modulo.Conexao,
-                       QStringLiteral("select SITUACAO from c000083 where CODIGO = ?"), {code})
-                .toString()
-                .trimmed());
+            LegacyInvoiceReads(m_services.modulo.Conexao).taxSituation(code).value_or(QString()));
     return *known;
 }
 
 void Tfrmnotafiscal::prepare()
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
+    const LegacyInvoiceReads reads(modulo.Conexao);
     LegacyInvoiceDraft &d = m_draft;
     m_check_estoque->setEnabled(d.isNew);
     if (d.isNew) {
-        const QVariant baixar = db::scalar(
-            modulo.Conexao,
-            db::Dialect(modulo.Conexao)
-                .firstRows(QStringLiteral("select BAIXAR_ESTOQUE_NOTA_SAIDA from c000001"), 1));
         d.setText(QStringLiteral("BAIXA_ESTOQUE"),
-                  baixar.toString().trimmed() == QLatin1String("1") ? QStringLiteral("S")
-                                                                    : QStringLiteral("N"));
+                  reads.stockOnExit() ? QStringLiteral("S") : QStringLiteral("N"));
         d.header.insert(QStringLiteral("DATA"), QDate::currentDate());
         QString first;
         if (modulo.qrFilial && modulo.qrFilial->isOpen() && !modulo.qrFilial->isEmpty())
             first = modulo.qrFilial->field(QStringLiteral("CODIGO")).asString().trimmed();
         if (first.isEmpty())
-            first = db::scalar(
-                        modulo.Conexao,
-                        db::Dialect(modulo.Conexao)
-                            .firstRows(
-                                QStringLiteral("select CODIGO from c000004 order by CODIGO"), 1))
-                        .toString()
-                        .trimmed();
+            first = reads.firstBranch();
         setBranch(first);
     } else {
         setBranch(d.text(QStringLiteral("CODFILIAL")));
         if (!d.text(QStringLiteral("CODCLIENTE")).isEmpty())
             setCustomerShown(d.text(QStringLiteral("CODCLIENTE")));
         if (!d.text(QStringLiteral("CFOP")).isEmpty())
-            m_lnatureza->setText(
-                db::scalar(
-                    modulo.Conexao,
-                    db::Dialect(modulo.Conexao)
-                        .firstRows(QStringLiteral("select NATUREZA from c000030 where CFOP = ?"),
-                                   1),
-                    {d.text(QStringLiteral("CFOP"))})
-                    .toString()
-                    .trimmed());
+            m_lnatureza->setText(reads.nature(d.text(QStringLiteral("CFOP"))));
     }
     fillFields();
     renderItems();
     renderReferences();
-    QSqlQuery conditions = db::exec(
-        modulo.Conexao, QStringLiteral("select CONDPGTO from c000015 order by CONDPGTO"));
-    while (conditions.next())
-        m_condicao->addItem(conditions.value(0).toString().trimmed());
+    for (const QString &condition : receivables::conditionNames(modulo.Conexao))
+        m_condicao->addItem(condition.trimmed());
     m_condicao->setCurrentText(d.text(QStringLiteral("FAT_FORMA_PGTO")));
     m_parcelas->setText(d.text(QStringLiteral("FAT_QTDE_PRESTACAO")));
     renderInstalments();
@@ -953,17 +932,17 @@ void Tfrmnotafiscal::filialLeft()
 
 void Tfrmnotafiscal::setCustomerShown(const QString &codigo)
 {
-    QSqlQuery q = db::exec(m_services.modulo.Conexao,
-                           QStringLiteral("select NOME, CPF, RG, ENDERECO, UF from c000007 where "
-                                          "CODIGO = ?"),
-                           {codigo});
-    if (!q.next())
-        return;
-    m_lcliente->setText(q.value(0).toString().trimmed());
-    m_lcpf->setText(q.value(1).toString().trimmed());
-    m_lrg->setText(q.value(2).toString().trimmed());
-    m_lendereco->setText(q.value(3).toString().trimmed());
-    m_edit4->setText(q.value(4).toString().trimmed());
+    if (const auto c = LegacyInvoiceReads(m_services.modulo.Conexao).customer(codigo))
+        showCustomer(*c);
+}
+
+void Tfrmnotafiscal::showCustomer(const LegacyCustomer &c)
+{
+    m_lcliente->setText(c.nome);
+    m_lcpf->setText(c.cpf);
+    m_lrg->setText(c.rg);
+    m_lendereco->setText(c.endereco);
+    m_edit4->setText(c.uf);
 }
 
 void Tfrmnotafiscal::chooseCustomer()
@@ -992,25 +971,22 @@ void Tfrmnotafiscal::clienteEntered()
         chooseCustomer();
         return;
     }
-    QSqlQuery q = db::exec(m_services.modulo.Conexao,
-                           QStringLiteral("select CPF, UF, RG from c000007 where CODIGO = ?"),
-                           {codigo});
-    if (!q.next()) {
+    const std::optional<LegacyCustomer> c
+        = LegacyInvoiceReads(m_services.modulo.Conexao).customer(codigo);
+    if (!c) {
         dialogs::information(kNfAviso, QStringLiteral("Cliente não cadastrado!"));
         m_ecliente->clear();
         m_draft.setText(QStringLiteral("CODCLIENTE"), QString());
         m_ecliente->setFocus();
         return;
     }
-    setCustomerShown(codigo);
-    const QString cpf = q.value(0).toString().trimmed(), uf = q.value(1).toString().trimmed(),
-                  rg = q.value(2).toString().trimmed();
-    if (uf.isEmpty()) {
+    showCustomer(*c);
+    if (c->uf.isEmpty()) {
         dialogs::error(kNfErro, QStringLiteral("Não Informado o Estado do Cliente, Verifique!"));
         m_ecliente->setFocus();
         return;
     }
-    if ((cpf.isEmpty() || rg.isEmpty())
+    if ((c->cpf.isEmpty() || c->rg.isEmpty())
         && dialogs::question(kNfAviso,
                              QStringLiteral("Dados de Cliente Inconsistente, Deseja "
                                             "Continuar?"),
@@ -1034,20 +1010,16 @@ bool Tfrmnotafiscal::clienteLeft()
 
 bool Tfrmnotafiscal::takeCfop(const QString &cfop)
 {
-    const QString tipo = m_cbmovimento->currentText() == QLatin1String("S") ? QStringLiteral("2")
-                                                                            : QStringLiteral("1");
-    QSqlQuery q = db::exec(m_services.modulo.Conexao,
-                           QStringLiteral("select CFOP, NATUREZA, OBS1, OBS2, OBS3, OBS4 from "
-                                          "c000030 where CFOP = ? and TIPO = ?"),
-                           {cfop, tipo});
-    if (!q.next())
+    const std::optional<LegacyOperation> op = LegacyInvoiceReads(m_services.modulo.Conexao)
+                                                  .operation(cfop, m_cbmovimento->currentText()
+                                                                       == QLatin1String("S"));
+    if (!op)
         return false;
     for (int i = 1; i <= 4; ++i)
-        m_draft.setText(QStringLiteral("INF") + QString::number(i),
-                        q.value(1 + i).toString().trimmed());
-    m_draft.setText(QStringLiteral("CFOP"), q.value(0).toString().trimmed());
+        m_draft.setText(QStringLiteral("INF") + QString::number(i), op->obs[i - 1]);
+    m_draft.setText(QStringLiteral("CFOP"), op->cfop);
     m_ecfop->setText(m_draft.text(QStringLiteral("CFOP")));
-    m_lnatureza->setText(q.value(1).toString().trimmed());
+    m_lnatureza->setText(op->natureza);
     return true;
 }
 
@@ -1117,11 +1089,7 @@ bool Tfrmnotafiscal::numeroLeft()
     }
     if (!m_draft.isNew)
         return true;
-    const int rows = db::scalar(m_services.modulo.Conexao,
-                                QStringLiteral("select count(*) from c000061 where NUMERO = ?"),
-                                {numero})
-                         .toInt();
-    if (rows > 0
+    if (LegacyInvoiceReads(m_services.modulo.Conexao).invoicesNumbered(numero) > 0
         && dialogs::question(kNfAtencao,
                              QStringLiteral("Existe uma nota fiscal já emitida com este número! "
                                             "Deseja prosseguir?"),
@@ -1249,10 +1217,9 @@ void Tfrmnotafiscal::serviceCodeEntered(int n)
             return;
     }
     const QString codigo = zeroFilled(code->text(), 6);
-    QSqlQuery q = db::exec(modulo.Conexao,
-                           QStringLiteral("select SERVICO, VALOR from c000011 where CODIGO = ?"),
-                           {codigo});
-    if (!q.next()) {
+    const std::optional<LegacyService> service
+        = LegacyInvoiceReads(modulo.Conexao).service(codigo);
+    if (!service) {
         dialogs::question(kNfErro, QStringLiteral("Serviço não encontrado!"),
                           dialogs::Button::Yes | dialogs::Button::No);
         code->setText(m_draft.text(QStringLiteral("OS_COD") + k));
@@ -1261,15 +1228,15 @@ void Tfrmnotafiscal::serviceCodeEntered(int n)
     }
     code->setText(codigo);
     m_draft.setText(QStringLiteral("OS_COD") + k, codigo);
-    m_draft.setText(QStringLiteral("OS_SERV") + k, q.value(0).toString().trimmed());
+    m_draft.setText(QStringLiteral("OS_SERV") + k, service->servico);
     m_draft.setText(QStringLiteral("OS_COMP") + k, QString());
-    m_draft.setNumber(QStringLiteral("OS_UNIT") + k, q.value(1).toDouble());
+    m_draft.setNumber(QStringLiteral("OS_UNIT") + k, service->valor);
     m_draft.setNumber(QStringLiteral("OS_QTDE") + k, 1);
     findChild<QLineEdit *>(QStringLiteral("OS_SERV") + k)
         ->setText(m_draft.text(QStringLiteral("OS_SERV") + k));
     findChild<QLineEdit *>(QStringLiteral("OS_COMP") + k)->clear();
     findChild<QLineEdit *>(QStringLiteral("OS_QTDE") + k)->setText(money2(1));
-    findChild<QLineEdit *>(QStringLiteral("OS_UNIT") + k)->setText(money2(q.value(1).toDouble()));
+    findChild<QLineEdit *>(QStringLiteral("OS_UNIT") + k)->setText(money2(service->valor));
     serviceValuesLeft();
     findChild<QLineEdit *>(QStringLiteral("OS_COMP") + k)->setFocus();
 }
@@ -1423,7 +1390,8 @@ void Tfrmnotafiscal::Cancelar()
             for (auto it = m_draft.items.crbegin(); it != m_draft.items.crend(); ++it)
                 modulo.devolveCodigo(QStringLiteral("000062"), it->codigo);
             modulo.devolveCodigo(QStringLiteral("000061"), m_draft.codigo());
-        } catch (const std::exception &) {
+        } catch (const db::Error &) {
+            // Only a gap in the numbering (see above): nothing to tell.
         }
         m_draft.header.remove(QStringLiteral("CODIGO"));
     }

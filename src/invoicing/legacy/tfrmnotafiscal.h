@@ -28,6 +28,8 @@ class DateBox;
 
 namespace kd::invoicing {
 
+struct LegacyCustomer;
+
 class Tfrmnotafiscal : public QDialog
 {
     Q_OBJECT
@@ -110,6 +112,7 @@ private:
     void fillFields();
     void setBranch(const QString &codigo);
     void setCustomerShown(const QString &codigo);
+    void showCustomer(const LegacyCustomer &customer);
     bool takeCfop(const QString &cfop);
     void chooseBranch();
     void chooseCustomer();

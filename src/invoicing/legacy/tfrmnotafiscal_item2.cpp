@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "invoicing/entry/entrywidgets.h"
+#include "invoicing/legacy/legacyinvoicereads.h"
 #include "invoicing/legacy/tfrmnotafiscal.h"
 #include "invoicing/tables/itemtaxes.h"
 #include "platform/db/dialect.h"
@@ -657,15 +658,14 @@ bool TfrmNotaFiscal_Item2::cstEntered()
         if (code.isEmpty())
             return false;
     }
-    const QVariant situacao = db::scalar(
-        modulo.Conexao, QStringLiteral("select SITUACAO from c000083 where CODIGO = ?"), {code});
-    if (!situacao.isValid()) {
+    const std::optional<QString> situacao = LegacyInvoiceReads(modulo.Conexao).taxSituation(code);
+    if (!situacao) {
         dialogs::warning(kItem2Aviso, QStringLiteral("CST não cadastrada!"));
         cst->setFocus();
         return false;
     }
     cst->setText(code);
-    edit("ed_nome_cst")->setText(situacao.toString().trimmed());
+    edit("ed_nome_cst")->setText(*situacao);
     edit("ed_cfop")->setFocus();
     return true;
 }

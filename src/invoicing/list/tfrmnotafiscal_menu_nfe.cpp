@@ -163,16 +163,13 @@ void Tfrmnotafiscal_menu::gridRowChanged()
 {
     if (m_services.modulo.usa_nfe != QLatin1String("1") || !m_list->isOpen())
         return;
+    // The list always reads NFE_SITUACAO: a row without it is a fault of the program, told as
+    // such, never buttons left as they were for another note.
     NFeButtons b;
-    try {
-        const int state = m_list->isEmpty()
-                              ? 0
-                              : m_list->field(QStringLiteral("NFE_SITUACAO")).asInt();
-        if (!nfeButtonsFor(state, b))
-            return;
-    } catch (const std::exception &) {
-        return; // an unreadable row leaves the buttons as they were
-    }
+    const int state = m_list->isEmpty() ? 0
+                                        : m_list->field(QStringLiteral("NFE_SITUACAO")).asInt();
+    if (!nfeButtonsFor(state, b))
+        return;
     nfeButton("bt_nfe_validar")->setEnabled(b.enviar);
     nfeButton("bt_nfe_assinar")->setEnabled(b.transmitir);
     nfeButton("bt_nfe_danfe")->setEnabled(b.danfe);

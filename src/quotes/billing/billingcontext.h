@@ -64,7 +64,8 @@ struct BillingContext
 // the caller's.
 BillingContext contextOf(frame::Tfrmmodulo &modulo);
 
-// What a billing answers: billed, or refused with its text (nothing written then).
+// What a billing answers: billed, or refused with its text (nothing written then). A billed
+// one carries a refusal too when what follows the commit failed (the billing stands).
 struct BillingOutcome
 {
     bool billed = false;

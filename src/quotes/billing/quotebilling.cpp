@@ -200,7 +200,8 @@ private:
     sales::SaleDescriptor descriptor() const;
     void claim();
     void writeInvoice();
-    void afterCommit();
+    // What follows the commit; a failure there undoes nothing and is told in `out`.
+    void afterCommit(BillingOutcome &out);
     void hook(const QString &point) const
     {
         if (m_c.hook)
@@ -508,7 +509,7 @@ void Run::writeInvoice()
     }
 }
 
-void Run::afterCommit()
+void Run::afterCommit(BillingOutcome &out)
 {
     // The print lines live in the workstation's own database, outside the billing.
     if (invoicing() && m_c.local && m_c.local->isOpen()) {
@@ -531,7 +532,11 @@ void Run::afterCommit()
                     values);
             }
             tx.commit();
-        } catch (const kd::Error &) {
+        } catch (const kd::Error &e) {
+            out.refusal = warning(QStringLiteral("Atenção"),
+                                  QStringLiteral("O orçamento foi faturado, mas as linhas de "
+                                                 "impressão da nota não foram gravadas: ")
+                                      + e.text());
         }
     }
     if (!m_c.openForm || m_road == Road::Return || !selling())
@@ -669,7 +674,7 @@ BillingOutcome Run::bill(const QString &code, const QString &typed, const QStrin
     out.saleCode = m_saleCode;
     out.invoiceCode = m_invoiceCode;
     out.invoiceNumber = m_number;
-    afterCommit();
+    afterCommit(out);
     return out;
 }
 

@@ -255,6 +255,24 @@ TEST_F(InvoiceFile, OfABranchWithoutMunicipalityStopsBeforeTheFile)
     EXPECT_EQ(m_script.calls().at(1).dialogoTipo, dialogs::tdtErro);
 }
 
+TEST_F(InvoiceFile, AFileThatCannotBeWrittenNamesTheStepAndWhy)
+{
+    m_invoice.insert(m_modulo->Conexao);
+    m_script.accept();
+    m_script.answerText(QStringLiteral("NF.txt"));
+    m_script.accept();
+
+    const auto result = invoicing::exportInvoice(m_modulo->Conexao, QStringLiteral("000050"),
+                                                 m_folder.filePath(QStringLiteral("sem_pasta")));
+
+    EXPECT_FALSE(result.done);
+    const QStringList told = m_script.calls().last().text.split(QLatin1Char('\r'));
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told.at(0),
+              QString::fromUtf8("Houve falha na exportação da Nota Fiscal (cabeçalho)!"));
+    EXPECT_TRUE(told.at(1).contains(result.path)) << told.at(1).toStdString();
+}
+
 TEST(InvoiceTxtState, RefusesCallsOutOfOrderAndLeavesNoFileBehind)
 {
     QTemporaryDir folder;

@@ -11,6 +11,8 @@
 #include "platform/text/codepage.h"
 #include "platform/text/linefile.h"
 
+#include <functional>
+
 namespace kd::testing {
 namespace {
 
@@ -164,6 +166,36 @@ TEST(CarriersTxtState, KeepsItsRecordsWhenTheFileCannotBeWritten)
 
 class ProductsFile : public ExchangeTest
 {};
+
+// A folder that cannot take the file: the failure says why, naming the file, so that the clerk
+// can mend it.
+TEST_F(ProductsFile, AFileThatCannotBeWrittenIsToldWithWhy)
+{
+    product(QStringLiteral("000010"), QStringLiteral("ARROZ 5KG"))
+        .set(QStringLiteral("CST"), QStringLiteral("000"))
+        .insert(m_modulo->Conexao);
+    const QString gone = m_folder.filePath(QStringLiteral("sem_pasta"));
+    const struct
+    {
+        const char *kind;
+        std::function<invoicing::TxtExportResult()> run;
+    } cases[] = {
+        {"TRANSPORTADOR", [&] { return invoicing::exportAllCarriers(m_modulo->Conexao, gone); }},
+        {"PRODUTO", [&] { return invoicing::exportProduct(m_modulo->Conexao, "000010", gone); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        m_script.accept();
+        const auto result = c.run();
+        EXPECT_FALSE(result.done);
+        const QStringList told = m_script.calls().last().text.split(QLatin1Char('\r'));
+        ASSERT_EQ(told.size(), 2);
+        EXPECT_EQ(told.at(0),
+                  QStringLiteral("Houve falha na criação do arquivo de %1!").arg(c.kind));
+        EXPECT_TRUE(told.at(1).contains(result.path)) << told.at(1).toStdString();
+        EXPECT_EQ(m_script.calls().last().dialogoTipo, dialogs::tdtErro);
+    }
+}
 
 TEST_F(ProductsFile, OfOneProductEqualsItsGolden)
 {

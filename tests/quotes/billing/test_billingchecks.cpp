@@ -460,6 +460,29 @@ TEST_F(BillingTest, TheInvoiceLinesGoToTheWorkstationsOwnDatabaseAfterTheCommit)
 namespace kd::testing {
 namespace {
 
+// The workstation's own database refuses the lines: the billing stands, and the clerk is
+// told that its print lines are missing.
+TEST_F(BillingTest, InvoiceLinesThatCannotBeWrittenAreToldAndTheBillingStands)
+{
+    TestDatabase local = catalogueDatabase();
+    db::exec(local.connection(), QStringLiteral("drop table cl00004"));
+    addQuote(QStringLiteral("000100"),
+             {{QStringLiteral("000123"), 10, 15, 0, QStringLiteral("000")}},
+             {{QStringLiteral("DINHEIRO"), 150, 0}}, 0);
+    BillingContext c = context();
+    c.local = &local.connection();
+    const BillingOutcome outcome = QuoteNfeInvoice(c).bill(QStringLiteral("000100"));
+    EXPECT_TRUE(outcome.billed);
+    ASSERT_TRUE(outcome.refusal);
+    EXPECT_EQ(outcome.refusal->icon, dialogs::Icon::Warning);
+    EXPECT_TRUE(outcome.refusal->text.startsWith(
+        QString::fromUtf8("O orçamento foi faturado, mas as linhas de impressão")));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000061 where CODIGO = ?"),
+                    {outcome.invoiceCode})
+                  .toInt(),
+              1);
+}
+
 TEST_F(BillingTest, ASupplierKindItemOfTheCouponRoadMovesByTheNature)
 {
     for (const auto &[nature, movement] :
