@@ -18,7 +18,7 @@ protected:
     {
         QuoteTest::SetUp();
         for (const char *code : {"000044", "000045", "000047"})
-            quote(QString::fromLatin1(code), 10).insert(db());
+            quote(QString::fromLatin1(code), 10).insert();
     }
 };
 
