@@ -42,10 +42,8 @@ namespace {
 const char *const kPayments[] = {"rdinheiro",  "rchequeav",  "rchequeap", "rcartaocred",
                                  "rcartaodeb", "rcrediario", "rconvenio", "rfinanceira"};
 
-QString percentText(double value)
-{
-    return text::formatFloat(QStringLiteral("###,###,##0.00%"), value);
-}
+const int kCash = 0;    // rdinheiro: the change comes out of it
+const int kFinance = 7; // rfinanceira
 
 QString limitQuestion(double available)
 {
@@ -69,6 +67,7 @@ struct Tfrmprevenda_fechamento::Config
 Tfrmprevenda_fechamento::Tfrmprevenda_fechamento(sales::ClosingServices services,
                                                  PreSaleContext context, QWidget *owner)
     : QDialog(owner)
+    , PreSaleClosingBoxes(this, {std::begin(kPayments), std::end(kPayments)}, true)
     , m_services(std::move(services))
     , m_context(std::move(context))
     , m_config(std::make_unique<Config>())
@@ -88,37 +87,24 @@ Tfrmprevenda_fechamento::Tfrmprevenda_fechamento(sales::ClosingServices services
         }
         ++row;
     };
-    QLineEdit *rsubtotal = cash::makeAmountView(this, QStringLiteral("rsubtotal"));
-    QLineEdit *rdesconto1 = cash::makeAmountEdit(this, QStringLiteral("rdesconto1"));
-    QLineEdit *rdesconto2 = cash::makeAmountEdit(this, QStringLiteral("rdesconto2"));
-    QLineEdit *racrescimo1 = cash::makeAmountEdit(this, QStringLiteral("racrescimo1"));
-    QLineEdit *racrescimo2 = cash::makeAmountEdit(this, QStringLiteral("racrescimo2"));
-    rdesconto1->setText(percentText(0));
-    racrescimo1->setText(percentText(0));
-    addRow(QStringLiteral("Subtotal:"), rsubtotal);
-    addRow(QStringLiteral("Desconto:"), rdesconto1, rdesconto2);
-    addRow(QStringLiteral("Acréscimo:"), racrescimo1, racrescimo2);
+    const QStringList captions = {
+        QStringLiteral("Dinheiro/Outros:"),  QStringLiteral("Cheque à Vista:"),
+        QStringLiteral("Cheque à Prazo:"),   QStringLiteral("Cartão de Crédito:"),
+        QStringLiteral("Cartão de Débito:"), QStringLiteral("Crediário:"),
+        QStringLiteral("Convênio:"),         QStringLiteral("Financeira:")};
+    const Edits boxes = makeEdits(captions);
+    addRow(QStringLiteral("Subtotal:"), cash::makeAmountView(this, QStringLiteral("rsubtotal")));
+    addRow(QStringLiteral("Desconto:"), boxes.rdesconto1, boxes.rdesconto2);
+    addRow(QStringLiteral("Acréscimo:"), boxes.racrescimo1, boxes.racrescimo2);
     addRow(QStringLiteral("Total:"), cash::makeAmountView(this, QStringLiteral("rtotal")));
-    const char *const captions[] = {
-        "Dinheiro/Outros:",  "Cheque à Vista:", "Cheque à Prazo:", "Cartão de Crédito:",
-        "Cartão de Débito:", "Crediário:",      "Convênio:",       "Financeira:"};
-    QList<QLineEdit *> payments;
-    for (int i = 0; i < 8; ++i) {
-        payments << cash::makeAmountEdit(this, QString::fromLatin1(kPayments[i]));
-        addRow(QString::fromUtf8(captions[i]), payments.last());
-        m_boxes.add(payments.last(), QString::fromUtf8(captions[i]), text::NumberRule::amount());
-    }
-    // Read as they are left and before the sale is written: "abc" is refused with its
-    // caption, a negative discount or payment too.
-    m_boxes.add(rdesconto1, QStringLiteral("Desconto:"), text::NumberRule::percentage());
-    m_boxes.add(rdesconto2, QStringLiteral("Desconto:"), text::NumberRule::amount());
-    m_boxes.add(racrescimo1, QStringLiteral("Acréscimo:"), text::NumberRule::percentage());
-    m_boxes.add(racrescimo2, QStringLiteral("Acréscimo:"), text::NumberRule::amount());
+    for (int i = 0; i < boxes.payments.size(); ++i)
+        addRow(captions.at(i), boxes.payments.at(i));
     addRow(QStringLiteral("SOMATÓRIO:"), cash::makeAmountView(this, QStringLiteral("rsoma")));
     addRow(QStringLiteral("DIFERENÇA:"), cash::makeAmountView(this, QStringLiteral("rdiferenca")));
 
     m_bconfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
     m_bconfirmar->setObjectName(QStringLiteral("bconfirmar"));
+    cash::moveOnEnter(boxes.payments.last(), m_bconfirmar);
     auto *bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"), this);
     bcancelar->setObjectName(QStringLiteral("bcancelar"));
     for (QPushButton *button : {m_bconfirmar, bcancelar})
@@ -130,26 +116,19 @@ Tfrmprevenda_fechamento::Tfrmprevenda_fechamento(sales::ClosingServices services
     cancela->setShortcut(Qt::Key_F5); // no action
     addAction(cancela);
 
-    connect(rdesconto1, &QLineEdit::editingFinished, this,
-            &Tfrmprevenda_fechamento::leaveDiscountPercent);
-    connect(rdesconto2, &QLineEdit::editingFinished, this,
-            &Tfrmprevenda_fechamento::leaveDiscountValue);
-    connect(racrescimo1, &QLineEdit::editingFinished, this,
-            &Tfrmprevenda_fechamento::leaveIncreasePercent);
-    connect(racrescimo2, &QLineEdit::editingFinished, this,
-            &Tfrmprevenda_fechamento::leaveIncreaseValue);
-    for (QLineEdit *payment : payments)
-        connect(payment, &QLineEdit::editingFinished, this,
-                payment->objectName() == QLatin1String("rconvenio")
-                    ? &Tfrmprevenda_fechamento::leaveAgreement
-                    : &Tfrmprevenda_fechamento::leavePayment);
-    cash::moveOnEnter(rdesconto1, rdesconto2);
-    cash::moveOnEnter(rdesconto2, racrescimo1);
-    cash::moveOnEnter(racrescimo1, racrescimo2);
-    cash::moveOnEnter(racrescimo2, payments[0]);
-    for (int i = 0; i + 1 < payments.size(); ++i)
-        cash::moveOnEnter(payments[i], payments[i + 1]);
-    cash::moveOnEnter(payments.last(), m_bconfirmar);
+    connect(boxes.rdesconto1, &QLineEdit::editingFinished, this,
+            [this] { leaveDiscountPercent(); });
+    connect(boxes.rdesconto2, &QLineEdit::editingFinished, this, [this] { leaveDiscountValue(); });
+    connect(boxes.racrescimo1, &QLineEdit::editingFinished, this,
+            [this] { leaveIncreasePercent(); });
+    connect(boxes.racrescimo2, &QLineEdit::editingFinished, this,
+            [this] { leaveIncreaseValue(); });
+    for (QLineEdit *payment : boxes.payments) {
+        if (payment->objectName() == QLatin1String("rconvenio"))
+            connect(payment, &QLineEdit::editingFinished, this, [this] { leaveAgreement(); });
+        else
+            connect(payment, &QLineEdit::editingFinished, this, [this] { leavePayment(); });
+    }
     ui::installFocusColors(this);
 
     auto *buttons = new QHBoxLayout;
@@ -187,7 +166,7 @@ Tfrmprevenda_fechamento::Tfrmprevenda_fechamento(sales::ClosingServices services
     // codigo_venda_prevenda: the instalment documents carry it.
     m_code = modulo.codifica(QStringLiteral("000048"));
     modulo.codigo_venda_prevenda = m_code;
-    rdesconto1->setFocus();
+    boxes.rdesconto1->setFocus();
 }
 
 Tfrmprevenda_fechamento::~Tfrmprevenda_fechamento()
@@ -195,112 +174,17 @@ Tfrmprevenda_fechamento::~Tfrmprevenda_fechamento()
     giveCodeBack();
 }
 
-QLineEdit *Tfrmprevenda_fechamento::edit(const char *field) const
-{
-    return findChild<QLineEdit *>(QString::fromLatin1(field));
-}
-
-double Tfrmprevenda_fechamento::value(const char *field) const
-{
-    // The typed boxes are checked before anything is computed from them (a refusal is shown
-    // there); the views hold what setValue wrote.
-    const QLineEdit *e = edit(field);
-    try {
-        return e ? m_boxes.money(e).toDouble() : 0.0;
-    } catch (const kd::Error &) {
-        return 0.0;
-    }
-}
-
-void Tfrmprevenda_fechamento::setValue(const char *field, double amount)
-{
-    if (QLineEdit *e = edit(field))
-        cash::setAmount(e, text::roundToCents(amount));
-}
-
-void Tfrmprevenda_fechamento::recomputeTotal()
-{
-    setValue("rtotal", (text::Money(value("rsubtotal")) - text::Money(value("rdesconto2"))
-                        + text::Money(value("racrescimo2")))
-                           .toDouble());
-    recomputeSums();
-}
-
-void Tfrmprevenda_fechamento::recomputeSums()
-{
-    text::Money sum;
-    for (const char *name : kPayments)
-        sum += text::Money(value(name));
-    setValue("rsoma", sum.toDouble());
-    setValue("rdiferenca", (text::Money(value("rtotal")) - sum).toDouble());
-}
-
-void Tfrmprevenda_fechamento::leaveDiscountPercent()
-{
-    if (!m_boxes.check())
-        return;
-    const double percent = m_boxes.read(edit("rdesconto1"));
-    edit("rdesconto1")->setText(percentText(percent));
-    if (percent != 0.0)
-        setValue("rdesconto2", value("rsubtotal") * percent / 100.0);
-    recomputeTotal();
-}
-
 void Tfrmprevenda_fechamento::leaveDiscountValue()
 {
-    if (!m_boxes.check())
+    if (!leaveValue("rdesconto1", "rdesconto2"))
         return;
-    setValue("rdesconto2", value("rdesconto2"));
-    const double subtotal = value("rsubtotal");
-    if (subtotal == 0.0)
-        return;
-    edit("rdesconto1")->setText(percentText(value("rdesconto2") * 100.0 / subtotal));
-    recomputeTotal();
     // A single payment kind follows the new total (the finance company does not count).
-    const char *single = nullptr;
-    int paid = 0;
-    for (const char *name : kPayments) {
-        if (qstrcmp(name, "rfinanceira") != 0 && value(name) > 0.0) {
-            single = name;
-            ++paid;
-        }
+    sales::ClosingAmounts a = amounts();
+    const int single = a.singlePayment(kFinance);
+    if (single >= 0) {
+        a.setPayment(single, a.total());
+        showAmounts(a);
     }
-    if (paid == 1) {
-        setValue(single, value("rtotal"));
-        recomputeSums();
-    }
-}
-
-void Tfrmprevenda_fechamento::leaveIncreasePercent()
-{
-    if (!m_boxes.check())
-        return;
-    const double percent = m_boxes.read(edit("racrescimo1"));
-    edit("racrescimo1")->setText(percentText(percent));
-    if (percent != 0.0)
-        setValue("racrescimo2", value("rsubtotal") * percent / 100.0);
-    recomputeTotal();
-}
-
-void Tfrmprevenda_fechamento::leaveIncreaseValue()
-{
-    if (!m_boxes.check())
-        return;
-    setValue("racrescimo2", value("racrescimo2"));
-    const double subtotal = value("rsubtotal");
-    if (subtotal == 0.0)
-        return;
-    edit("racrescimo1")->setText(percentText(value("racrescimo2") * 100.0 / subtotal));
-    recomputeTotal();
-}
-
-void Tfrmprevenda_fechamento::leavePayment()
-{
-    if (!m_boxes.check())
-        return;
-    for (const char *name : kPayments)
-        setValue(name, value(name));
-    recomputeSums();
 }
 
 void Tfrmprevenda_fechamento::leaveAgreement()
@@ -466,16 +350,16 @@ bool Tfrmprevenda_fechamento::checkPayments()
         return false;
     }
     // 3. The change comes only out of the cash handed over.
-    const text::Money diferenca(value("rdiferenca"));
-    if (diferenca > text::Money() || -diferenca > text::Money(value("rdinheiro"))) {
+    sales::ClosingAmounts amounts = this->amounts();
+    if (!amounts.settledWithChangeFrom(kCash)) {
         dialogs::warning(QStringLiteral("Atenção"), mismatchText());
         edit("rdinheiro")->setFocus();
         return false;
     }
-    if (!diferenca.isZero()) {
-        cash::Tfrmvenda_troco::mostrar(this, (-diferenca).toDouble());
-        setValue("rdinheiro", (text::Money(value("rdinheiro")) + diferenca).toDouble());
-        recomputeSums();
+    if (!amounts.owed().isZero()) {
+        cash::Tfrmvenda_troco::mostrar(this, amounts.change().toDouble());
+        amounts.giveChangeFrom(kCash);
+        showAmounts(amounts);
     }
     return true;
 }
@@ -524,19 +408,7 @@ Tfrmprevenda_fechamento::Outcome Tfrmprevenda_fechamento::write()
     in.cashRegister = current.code();
     in.businessDate = current.businessDate();
     in.time = m_services.clock();
-    sales::PaymentSplit &p = in.payments;
-    p.subtotal = value("rsubtotal");
-    p.desconto = value("rdesconto2");
-    p.acrescimo = value("racrescimo2");
-    p.total = value("rtotal");
-    p.dinheiro = value("rdinheiro");
-    p.chequeav = value("rchequeav");
-    p.chequeap = value("rchequeap");
-    p.cartaocred = value("rcartaocred");
-    p.cartaodeb = value("rcartaodeb");
-    p.crediario = value("rcrediario");
-    p.convenio = value("rconvenio");
-    p.financeira = value("rfinanceira");
+    in.payments = paymentSplit();
     in.finance.codbanco = modulo.lanc_codbanco;
     in.finance.nome = modulo.lanc_nome;
     in.finance.proposta = modulo.lanc_proposta;

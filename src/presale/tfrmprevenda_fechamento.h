@@ -8,8 +8,8 @@
 // after the commit; a printer failure never undoes the sale. The sale code taken when the
 // window opens is given back when nothing was written.
 
-#include "platform/ui/numberboxes.h"
 #include "presale/presaleclosing.h"
+#include "presale/presaleclosingboxes.h"
 #include "sales/closing/closingparts.h"
 #include "sales/closing/closingservices.h"
 #include "salesdocs/printing/salecontext.h"
@@ -37,7 +37,7 @@ struct PreSaleContext
     QString dataTexto;        // lvenda_data: the pre-sale's date as text
 };
 
-class Tfrmprevenda_fechamento : public QDialog
+class Tfrmprevenda_fechamento : public QDialog, public PreSaleClosingBoxes
 {
     Q_OBJECT
 
@@ -51,16 +51,9 @@ public:
     // "Confirmar". Editing when a check stopped it (the window stays open).
     Outcome confirmar();
 
-    void leaveDiscountPercent();
+    // A single form of payment follows the new total.
     void leaveDiscountValue();
-    void leaveIncreasePercent();
-    void leaveIncreaseValue();
-    void leavePayment();
     void leaveAgreement();
-
-    double value(const char *field) const;
-    void setValue(const char *field, double amount);
-    QLineEdit *edit(const char *field) const;
 
     const QString &saleCode() const { return m_code; }
     Outcome outcome() const { return m_outcome; }
@@ -97,8 +90,6 @@ private:
     bool openInstalments();
     Outcome write();
     void printTradeBills();
-    void recomputeTotal();
-    void recomputeSums();
     void giveCodeBack();
 
     sales::ClosingServices m_services;
@@ -114,7 +105,6 @@ private:
     std::function<void(int)> m_stepHook;
     QString m_programFolder;
     QPushButton *m_bconfirmar = nullptr;
-    ui::NumberBoxes m_boxes;
 };
 
 } // namespace kd::presale

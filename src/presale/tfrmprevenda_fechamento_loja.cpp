@@ -41,10 +41,7 @@ namespace {
 const char *const kShopPayments[] = {"rdinheiro",   "rchequeav",  "rchequeap",
                                      "rcartaocred", "rcartaodeb", "rcrediario"};
 
-QString shopPercent(double value)
-{
-    return text::formatFloat(QStringLiteral("###,###,##0.00%"), value);
-}
+const int kShopCash = 0; // rdinheiro: the change comes out of it
 
 } // namespace
 
@@ -60,6 +57,7 @@ struct Tfrmprevenda_fechamento_loja::Config
 Tfrmprevenda_fechamento_loja::Tfrmprevenda_fechamento_loja(sales::ClosingServices services,
                                                            PreSaleContext context, QWidget *owner)
     : QDialog(owner)
+    , PreSaleClosingBoxes(this, {std::begin(kShopPayments), std::end(kShopPayments)}, false)
     , m_services(std::move(services))
     , m_context(std::move(context))
     , m_config(std::make_unique<Config>())
@@ -75,30 +73,17 @@ Tfrmprevenda_fechamento_loja::Tfrmprevenda_fechamento_loja(sales::ClosingService
             form->addWidget(extra, row, 2);
         ++row;
     };
-    QLineEdit *rdesconto1 = cash::makeAmountEdit(this, QStringLiteral("rdesconto1"));
-    QLineEdit *rdesconto2 = cash::makeAmountEdit(this, QStringLiteral("rdesconto2"));
-    QLineEdit *racrescimo1 = cash::makeAmountEdit(this, QStringLiteral("racrescimo1"));
-    QLineEdit *racrescimo2 = cash::makeAmountEdit(this, QStringLiteral("racrescimo2"));
-    rdesconto1->setText(shopPercent(0));
-    racrescimo1->setText(shopPercent(0));
+    const QStringList captions = {
+        QStringLiteral("Dinheiro/Outros:"),  QStringLiteral("Cheque à Vista:"),
+        QStringLiteral("Cheque à Prazo:"),   QStringLiteral("Cartão de Crédito:"),
+        QStringLiteral("Cartão de Débito:"), QStringLiteral("Crediário:")};
+    const Edits boxes = makeEdits(captions);
     addRow(QStringLiteral("Subtotal:"), cash::makeAmountView(this, QStringLiteral("rsubtotal")));
-    addRow(QStringLiteral("Desconto:"), rdesconto1, rdesconto2);
-    addRow(QStringLiteral("Acréscimo:"), racrescimo1, racrescimo2);
+    addRow(QStringLiteral("Desconto:"), boxes.rdesconto1, boxes.rdesconto2);
+    addRow(QStringLiteral("Acréscimo:"), boxes.racrescimo1, boxes.racrescimo2);
     addRow(QStringLiteral("Total:"), cash::makeAmountView(this, QStringLiteral("rtotal")));
-    const char *const captions[] = {"Dinheiro/Outros:",   "Cheque à Vista:",   "Cheque à Prazo:",
-                                    "Cartão de Crédito:", "Cartão de Débito:", "Crediário:"};
-    QList<QLineEdit *> payments;
-    for (int i = 0; i < 6; ++i) {
-        payments << cash::makeAmountEdit(this, QString::fromLatin1(kShopPayments[i]));
-        addRow(QString::fromUtf8(captions[i]), payments.last());
-        m_boxes.add(payments.last(), QString::fromUtf8(captions[i]), text::NumberRule::amount());
-    }
-    // Read as they are left and before the sale is written: "abc" is refused with its
-    // caption, a negative discount or payment too.
-    m_boxes.add(rdesconto1, QStringLiteral("Desconto:"), text::NumberRule::percentage());
-    m_boxes.add(rdesconto2, QStringLiteral("Desconto:"), text::NumberRule::amount());
-    m_boxes.add(racrescimo1, QStringLiteral("Acréscimo:"), text::NumberRule::percentage());
-    m_boxes.add(racrescimo2, QStringLiteral("Acréscimo:"), text::NumberRule::amount());
+    for (int i = 0; i < boxes.payments.size(); ++i)
+        addRow(captions.at(i), boxes.payments.at(i));
     addRow(QStringLiteral("SOMATÓRIO:"), cash::makeAmountView(this, QStringLiteral("rsoma")));
     addRow(QStringLiteral("DIFERENÇA:"), cash::makeAmountView(this, QStringLiteral("rdiferenca")));
 
@@ -115,24 +100,16 @@ Tfrmprevenda_fechamento_loja::Tfrmprevenda_fechamento_loja(sales::ClosingService
     connect(gravar, &QAction::triggered, this, [this] { confirmar(); });
     addAction(gravar);
 
-    connect(rdesconto1, &QLineEdit::editingFinished, this,
-            &Tfrmprevenda_fechamento_loja::leaveDiscountPercent);
-    connect(rdesconto2, &QLineEdit::editingFinished, this,
-            &Tfrmprevenda_fechamento_loja::leaveDiscountValue);
-    connect(racrescimo1, &QLineEdit::editingFinished, this,
-            &Tfrmprevenda_fechamento_loja::leaveIncreasePercent);
-    connect(racrescimo2, &QLineEdit::editingFinished, this,
-            &Tfrmprevenda_fechamento_loja::leaveIncreaseValue);
-    for (QLineEdit *payment : payments)
-        connect(payment, &QLineEdit::editingFinished, this,
-                &Tfrmprevenda_fechamento_loja::leavePayment);
-    cash::moveOnEnter(rdesconto1, rdesconto2);
-    cash::moveOnEnter(rdesconto2, racrescimo1);
-    cash::moveOnEnter(racrescimo1, racrescimo2);
-    cash::moveOnEnter(racrescimo2, payments[0]);
-    for (int i = 0; i + 1 < payments.size(); ++i)
-        cash::moveOnEnter(payments[i], payments[i + 1]);
-    cash::moveOnEnter(payments.last(), m_bconfirmar);
+    connect(boxes.rdesconto1, &QLineEdit::editingFinished, this,
+            [this] { leaveDiscountPercent(); });
+    connect(boxes.rdesconto2, &QLineEdit::editingFinished, this, [this] { leaveDiscountValue(); });
+    connect(boxes.racrescimo1, &QLineEdit::editingFinished, this,
+            [this] { leaveIncreasePercent(); });
+    connect(boxes.racrescimo2, &QLineEdit::editingFinished, this,
+            [this] { leaveIncreaseValue(); });
+    for (QLineEdit *payment : boxes.payments)
+        connect(payment, &QLineEdit::editingFinished, this, [this] { leavePayment(); });
+    cash::moveOnEnter(boxes.payments.last(), m_bconfirmar);
     ui::installFocusColors(this);
 
     auto *buttons = new QHBoxLayout;
@@ -167,105 +144,12 @@ Tfrmprevenda_fechamento_loja::Tfrmprevenda_fechamento_loja(sales::ClosingService
     for (int i = 0; i < 6; ++i)
         setValue(kShopPayments[i], planned[i]);
     recomputeSums();
-    rdesconto1->setFocus();
+    boxes.rdesconto1->setFocus();
 }
 
 Tfrmprevenda_fechamento_loja::~Tfrmprevenda_fechamento_loja()
 {
     giveCodeBack();
-}
-
-QLineEdit *Tfrmprevenda_fechamento_loja::edit(const char *field) const
-{
-    return findChild<QLineEdit *>(QString::fromLatin1(field));
-}
-
-double Tfrmprevenda_fechamento_loja::value(const char *field) const
-{
-    // The typed boxes are checked before anything is computed from them (a refusal is shown
-    // there); the views hold what setValue wrote.
-    const QLineEdit *e = edit(field);
-    try {
-        return e ? m_boxes.money(e).toDouble() : 0.0;
-    } catch (const kd::Error &) {
-        return 0.0;
-    }
-}
-
-void Tfrmprevenda_fechamento_loja::setValue(const char *field, double amount)
-{
-    if (QLineEdit *e = edit(field))
-        cash::setAmount(e, text::roundToCents(amount));
-}
-
-void Tfrmprevenda_fechamento_loja::recomputeTotal()
-{
-    setValue("rtotal", (text::Money(value("rsubtotal")) - text::Money(value("rdesconto2"))
-                        + text::Money(value("racrescimo2")))
-                           .toDouble());
-    recomputeSums();
-}
-
-void Tfrmprevenda_fechamento_loja::recomputeSums()
-{
-    text::Money sum;
-    for (const char *name : kShopPayments)
-        sum += text::Money(value(name));
-    setValue("rsoma", sum.toDouble());
-    setValue("rdiferenca", (text::Money(value("rtotal")) - sum).toDouble());
-}
-
-void Tfrmprevenda_fechamento_loja::leaveDiscountPercent()
-{
-    if (!m_boxes.check())
-        return;
-    const double percent = m_boxes.read(edit("rdesconto1"));
-    edit("rdesconto1")->setText(shopPercent(percent));
-    if (percent != 0.0)
-        setValue("rdesconto2", value("rsubtotal") * percent / 100.0);
-    recomputeTotal();
-}
-
-void Tfrmprevenda_fechamento_loja::leaveDiscountValue()
-{
-    if (!m_boxes.check())
-        return;
-    setValue("rdesconto2", value("rdesconto2"));
-    const double subtotal = value("rsubtotal");
-    if (subtotal != 0.0)
-        edit("rdesconto1")->setText(shopPercent(value("rdesconto2") * 100.0 / subtotal));
-    recomputeTotal();
-}
-
-void Tfrmprevenda_fechamento_loja::leaveIncreasePercent()
-{
-    if (!m_boxes.check())
-        return;
-    const double percent = m_boxes.read(edit("racrescimo1"));
-    edit("racrescimo1")->setText(shopPercent(percent));
-    if (percent != 0.0)
-        setValue("racrescimo2", value("rsubtotal") * percent / 100.0);
-    recomputeTotal();
-}
-
-void Tfrmprevenda_fechamento_loja::leaveIncreaseValue()
-{
-    if (!m_boxes.check())
-        return;
-    setValue("racrescimo2", value("racrescimo2"));
-    const double subtotal = value("rsubtotal");
-    if (subtotal != 0.0)
-        edit("racrescimo1")->setText(shopPercent(value("racrescimo2") * 100.0 / subtotal));
-    recomputeTotal();
-}
-
-void Tfrmprevenda_fechamento_loja::leavePayment()
-{
-    if (!m_boxes.check())
-        return;
-    for (const char *name : kShopPayments)
-        setValue(name, value(name));
-    recomputeSums();
 }
 
 void Tfrmprevenda_fechamento_loja::giveCodeBack()
@@ -340,16 +224,16 @@ bool Tfrmprevenda_fechamento_loja::checkPayments()
         }
     }
     // The change comes only out of the cash handed over.
-    const text::Money diferenca(value("rdiferenca"));
-    if (diferenca > text::Money() || -diferenca > text::Money(value("rdinheiro"))) {
+    sales::ClosingAmounts amounts = this->amounts();
+    if (!amounts.settledWithChangeFrom(kShopCash)) {
         dialogs::warning(QStringLiteral("Atenção"), Tfrmprevenda_fechamento::mismatchText());
         edit("rdinheiro")->setFocus();
         return false;
     }
-    if (!diferenca.isZero()) {
-        cash::Tfrmvenda_troco::mostrar(this, (-diferenca).toDouble());
-        setValue("rdinheiro", (text::Money(value("rdinheiro")) + diferenca).toDouble());
-        recomputeSums();
+    if (!amounts.owed().isZero()) {
+        cash::Tfrmvenda_troco::mostrar(this, amounts.change().toDouble());
+        amounts.giveChangeFrom(kShopCash);
+        showAmounts(amounts);
     }
     return true;
 }
@@ -483,17 +367,7 @@ Tfrmprevenda_fechamento_loja::Outcome Tfrmprevenda_fechamento_loja::write()
     in.cashRegister = current.code();
     in.businessDate = current.businessDate();
     in.time = m_services.clock();
-    sales::PaymentSplit &p = in.payments;
-    p.subtotal = value("rsubtotal");
-    p.desconto = value("rdesconto2");
-    p.acrescimo = value("racrescimo2");
-    p.total = value("rtotal");
-    p.dinheiro = value("rdinheiro");
-    p.chequeav = value("rchequeav");
-    p.chequeap = value("rchequeap");
-    p.cartaocred = value("rcartaocred");
-    p.cartaodeb = value("rcartaodeb");
-    p.crediario = value("rcrediario");
+    in.payments = paymentSplit();
     in.instalments = m_plan;
     sales::SaleDescriptor sale = shopDescriptor(in);
 

@@ -7,7 +7,7 @@
 // of work. The invoices print after the commit (a failed print is offered again, never
 // written again), then the trade bills.
 
-#include "platform/ui/numberboxes.h"
+#include "presale/presaleclosingboxes.h"
 #include "presale/shopinvoice.h"
 #include "presale/tfrmprevenda_fechamento.h"
 
@@ -23,7 +23,7 @@ namespace kd::presale {
 class Tfrmprevenda_impressao_loja;
 class Tfrmprevenda_nf_loja;
 
-class Tfrmprevenda_fechamento_loja : public QDialog
+class Tfrmprevenda_fechamento_loja : public QDialog, public PreSaleClosingBoxes
 {
     Q_OBJECT
 
@@ -36,16 +36,6 @@ public:
 
     // "F5 | Confirmar". Editing when a check stopped it.
     Outcome confirmar();
-
-    void leaveDiscountPercent();
-    void leaveDiscountValue();
-    void leaveIncreasePercent();
-    void leaveIncreaseValue();
-    void leavePayment();
-
-    double value(const char *field) const;
-    void setValue(const char *field, double amount);
-    QLineEdit *edit(const char *field) const;
 
     Outcome outcome() const { return m_outcome; }
     const QString &saleCode() const { return m_code; }
@@ -82,8 +72,6 @@ private:
     void printInvoices();
     bool printInvoice(const ShopInvoice &invoice);
     void printTradeBills();
-    void recomputeTotal();
-    void recomputeSums();
     void giveCodeBack();
 
     sales::ClosingServices m_services;
@@ -101,7 +89,6 @@ private:
     sales::SinkFactory m_sinkFactory;
     std::function<void(int)> m_stepHook;
     QPushButton *m_bconfirmar = nullptr;
-    ui::NumberBoxes m_boxes;
 };
 
 } // namespace kd::presale
