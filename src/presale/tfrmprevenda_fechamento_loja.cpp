@@ -41,8 +41,6 @@ namespace {
 const char *const kShopPayments[] = {"rdinheiro",   "rchequeav",  "rchequeap",
                                      "rcartaocred", "rcartaodeb", "rcrediario"};
 
-const int kShopCash = 0; // rdinheiro: the change comes out of it
-
 } // namespace
 
 struct Tfrmprevenda_fechamento_loja::Config
@@ -56,69 +54,25 @@ struct Tfrmprevenda_fechamento_loja::Config
 
 Tfrmprevenda_fechamento_loja::Tfrmprevenda_fechamento_loja(sales::ClosingServices services,
                                                            PreSaleContext context, QWidget *owner)
-    : QDialog(owner)
-    , PreSaleClosingBoxes(this, {std::begin(kShopPayments), std::end(kShopPayments)}, false)
-    , m_services(std::move(services))
-    , m_context(std::move(context))
+    : PreSaleClosingWindow(
+        std::move(services), std::move(context),
+        {{std::begin(kShopPayments), std::end(kShopPayments)},
+         {QStringLiteral("Dinheiro/Outros:"), QStringLiteral("Cheque à Vista:"),
+          QStringLiteral("Cheque à Prazo:"), QStringLiteral("Cartão de Crédito:"),
+          QStringLiteral("Cartão de Débito:"), QStringLiteral("Crediário:")},
+         QStringLiteral("F5 | Confirmar"),
+         false},
+        owner)
     , m_config(std::make_unique<Config>())
 {
     setObjectName(QStringLiteral("frmprevenda_fechamento_loja"));
     setWindowTitle(QStringLiteral("PRÉ-VENDA LOJA| Fechamento"));
-    auto *form = new QGridLayout;
-    int row = 0;
-    auto addRow = [&](const QString &caption, QWidget *field, QWidget *extra = nullptr) {
-        form->addWidget(new QLabel(caption, this), row, 0);
-        form->addWidget(field, row, 1, 1, extra ? 1 : 2);
-        if (extra)
-            form->addWidget(extra, row, 2);
-        ++row;
-    };
-    const QStringList captions = {
-        QStringLiteral("Dinheiro/Outros:"),  QStringLiteral("Cheque à Vista:"),
-        QStringLiteral("Cheque à Prazo:"),   QStringLiteral("Cartão de Crédito:"),
-        QStringLiteral("Cartão de Débito:"), QStringLiteral("Crediário:")};
-    const Edits boxes = makeEdits(captions);
-    addRow(QStringLiteral("Subtotal:"), cash::makeAmountView(this, QStringLiteral("rsubtotal")));
-    addRow(QStringLiteral("Desconto:"), boxes.rdesconto1, boxes.rdesconto2);
-    addRow(QStringLiteral("Acréscimo:"), boxes.racrescimo1, boxes.racrescimo2);
-    addRow(QStringLiteral("Total:"), cash::makeAmountView(this, QStringLiteral("rtotal")));
-    for (int i = 0; i < boxes.payments.size(); ++i)
-        addRow(captions.at(i), boxes.payments.at(i));
-    addRow(QStringLiteral("SOMATÓRIO:"), cash::makeAmountView(this, QStringLiteral("rsoma")));
-    addRow(QStringLiteral("DIFERENÇA:"), cash::makeAmountView(this, QStringLiteral("rdiferenca")));
-
-    m_bconfirmar = new QPushButton(QStringLiteral("F5 | Confirmar"), this);
-    m_bconfirmar->setObjectName(QStringLiteral("bconfirmar"));
-    auto *bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"), this);
-    bcancelar->setObjectName(QStringLiteral("bcancelar"));
-    for (QPushButton *button : {m_bconfirmar, bcancelar})
-        button->setAutoDefault(false);
-    connect(m_bconfirmar, &QPushButton::clicked, this, [this] { confirmar(); });
-    connect(bcancelar, &QPushButton::clicked, this, &Tfrmprevenda_fechamento_loja::reject);
+    // The sale code is taken at the confirmation.
+    m_codeUsed = true;
     auto *gravar = new QAction(QStringLiteral("Gravar"), this);
     gravar->setShortcut(Qt::Key_F5);
     connect(gravar, &QAction::triggered, this, [this] { confirmar(); });
     addAction(gravar);
-
-    connect(boxes.rdesconto1, &QLineEdit::editingFinished, this,
-            [this] { leaveDiscountPercent(); });
-    connect(boxes.rdesconto2, &QLineEdit::editingFinished, this, [this] { leaveDiscountValue(); });
-    connect(boxes.racrescimo1, &QLineEdit::editingFinished, this,
-            [this] { leaveIncreasePercent(); });
-    connect(boxes.racrescimo2, &QLineEdit::editingFinished, this,
-            [this] { leaveIncreaseValue(); });
-    for (QLineEdit *payment : boxes.payments)
-        connect(payment, &QLineEdit::editingFinished, this, [this] { leavePayment(); });
-    cash::moveOnEnter(boxes.payments.last(), m_bconfirmar);
-    ui::installFocusColors(this);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_bconfirmar);
-    buttons->addWidget(bcancelar);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
 
     db::Connection &db = m_services.modulo.Conexao;
     QSqlQuery config = db::exec(db,
@@ -133,130 +87,19 @@ Tfrmprevenda_fechamento_loja::Tfrmprevenda_fechamento_loja(sales::ClosingService
     }
     m_config->pages = invoicing::printing::PageSettings::fromConfiguration(db);
 
-    const PreSaleHeader &h = m_context.header;
-    setValue("rsubtotal", h.subtotal);
-    setValue("rdesconto2", h.desconto);
     // The front end's increase is not carried over.
-    setValue("racrescimo2", 0.0);
-    setValue("rtotal", h.total);
-    const double planned[] = {h.dinheiro,   h.chequeav,  h.chequeap,
-                              h.cartaocred, h.cartaodeb, h.crediario};
-    for (int i = 0; i < 6; ++i)
-        setValue(kShopPayments[i], planned[i]);
-    recomputeSums();
-    boxes.rdesconto1->setFocus();
+    showPreSale(0.0);
 }
 
-Tfrmprevenda_fechamento_loja::~Tfrmprevenda_fechamento_loja()
-{
-    giveCodeBack();
-}
-
-void Tfrmprevenda_fechamento_loja::giveCodeBack()
-{
-    if (m_code.isEmpty() || m_codeUsed)
-        return;
-    try {
-        m_services.modulo.devolveCodigo(QStringLiteral("000048"), m_code);
-    } catch (const kd::Error &) {
-        // A code not given back is simply not used.
-    }
-    m_codeUsed = true;
-}
-
-void Tfrmprevenda_fechamento_loja::reject()
-{
-    giveCodeBack();
-    QDialog::reject();
-}
-
-bool Tfrmprevenda_fechamento_loja::checkCustomer()
-{
-    if (value("rcrediario") <= 0.0 || !m_config->limiteCliente)
-        return true;
-    const PreSaleCustomer &c = m_context.customer;
-    auto stop = [this] {
-        edit("rcrediario")->setFocus();
-        return false;
-    };
-    // SPC (5) is not refused here.
-    if (c.situacao == 3) {
-        dialogs::error(QStringLiteral("Atenção"),
-                       QStringLiteral("Cliente com crédito bloqueado! Não será possível "
-                                      "prosseguir com o fechamento!"));
-        return stop();
-    }
-    if (c.situacao == 2) {
-        const QString text = QStringLiteral("Cliente está com cadastro em observação: \r")
-                             + c.obs[0] + u'\r' + c.obs[1] + u'\r' + c.obs[2] + u'\r' + c.obs[3]
-                             + QStringLiteral("\r\rDeseja prosseguir com a venda?");
-        if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Crédito em Observação"), text,
-                             dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
-            != dialogs::Button::Yes)
-            return stop();
-    }
-    if (c.limite != 0.0 && text::Money(value("rcrediario")) > text::Money(m_context.saldoLimite)) {
-        const QString text
-            = QStringLiteral("Este cliente possue um limite disponível de:\r ---> R$ ")
-              + text::formatFloat(QStringLiteral("###,###,##0.00"), m_context.saldoLimite)
-              + QStringLiteral("  <--- \rÉ necessário autorização para prosseguir! \r"
-                               "Deseja continuar?");
-        if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), text,
-                             dialogs::Button::Yes | dialogs::Button::No)
-            != dialogs::Button::Yes)
-            return stop();
-        if (!m_services.autentica || !m_services.autentica(QStringLiteral("Liberar venda"), 4)) {
-            dialogs::error(QStringLiteral("Aviso"),
-                           QStringLiteral("Desculpe! Seu acesso não foi autorizado!"));
-            return stop();
-        }
-    }
-    return true;
-}
-
-bool Tfrmprevenda_fechamento_loja::checkPayments()
-{
-    for (const char *name : kShopPayments) {
-        if (value(name) < 0.0) {
-            dialogs::warning(QStringLiteral("Atenção"), Tfrmprevenda_fechamento::mismatchText());
-            edit(name)->setFocus();
-            return false;
-        }
-    }
-    // The change comes only out of the cash handed over.
-    sales::ClosingAmounts amounts = this->amounts();
-    if (!amounts.settledWithChangeFrom(kShopCash)) {
-        dialogs::warning(QStringLiteral("Atenção"), Tfrmprevenda_fechamento::mismatchText());
-        edit("rdinheiro")->setFocus();
-        return false;
-    }
-    if (!amounts.owed().isZero()) {
-        cash::Tfrmvenda_troco::mostrar(this, amounts.change().toDouble());
-        amounts.giveChangeFrom(kShopCash);
-        showAmounts(amounts);
-    }
-    return true;
-}
+Tfrmprevenda_fechamento_loja::~Tfrmprevenda_fechamento_loja() = default;
 
 bool Tfrmprevenda_fechamento_loja::runSubWindows()
 {
-    frame::Tfrmmodulo &modulo = m_services.modulo;
-    if ((value("rchequeav") != 0.0 || value("rchequeap") != 0.0) && m_config->cadastroCheque
-        && m_services.forms && m_services.forms->contains(QStringLiteral("Tfrmcheque_avulso"))) {
-        modulo.cheque_codcliente = m_context.customer.codigo;
-        modulo.cheque_coddocumento = m_code;
-        m_services.forms->open(QStringLiteral("Tfrmcheque_avulso"), this);
-    }
+    registerCheques(m_config->cadastroCheque);
     m_plan.clear();
     if (value("rcrediario") == 0.0)
         return true;
-    const QDate day = cash::CurrentRegister(modulo).businessDate();
-    receivables::Tfrmprevenda_contasreceber window(
-        modulo, receivables::PlanInput{m_code, day, value("rcrediario")},
-        QStringLiteral("CARTEIRA"), this);
-    window.exec();
-    m_plan = receivables::PlanStore(modulo.econexao2, modulo.numero_terminal).load();
-    return window.confirmed();
+    return planInstalments(value("rcrediario"), QStringLiteral("CARTEIRA"));
 }
 
 bool Tfrmprevenda_fechamento_loja::askInvoices()
@@ -320,7 +163,8 @@ Tfrmprevenda_fechamento_loja::Outcome Tfrmprevenda_fechamento_loja::confirmar()
     if (!m_boxes.check())
         return Outcome::Editing;
     leavePayment();
-    if (!checkCustomer() || !checkPayments())
+    if (!checkCustomer(m_config->limiteCliente, value("rcrediario") > 0.0, false)
+        || !checkNegativePayments() || !settleChange())
         return Outcome::Editing;
     if (m_code.isEmpty() || m_codeUsed) {
         m_code = modulo.codifica(QStringLiteral("000048"));
@@ -358,22 +202,10 @@ Tfrmprevenda_fechamento_loja::Outcome Tfrmprevenda_fechamento_loja::confirmar()
 Tfrmprevenda_fechamento_loja::Outcome Tfrmprevenda_fechamento_loja::write()
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
-    const cash::CurrentRegister current(modulo);
-    PreSaleClosingInput in;
-    in.header = m_context.header;
-    in.items = m_context.items;
-    in.customer = m_context.customer;
-    in.saleCode = m_code;
-    in.cashRegister = current.code();
-    in.businessDate = current.businessDate();
-    in.time = m_services.clock();
-    in.payments = paymentSplit();
-    in.instalments = m_plan;
+    const PreSaleClosingInput in = closingInput();
     sales::SaleDescriptor sale = shopDescriptor(in);
 
     sales::SaleWriter writer(modulo);
-    if (m_stepHook)
-        writer.setStepHook([this](sales::SaleWriter::Step s) { m_stepHook(int(s)); });
     const PreSaleHeader header = m_context.header;
     // Every run of the unit of work starts from the drafts (a lost race runs it again).
     const QList<ShopInvoice> drafts = m_invoices;
@@ -388,21 +220,10 @@ Tfrmprevenda_fechamento_loja::Outcome Tfrmprevenda_fechamento_loja::write()
                 m_stepHook(100 + n);
         });
     });
-    try {
-        m_written = writer.write(sale);
-    } catch (const PreSaleTaken &) {
-        dialogs::error(QStringLiteral("Erro"), PreSaleTaken::message());
-        return Outcome::Failed;
-    } catch (const invoicing::NumberTaken &taken) {
-        dialogs::error(QStringLiteral("Erro"), taken.text());
-        return Outcome::Failed;
-    } catch (const kd::Error &) {
-        dialogs::error(QStringLiteral("Erro"), Tfrmprevenda_fechamento::failureText());
-        return Outcome::Failed;
-    }
-    m_invoices = written;
-    m_codeUsed = true;
-    return Outcome::Written;
+    const Outcome outcome = writeSale(writer, sale);
+    if (outcome == Outcome::Written)
+        m_invoices = written;
+    return outcome;
 }
 
 bool Tfrmprevenda_fechamento_loja::printInvoice(const ShopInvoice &nf)
