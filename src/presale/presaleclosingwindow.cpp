@@ -17,10 +17,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kd::presale {
+
+namespace {
+
+Q_LOGGING_CATEGORY(closingLog, "kardomir.presale.closing")
+
+} // namespace
 
 PreSaleClosingWindow::PreSaleClosingWindow(sales::ClosingServices services, PreSaleContext context,
                                            const Shape &shape, QWidget *owner)
@@ -40,12 +47,7 @@ PreSaleClosingWindow::PreSaleClosingWindow(sales::ClosingServices services, PreS
             form->addWidget(extra, row, 2);
         ++row;
     };
-    QLineEdit *rdesconto1 = cash::makeAmountEdit(this, QStringLiteral("rdesconto1"));
-    QLineEdit *rdesconto2 = cash::makeAmountEdit(this, QStringLiteral("rdesconto2"));
-    QLineEdit *racrescimo1 = cash::makeAmountEdit(this, QStringLiteral("racrescimo1"));
-    QLineEdit *racrescimo2 = cash::makeAmountEdit(this, QStringLiteral("racrescimo2"));
-    rdesconto1->setText(percentText(0));
-    racrescimo1->setText(percentText(0));
+    const auto [rdesconto1, rdesconto2, racrescimo1, racrescimo2] = makeAdjustBoxes();
     addRow(QStringLiteral("Subtotal:"), cash::makeAmountView(this, QStringLiteral("rsubtotal")));
     addRow(QStringLiteral("Desconto:"), rdesconto1, rdesconto2);
     addRow(QStringLiteral("Acréscimo:"), racrescimo1, racrescimo2);
@@ -105,11 +107,6 @@ PreSaleClosingWindow::PreSaleClosingWindow(sales::ClosingServices services, PreS
 PreSaleClosingWindow::~PreSaleClosingWindow()
 {
     giveCodeBack();
-}
-
-QString PreSaleClosingWindow::percentText(double value)
-{
-    return text::formatFloat(QStringLiteral("###,###,##0.00%"), value);
 }
 
 void PreSaleClosingWindow::showPreSale(double increase)
@@ -314,7 +311,9 @@ PreSaleClosingWindow::Outcome PreSaleClosingWindow::writeSale(sales::SaleWriter 
     } catch (const invoicing::NumberTaken &taken) {
         dialogs::error(QStringLiteral("Erro"), taken.text());
         return Outcome::Failed;
-    } catch (const kd::Error &) {
+    } catch (const kd::Error &e) {
+        // The clerk reads the closing's own message; what failed is kept in the log.
+        qCWarning(closingLog).noquote() << "fechamento da pré-venda desfeito:" << e.text();
         dialogs::error(QStringLiteral("Erro"), failureText());
         return Outcome::Failed;
     }

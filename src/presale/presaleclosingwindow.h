@@ -71,11 +71,6 @@ public:
     // A test's fault inside the writer.
     void setStepHook(std::function<void(int step)> hook) { m_stepHook = std::move(hook); }
 
-    static QString mismatchText()
-    {
-        return QStringLiteral("Os valores informados nas formas de pagamento não confere com o "
-                              "valor total desta venda! Favor verificar!");
-    }
     static QString failureText()
     {
         return QStringLiteral("Esta venda não poder ser concluída por ter gerado erros! Todos os "
@@ -96,7 +91,6 @@ protected:
     // False when a refused box or a zero subtotal stopped it.
     bool leaveValue(const char *percentField, const char *valueField);
     void leavePercent(const char *percentField, const char *valueField);
-    static QString percentText(double value);
 
     // The customer's credit when `planned` is on terms and the branch limits it: blocked
     // (and, with refuseSpc, in the SPC) refuses; in observation and over the limit ask.

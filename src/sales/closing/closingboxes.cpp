@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include <utility>
+
 namespace kd::sales {
 
 ClosingBoxes::ClosingBoxes(QWidget *window, QList<const char *> payments, Reader reader)
@@ -13,6 +15,22 @@ ClosingBoxes::ClosingBoxes(QWidget *window, QList<const char *> payments, Reader
     , m_payments(std::move(payments))
     , m_reader(std::move(reader))
 {
+}
+
+ClosingBoxes::AdjustBoxes ClosingBoxes::makeAdjustBoxes()
+{
+    AdjustBoxes b{cash::makeAmountEdit(m_window, QStringLiteral("rdesconto1")),
+                  cash::makeAmountEdit(m_window, QStringLiteral("rdesconto2")),
+                  cash::makeAmountEdit(m_window, QStringLiteral("racrescimo1")),
+                  cash::makeAmountEdit(m_window, QStringLiteral("racrescimo2"))};
+    b.rdesconto1->setText(percentText(0));
+    b.racrescimo1->setText(percentText(0));
+    return b;
+}
+
+QString ClosingBoxes::percentText(double value)
+{
+    return text::formatFloat(QStringLiteral("###,###,##0.00%"), value);
 }
 
 QLineEdit *ClosingBoxes::edit(const char *field) const
@@ -41,19 +59,16 @@ void ClosingBoxes::setValue(const char *field, double amount)
 
 PaymentSplit ClosingBoxes::paymentSplit() const
 {
+    static const std::pair<const char *, double PaymentSplit::*> boxes[] = {
+        {"rsubtotal", &PaymentSplit::subtotal},    {"rdesconto2", &PaymentSplit::desconto},
+        {"racrescimo2", &PaymentSplit::acrescimo}, {"rtotal", &PaymentSplit::total},
+        {"rdinheiro", &PaymentSplit::dinheiro},    {"rchequeav", &PaymentSplit::chequeav},
+        {"rchequeap", &PaymentSplit::chequeap},    {"rcartaocred", &PaymentSplit::cartaocred},
+        {"rcartaodeb", &PaymentSplit::cartaodeb},  {"rcrediario", &PaymentSplit::crediario},
+        {"rconvenio", &PaymentSplit::convenio},    {"rfinanceira", &PaymentSplit::financeira}};
     PaymentSplit p;
-    p.subtotal = value("rsubtotal");
-    p.desconto = value("rdesconto2");
-    p.acrescimo = value("racrescimo2");
-    p.total = value("rtotal");
-    p.dinheiro = value("rdinheiro");
-    p.chequeav = value("rchequeav");
-    p.chequeap = value("rchequeap");
-    p.cartaocred = value("rcartaocred");
-    p.cartaodeb = value("rcartaodeb");
-    p.crediario = value("rcrediario");
-    p.convenio = value("rconvenio");
-    p.financeira = value("rfinanceira");
+    for (const auto &[field, member] : boxes)
+        p.*member = value(field);
     return p;
 }
 

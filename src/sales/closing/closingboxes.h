@@ -10,6 +10,7 @@
 #include "sales/closing/saledescriptor.h"
 
 #include <QList>
+#include <QString>
 
 #include <functional>
 
@@ -30,9 +31,23 @@ public:
     // The boxes as the sale writer takes them; a form of payment the window lacks is 0.
     PaymentSplit paymentSplit() const;
 
+    static QString mismatchText()
+    {
+        return QStringLiteral("Os valores informados nas formas de pagamento não confere com o "
+                              "valor total desta venda! Favor verificar!");
+    }
+
 protected:
     ClosingBoxes(QWidget *window, QList<const char *> payments, Reader reader);
     virtual ~ClosingBoxes() = default;
+
+    struct AdjustBoxes
+    {
+        QLineEdit *rdesconto1, *rdesconto2, *racrescimo1, *racrescimo2;
+    };
+    // The discount and the increase, by percentage (shown as 0,00%) and by value.
+    AdjustBoxes makeAdjustBoxes();
+    static QString percentText(double value);
 
     const QList<const char *> &paymentFields() const { return m_payments; }
     ClosingAmounts amounts() const;

@@ -56,11 +56,6 @@ bool isPlannedField(const char *name)
     return qstrcmp(name, "rcrediario") == 0 || qstrcmp(name, "rconvenio") == 0;
 }
 
-QString percentText(double value)
-{
-    return text::formatFloat(QStringLiteral("###,###,##0.00%"), value);
-}
-
 } // namespace
 
 struct Tfrmvenda_fechamento::Config
@@ -104,16 +99,11 @@ Tfrmvenda_fechamento::Tfrmvenda_fechamento(ClosingServices services, Tfrmvenda &
         ++row;
     };
     QLineEdit *rsubtotal = cash::makeAmountView(this, QStringLiteral("rsubtotal"));
-    QLineEdit *rdesconto1 = cash::makeAmountEdit(this, QStringLiteral("rdesconto1"));
-    QLineEdit *rdesconto2 = cash::makeAmountEdit(this, QStringLiteral("rdesconto2"));
-    QLineEdit *racrescimo1 = cash::makeAmountEdit(this, QStringLiteral("racrescimo1"));
-    QLineEdit *racrescimo2 = cash::makeAmountEdit(this, QStringLiteral("racrescimo2"));
+    const auto [rdesconto1, rdesconto2, racrescimo1, racrescimo2] = makeAdjustBoxes();
     ui::makeNumberBox(rdesconto1, QStringLiteral("Desconto %:"), text::NumberRule{3, true});
     ui::makeNumberBox(rdesconto2, QStringLiteral("Desconto:"), text::NumberRule::signedAmount());
     ui::makeNumberBox(racrescimo1, QStringLiteral("Acréscimo %:"), text::NumberRule{3, true});
     ui::makeNumberBox(racrescimo2, QStringLiteral("Acréscimo:"), text::NumberRule::signedAmount());
-    rdesconto1->setText(percentText(0));
-    racrescimo1->setText(percentText(0));
     QLineEdit *rtotal = cash::makeAmountView(this, QStringLiteral("rtotal"));
     addRow(QStringLiteral("Subtotal:"), rsubtotal);
     addRow(QStringLiteral("Desconto:"), rdesconto1, rdesconto2);

@@ -97,11 +97,6 @@ public:
     // The sale of the last successful confirmation.
     const salesdocs::SalePrintContext &written() const { return m_written; }
 
-    static QString mismatchText()
-    {
-        return QStringLiteral("Os valores informados nas formas de pagamento não confere com o "
-                              "valor total desta venda! Favor verificar!");
-    }
     static QString shortfallText()
     {
         return QStringLiteral("O Somatório dos valores pagos é inferior ao total da venda!");
