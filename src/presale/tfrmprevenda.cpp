@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -30,6 +31,8 @@
 namespace kd::presale {
 
 namespace {
+
+Q_LOGGING_CATEGORY(preSaleListLog, "kardomir.presale.list")
 
 constexpr int kPollMs = 8000;
 
@@ -232,8 +235,9 @@ void TfrmPrevenda::poll()
     const std::optional<PreSaleHeader> now = current();
     try {
         reload(now ? now->codigo : QString());
-    } catch (const db::Error &) {
-        // The next tick tries again.
+    } catch (const db::Error &e) {
+        // The next tick tries again; a fault that stays is kept in the log.
+        qCWarning(preSaleListLog).noquote() << "pré-vendas não relidas:" << e.text();
     }
 }
 

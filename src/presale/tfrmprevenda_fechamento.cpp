@@ -42,18 +42,7 @@ namespace {
 const char *const kPayments[] = {"rdinheiro",  "rchequeav",  "rchequeap", "rcartaocred",
                                  "rcartaodeb", "rcrediario", "rconvenio", "rfinanceira"};
 
-QString percentText(double value)
-{
-    return text::formatFloat(QStringLiteral("###,###,##0.00%"), value);
-}
-
-QString limitQuestion(double available)
-{
-    return QStringLiteral("Este cliente possue um limite disponível de:\r ---> R$ ")
-           + text::formatFloat(QStringLiteral("###,###,##0.00"), available)
-           + QStringLiteral("  <--- \rÉ necessário autorização para prosseguir! \r"
-                            "Deseja continuar?");
-}
+const int kFinance = 7; // rfinanceira
 
 } // namespace
 
@@ -68,97 +57,24 @@ struct Tfrmprevenda_fechamento::Config
 
 Tfrmprevenda_fechamento::Tfrmprevenda_fechamento(sales::ClosingServices services,
                                                  PreSaleContext context, QWidget *owner)
-    : QDialog(owner)
-    , m_services(std::move(services))
-    , m_context(std::move(context))
+    : PreSaleClosingWindow(
+        std::move(services), std::move(context),
+        {{std::begin(kPayments), std::end(kPayments)},
+         {QStringLiteral("Dinheiro/Outros:"), QStringLiteral("Cheque à Vista:"),
+          QStringLiteral("Cheque à Prazo:"), QStringLiteral("Cartão de Crédito:"),
+          QStringLiteral("Cartão de Débito:"), QStringLiteral("Crediário:"),
+          QStringLiteral("Convênio:"), QStringLiteral("Financeira:")},
+         QStringLiteral("Confirmar"),
+         true},
+        owner)
     , m_config(std::make_unique<Config>())
 {
     setObjectName(QStringLiteral("frmprevenda_fechamento"));
     setWindowTitle(QStringLiteral("PRÉ-VENDA | Fechamento"));
-
-    auto *form = new QGridLayout;
-    int row = 0;
-    auto addRow = [&](const QString &caption, QWidget *field, QWidget *extra = nullptr) {
-        form->addWidget(new QLabel(caption, this), row, 0);
-        if (extra) {
-            form->addWidget(field, row, 1);
-            form->addWidget(extra, row, 2);
-        } else {
-            form->addWidget(field, row, 1, 1, 2);
-        }
-        ++row;
-    };
-    QLineEdit *rsubtotal = cash::makeAmountView(this, QStringLiteral("rsubtotal"));
-    QLineEdit *rdesconto1 = cash::makeAmountEdit(this, QStringLiteral("rdesconto1"));
-    QLineEdit *rdesconto2 = cash::makeAmountEdit(this, QStringLiteral("rdesconto2"));
-    QLineEdit *racrescimo1 = cash::makeAmountEdit(this, QStringLiteral("racrescimo1"));
-    QLineEdit *racrescimo2 = cash::makeAmountEdit(this, QStringLiteral("racrescimo2"));
-    rdesconto1->setText(percentText(0));
-    racrescimo1->setText(percentText(0));
-    addRow(QStringLiteral("Subtotal:"), rsubtotal);
-    addRow(QStringLiteral("Desconto:"), rdesconto1, rdesconto2);
-    addRow(QStringLiteral("Acréscimo:"), racrescimo1, racrescimo2);
-    addRow(QStringLiteral("Total:"), cash::makeAmountView(this, QStringLiteral("rtotal")));
-    const char *const captions[] = {
-        "Dinheiro/Outros:",  "Cheque à Vista:", "Cheque à Prazo:", "Cartão de Crédito:",
-        "Cartão de Débito:", "Crediário:",      "Convênio:",       "Financeira:"};
-    QList<QLineEdit *> payments;
-    for (int i = 0; i < 8; ++i) {
-        payments << cash::makeAmountEdit(this, QString::fromLatin1(kPayments[i]));
-        addRow(QString::fromUtf8(captions[i]), payments.last());
-        m_boxes.add(payments.last(), QString::fromUtf8(captions[i]), text::NumberRule::amount());
-    }
-    // Read as they are left and before the sale is written: "abc" is refused with its
-    // caption, a negative discount or payment too.
-    m_boxes.add(rdesconto1, QStringLiteral("Desconto:"), text::NumberRule::percentage());
-    m_boxes.add(rdesconto2, QStringLiteral("Desconto:"), text::NumberRule::amount());
-    m_boxes.add(racrescimo1, QStringLiteral("Acréscimo:"), text::NumberRule::percentage());
-    m_boxes.add(racrescimo2, QStringLiteral("Acréscimo:"), text::NumberRule::amount());
-    addRow(QStringLiteral("SOMATÓRIO:"), cash::makeAmountView(this, QStringLiteral("rsoma")));
-    addRow(QStringLiteral("DIFERENÇA:"), cash::makeAmountView(this, QStringLiteral("rdiferenca")));
-
-    m_bconfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
-    m_bconfirmar->setObjectName(QStringLiteral("bconfirmar"));
-    auto *bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"), this);
-    bcancelar->setObjectName(QStringLiteral("bcancelar"));
-    for (QPushButton *button : {m_bconfirmar, bcancelar})
-        button->setAutoDefault(false);
-    connect(m_bconfirmar, &QPushButton::clicked, this, [this] { confirmar(); });
-    connect(bcancelar, &QPushButton::clicked, this, &Tfrmprevenda_fechamento::reject);
     auto *cancela = new QAction(QStringLiteral("Cancela Cupom"), this);
     cancela->setObjectName(QStringLiteral("CancelaCupom1"));
     cancela->setShortcut(Qt::Key_F5); // no action
     addAction(cancela);
-
-    connect(rdesconto1, &QLineEdit::editingFinished, this,
-            &Tfrmprevenda_fechamento::leaveDiscountPercent);
-    connect(rdesconto2, &QLineEdit::editingFinished, this,
-            &Tfrmprevenda_fechamento::leaveDiscountValue);
-    connect(racrescimo1, &QLineEdit::editingFinished, this,
-            &Tfrmprevenda_fechamento::leaveIncreasePercent);
-    connect(racrescimo2, &QLineEdit::editingFinished, this,
-            &Tfrmprevenda_fechamento::leaveIncreaseValue);
-    for (QLineEdit *payment : payments)
-        connect(payment, &QLineEdit::editingFinished, this,
-                payment->objectName() == QLatin1String("rconvenio")
-                    ? &Tfrmprevenda_fechamento::leaveAgreement
-                    : &Tfrmprevenda_fechamento::leavePayment);
-    cash::moveOnEnter(rdesconto1, rdesconto2);
-    cash::moveOnEnter(rdesconto2, racrescimo1);
-    cash::moveOnEnter(racrescimo1, racrescimo2);
-    cash::moveOnEnter(racrescimo2, payments[0]);
-    for (int i = 0; i + 1 < payments.size(); ++i)
-        cash::moveOnEnter(payments[i], payments[i + 1]);
-    cash::moveOnEnter(payments.last(), m_bconfirmar);
-    ui::installFocusColors(this);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_bconfirmar);
-    buttons->addWidget(bcancelar);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
 
     frame::Tfrmmodulo &modulo = m_services.modulo;
     QSqlQuery config = db::exec(
@@ -173,134 +89,34 @@ Tfrmprevenda_fechamento::Tfrmprevenda_fechamento(sales::ClosingServices services
         m_config->imprimeDuplicata = config.value(4).toString().trimmed();
     }
 
-    const PreSaleHeader &h = m_context.header;
-    setValue("rsubtotal", h.subtotal);
-    setValue("rdesconto2", h.desconto);
-    setValue("racrescimo2", h.acrescimo);
-    setValue("rtotal", h.total);
-    const double planned[] = {h.dinheiro,  h.chequeav,  h.chequeap, h.cartaocred,
-                              h.cartaodeb, h.crediario, h.convenio, 0.0};
-    for (int i = 0; i < 8; ++i)
-        setValue(kPayments[i], planned[i]);
-    recomputeSums();
+    showPreSale(m_context.header.acrescimo);
 
     // codigo_venda_prevenda: the instalment documents carry it.
     m_code = modulo.codifica(QStringLiteral("000048"));
     modulo.codigo_venda_prevenda = m_code;
-    rdesconto1->setFocus();
 }
 
-Tfrmprevenda_fechamento::~Tfrmprevenda_fechamento()
-{
-    giveCodeBack();
-}
+Tfrmprevenda_fechamento::~Tfrmprevenda_fechamento() = default;
 
-QLineEdit *Tfrmprevenda_fechamento::edit(const char *field) const
+void Tfrmprevenda_fechamento::paymentLeft(const QLineEdit *box)
 {
-    return findChild<QLineEdit *>(QString::fromLatin1(field));
-}
-
-double Tfrmprevenda_fechamento::value(const char *field) const
-{
-    // The typed boxes are checked before anything is computed from them (a refusal is shown
-    // there); the views hold what setValue wrote.
-    const QLineEdit *e = edit(field);
-    try {
-        return e ? m_boxes.money(e).toDouble() : 0.0;
-    } catch (const kd::Error &) {
-        return 0.0;
-    }
-}
-
-void Tfrmprevenda_fechamento::setValue(const char *field, double amount)
-{
-    if (QLineEdit *e = edit(field))
-        cash::setAmount(e, text::roundToCents(amount));
-}
-
-void Tfrmprevenda_fechamento::recomputeTotal()
-{
-    setValue("rtotal", (text::Money(value("rsubtotal")) - text::Money(value("rdesconto2"))
-                        + text::Money(value("racrescimo2")))
-                           .toDouble());
-    recomputeSums();
-}
-
-void Tfrmprevenda_fechamento::recomputeSums()
-{
-    text::Money sum;
-    for (const char *name : kPayments)
-        sum += text::Money(value(name));
-    setValue("rsoma", sum.toDouble());
-    setValue("rdiferenca", (text::Money(value("rtotal")) - sum).toDouble());
-}
-
-void Tfrmprevenda_fechamento::leaveDiscountPercent()
-{
-    if (!m_boxes.check())
-        return;
-    const double percent = m_boxes.read(edit("rdesconto1"));
-    edit("rdesconto1")->setText(percentText(percent));
-    if (percent != 0.0)
-        setValue("rdesconto2", value("rsubtotal") * percent / 100.0);
-    recomputeTotal();
+    if (box->objectName() == QLatin1String("rconvenio"))
+        leaveAgreement();
+    else
+        leavePayment();
 }
 
 void Tfrmprevenda_fechamento::leaveDiscountValue()
 {
-    if (!m_boxes.check())
+    if (!leaveValue("rdesconto1", "rdesconto2"))
         return;
-    setValue("rdesconto2", value("rdesconto2"));
-    const double subtotal = value("rsubtotal");
-    if (subtotal == 0.0)
-        return;
-    edit("rdesconto1")->setText(percentText(value("rdesconto2") * 100.0 / subtotal));
-    recomputeTotal();
     // A single payment kind follows the new total (the finance company does not count).
-    const char *single = nullptr;
-    int paid = 0;
-    for (const char *name : kPayments) {
-        if (qstrcmp(name, "rfinanceira") != 0 && value(name) > 0.0) {
-            single = name;
-            ++paid;
-        }
+    sales::ClosingAmounts a = amounts();
+    const int single = a.singlePayment(kFinance);
+    if (single >= 0) {
+        a.setPayment(single, a.total());
+        showAmounts(a);
     }
-    if (paid == 1) {
-        setValue(single, value("rtotal"));
-        recomputeSums();
-    }
-}
-
-void Tfrmprevenda_fechamento::leaveIncreasePercent()
-{
-    if (!m_boxes.check())
-        return;
-    const double percent = m_boxes.read(edit("racrescimo1"));
-    edit("racrescimo1")->setText(percentText(percent));
-    if (percent != 0.0)
-        setValue("racrescimo2", value("rsubtotal") * percent / 100.0);
-    recomputeTotal();
-}
-
-void Tfrmprevenda_fechamento::leaveIncreaseValue()
-{
-    if (!m_boxes.check())
-        return;
-    setValue("racrescimo2", value("racrescimo2"));
-    const double subtotal = value("rsubtotal");
-    if (subtotal == 0.0)
-        return;
-    edit("racrescimo1")->setText(percentText(value("racrescimo2") * 100.0 / subtotal));
-    recomputeTotal();
-}
-
-void Tfrmprevenda_fechamento::leavePayment()
-{
-    if (!m_boxes.check())
-        return;
-    for (const char *name : kPayments)
-        setValue(name, value(name));
-    recomputeSums();
 }
 
 void Tfrmprevenda_fechamento::leaveAgreement()
@@ -330,39 +146,18 @@ void Tfrmprevenda_fechamento::leaveAgreement()
 
 bool Tfrmprevenda_fechamento::openInstalments()
 {
-    frame::Tfrmmodulo &modulo = m_services.modulo;
     const bool agreement = value("rconvenio") > 0.0;
-    const double amount = agreement ? value("rconvenio") : value("rcrediario");
-    const QDate day = cash::CurrentRegister(modulo).businessDate();
-    receivables::Tfrmprevenda_contasreceber window(
-        modulo, receivables::PlanInput{m_code, day, amount},
-        agreement ? QStringLiteral("CONVENIO") : QStringLiteral("CARTEIRA"), this);
-    if (!m_context.header.obs.trimmed().isEmpty()) {
-        const std::optional<double> n = text::parseFloat(m_context.header.obs.trimmed());
-        if (n && *n >= 1 && *n <= 100)
-            window.findChild<QSpinBox *>(QStringLiteral("rqtde"))->setValue(int(*n));
-    }
-    window.exec();
-    m_plan = receivables::PlanStore(modulo.econexao2, modulo.numero_terminal).load();
-    return window.confirmed();
-}
-
-void Tfrmprevenda_fechamento::giveCodeBack()
-{
-    if (m_code.isEmpty() || m_codeUsed)
-        return;
-    try {
-        m_services.modulo.devolveCodigo(QStringLiteral("000048"), m_code);
-    } catch (const kd::Error &) {
-        // A code not given back is simply not used.
-    }
-    m_codeUsed = true;
-}
-
-void Tfrmprevenda_fechamento::reject()
-{
-    giveCodeBack();
-    QDialog::reject();
+    return planInstalments(
+        agreement ? value("rconvenio") : value("rcrediario"),
+        agreement ? QStringLiteral("CONVENIO") : QStringLiteral("CARTEIRA"),
+        [this](QDialog &window) {
+            const QString obs = m_context.header.obs.trimmed();
+            if (obs.isEmpty())
+                return;
+            const std::optional<double> n = text::parseFloat(obs);
+            if (n && *n >= 1 && *n <= 100)
+                window.findChild<QSpinBox *>(QStringLiteral("rqtde"))->setValue(int(*n));
+        });
 }
 
 Tfrmprevenda_fechamento::Outcome Tfrmprevenda_fechamento::confirmar()
@@ -379,7 +174,10 @@ Tfrmprevenda_fechamento::Outcome Tfrmprevenda_fechamento::confirmar()
          {&modulo.lanc_codigo, &modulo.lanc_codbanco, &modulo.lanc_bordero, &modulo.lanc_proposta,
           &modulo.lanc_data_pgto, &modulo.lanc_nome, &modulo.numero_cupom})
         v->clear();
-    if (!checkCustomer() || !checkPayments() || !runSubWindows())
+    // 2.
+    const bool planned = value("rcrediario") > 0.0 || value("rconvenio") > 0.0;
+    if (!checkCustomer(m_config->limiteCliente, planned, true) || !checkPayments()
+        || !runSubWindows())
         return Outcome::Editing;
     // 5. From here on the window closes, written or not.
     m_bconfirmar->setEnabled(false);
@@ -400,63 +198,10 @@ Tfrmprevenda_fechamento::Outcome Tfrmprevenda_fechamento::confirmar()
     return m_outcome;
 }
 
-bool Tfrmprevenda_fechamento::checkCustomer()
-{
-    // 2.
-    const bool planned = value("rcrediario") > 0.0 || value("rconvenio") > 0.0;
-    if (!planned || !m_config->limiteCliente)
-        return true;
-    const PreSaleCustomer &c = m_context.customer;
-    auto stop = [this] {
-        edit("rcrediario")->setFocus();
-        return false;
-    };
-    if (c.situacao == 3) {
-        dialogs::error(QStringLiteral("Atenção"),
-                       QStringLiteral("Cliente com crédito bloqueado! Não será possível "
-                                      "prosseguir com o fechamento!"));
-        return stop();
-    }
-    if (c.situacao == 5) {
-        dialogs::error(QStringLiteral("Atenção"),
-                       QStringLiteral("Cliente no SPC! Não será possível prosseguir com o "
-                                      "fechamento!"));
-        return stop();
-    }
-    if (c.situacao == 2) {
-        const QString text = QStringLiteral("Cliente está com cadastro em observação: \r")
-                             + c.obs[0] + u'\r' + c.obs[1] + u'\r' + c.obs[2] + u'\r' + c.obs[3]
-                             + QStringLiteral("\r\rDeseja prosseguir com a venda?");
-        if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Crédito em Observação"), text,
-                             dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
-            != dialogs::Button::Yes)
-            return stop();
-    }
-    if (c.limite != 0.0 && text::Money(value("rcrediario")) > text::Money(m_context.saldoLimite)) {
-        if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
-                             limitQuestion(m_context.saldoLimite),
-                             dialogs::Button::Yes | dialogs::Button::No)
-            != dialogs::Button::Yes)
-            return stop();
-        if (!m_services.autentica || !m_services.autentica(QStringLiteral("Liberar venda"), 4)) {
-            dialogs::error(QStringLiteral("Aviso"),
-                           QStringLiteral("Desculpe! Seu acesso não foi autorizado!"));
-            return stop();
-        }
-    }
-    return true;
-}
-
 bool Tfrmprevenda_fechamento::checkPayments()
 {
-    // A negative payment would be written as money leaving the drawer.
-    for (const char *name : kPayments) {
-        if (value(name) < 0.0) {
-            dialogs::warning(QStringLiteral("Atenção"), mismatchText());
-            edit(name)->setFocus();
-            return false;
-        }
-    }
+    if (!checkNegativePayments())
+        return false;
     // Both on terms would need two plans; the instalment window makes one.
     if (value("rcrediario") > 0.0 && value("rconvenio") > 0.0) {
         dialogs::error(QStringLiteral("Erro"),
@@ -465,19 +210,8 @@ bool Tfrmprevenda_fechamento::checkPayments()
         edit("rconvenio")->setFocus();
         return false;
     }
-    // 3. The change comes only out of the cash handed over.
-    const text::Money diferenca(value("rdiferenca"));
-    if (diferenca > text::Money() || -diferenca > text::Money(value("rdinheiro"))) {
-        dialogs::warning(QStringLiteral("Atenção"), mismatchText());
-        edit("rdinheiro")->setFocus();
-        return false;
-    }
-    if (!diferenca.isZero()) {
-        cash::Tfrmvenda_troco::mostrar(this, (-diferenca).toDouble());
-        setValue("rdinheiro", (text::Money(value("rdinheiro")) + diferenca).toDouble());
-        recomputeSums();
-    }
-    return true;
+    // 3.
+    return settleChange();
 }
 
 bool Tfrmprevenda_fechamento::runSubWindows()
@@ -488,12 +222,8 @@ bool Tfrmprevenda_fechamento::runSubWindows()
         if (forms && forms->contains(name))
             forms->open(name, this);
     };
-    // 4.1 Cheques are recorded (and committed) by their own window, before the sale.
-    if ((value("rchequeav") != 0.0 || value("rchequeap") != 0.0) && m_config->cadastroCheque) {
-        modulo.cheque_codcliente = m_context.customer.codigo;
-        modulo.cheque_coddocumento = m_code;
-        open(QStringLiteral("Tfrmcheque_avulso"));
-    }
+    // 4.1
+    registerCheques(m_config->cadastroCheque);
     // 4.2
     if (value("rfinanceira") != 0.0) {
         modulo.lanc_codbanco.clear();
@@ -515,53 +245,21 @@ bool Tfrmprevenda_fechamento::runSubWindows()
 Tfrmprevenda_fechamento::Outcome Tfrmprevenda_fechamento::write()
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
-    const cash::CurrentRegister current(modulo);
-    PreSaleClosingInput in;
-    in.header = m_context.header;
-    in.items = m_context.items;
-    in.customer = m_context.customer;
-    in.saleCode = m_code;
-    in.cashRegister = current.code();
-    in.businessDate = current.businessDate();
-    in.time = m_services.clock();
-    sales::PaymentSplit &p = in.payments;
-    p.subtotal = value("rsubtotal");
-    p.desconto = value("rdesconto2");
-    p.acrescimo = value("racrescimo2");
-    p.total = value("rtotal");
-    p.dinheiro = value("rdinheiro");
-    p.chequeav = value("rchequeav");
-    p.chequeap = value("rchequeap");
-    p.cartaocred = value("rcartaocred");
-    p.cartaodeb = value("rcartaodeb");
-    p.crediario = value("rcrediario");
-    p.convenio = value("rconvenio");
-    p.financeira = value("rfinanceira");
+    PreSaleClosingInput in = closingInput();
     in.finance.codbanco = modulo.lanc_codbanco;
     in.finance.nome = modulo.lanc_nome;
     in.finance.proposta = modulo.lanc_proposta;
     in.finance.bordero = modulo.lanc_bordero;
     in.finance.dataPgto = QDate::fromString(modulo.lanc_data_pgto, QStringLiteral("dd/MM/yyyy"));
-    in.instalments = m_plan;
 
     sales::SaleWriter writer(modulo);
-    if (m_stepHook)
-        writer.setStepHook([this](sales::SaleWriter::Step s) { m_stepHook(int(s)); });
     const PreSaleHeader header = m_context.header;
     writer.setInsideUnitOfWork(
         [&modulo, header](db::Transaction &tx) { claimPreSale(modulo.Conexao, tx, header); });
-    try {
-        m_written = writer.write(preSaleDescriptor(in));
-    } catch (const PreSaleTaken &) {
-        dialogs::error(QStringLiteral("Erro"), PreSaleTaken::message());
-        return Outcome::Failed;
-    } catch (const kd::Error &) {
-        dialogs::error(QStringLiteral("Erro"), failureText());
-        return Outcome::Failed;
-    }
-    m_codeUsed = true;
-    modulo.lanc_codigo = writer.financeCode();
-    return Outcome::Written;
+    const Outcome outcome = writeSale(writer, preSaleDescriptor(in));
+    if (outcome == Outcome::Written)
+        modulo.lanc_codigo = writer.financeCode();
+    return outcome;
 }
 
 void Tfrmprevenda_fechamento::printTradeBills()

@@ -8,18 +8,11 @@
 // after the commit; a printer failure never undoes the sale. The sale code taken when the
 // window opens is given back when nothing was written.
 
-#include "platform/ui/numberboxes.h"
-#include "presale/presaleclosing.h"
+#include "presale/presaleclosingwindow.h"
 #include "sales/closing/closingparts.h"
-#include "sales/closing/closingservices.h"
-#include "salesdocs/printing/salecontext.h"
-
-#include <QDialog>
 
 #include <functional>
-
-class QLineEdit;
-class QPushButton;
+#include <memory>
 
 namespace kd::report {
 class Report;
@@ -27,43 +20,22 @@ class Report;
 
 namespace kd::presale {
 
-// What the list hands to a closing window.
-struct PreSaleContext
-{
-    PreSaleHeader header;
-    QVector<PreSaleItem> items;
-    PreSaleCustomer customer;
-    double saldoLimite = 0.0; // saldo_limite_prevenda
-    QString dataTexto;        // lvenda_data: the pre-sale's date as text
-};
-
-class Tfrmprevenda_fechamento : public QDialog
+class Tfrmprevenda_fechamento : public PreSaleClosingWindow
 {
     Q_OBJECT
 
 public:
-    enum class Outcome { Editing, Written, Failed };
-
     Tfrmprevenda_fechamento(sales::ClosingServices services, PreSaleContext context,
                             QWidget *owner = nullptr);
     ~Tfrmprevenda_fechamento() override;
 
-    // "Confirmar". Editing when a check stopped it (the window stays open).
-    Outcome confirmar();
+    // "Confirmar".
+    Outcome confirmar() override;
 
-    void leaveDiscountPercent();
-    void leaveDiscountValue();
-    void leaveIncreasePercent();
-    void leaveIncreaseValue();
-    void leavePayment();
+    // A single form of payment follows the new total.
+    void leaveDiscountValue() override;
     void leaveAgreement();
 
-    double value(const char *field) const;
-    void setValue(const char *field, double amount);
-    QLineEdit *edit(const char *field) const;
-
-    const QString &saleCode() const { return m_code; }
-    Outcome outcome() const { return m_outcome; }
     const salesdocs::SalePrintContext &written() const { return m_written; }
 
     void setTradeBillSink(sales::SinkFactory factory) { m_sinkFactory = std::move(factory); }
@@ -72,49 +44,22 @@ public:
         m_previewRunner = std::move(runner);
     }
     void setProgramFolder(const QString &folder) { m_programFolder = folder; }
-    // A test's fault inside the writer.
-    void setStepHook(std::function<void(int step)> hook) { m_stepHook = std::move(hook); }
 
-    static QString mismatchText()
-    {
-        return QStringLiteral("Os valores informados nas formas de pagamento não confere com o "
-                              "valor total desta venda! Favor verificar!");
-    }
-    static QString failureText()
-    {
-        return QStringLiteral("Esta venda não poder ser concluída por ter gerado erros! Todos os "
-                              "lançamentos feitos nela serão cancelados!");
-    }
-
-public slots:
-    void reject() override;
+protected:
+    void paymentLeft(const QLineEdit *box) override;
 
 private:
     struct Config;
-    bool checkCustomer();
     bool checkPayments();
     bool runSubWindows();
     bool openInstalments();
     Outcome write();
     void printTradeBills();
-    void recomputeTotal();
-    void recomputeSums();
-    void giveCodeBack();
 
-    sales::ClosingServices m_services;
-    PreSaleContext m_context;
     std::unique_ptr<Config> m_config;
-    QString m_code;
-    bool m_codeUsed = false;
-    Outcome m_outcome = Outcome::Editing;
-    salesdocs::SalePrintContext m_written;
-    QList<receivables::PlanRow> m_plan;
     sales::SinkFactory m_sinkFactory;
     std::function<void(report::Report &)> m_previewRunner;
-    std::function<void(int)> m_stepHook;
     QString m_programFolder;
-    QPushButton *m_bconfirmar = nullptr;
-    ui::NumberBoxes m_boxes;
 };
 
 } // namespace kd::presale

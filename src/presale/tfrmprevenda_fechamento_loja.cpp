@@ -41,11 +41,6 @@ namespace {
 const char *const kShopPayments[] = {"rdinheiro",   "rchequeav",  "rchequeap",
                                      "rcartaocred", "rcartaodeb", "rcrediario"};
 
-QString shopPercent(double value)
-{
-    return text::formatFloat(QStringLiteral("###,###,##0.00%"), value);
-}
-
 } // namespace
 
 struct Tfrmprevenda_fechamento_loja::Config
@@ -59,89 +54,25 @@ struct Tfrmprevenda_fechamento_loja::Config
 
 Tfrmprevenda_fechamento_loja::Tfrmprevenda_fechamento_loja(sales::ClosingServices services,
                                                            PreSaleContext context, QWidget *owner)
-    : QDialog(owner)
-    , m_services(std::move(services))
-    , m_context(std::move(context))
+    : PreSaleClosingWindow(
+        std::move(services), std::move(context),
+        {{std::begin(kShopPayments), std::end(kShopPayments)},
+         {QStringLiteral("Dinheiro/Outros:"), QStringLiteral("Cheque à Vista:"),
+          QStringLiteral("Cheque à Prazo:"), QStringLiteral("Cartão de Crédito:"),
+          QStringLiteral("Cartão de Débito:"), QStringLiteral("Crediário:")},
+         QStringLiteral("F5 | Confirmar"),
+         false},
+        owner)
     , m_config(std::make_unique<Config>())
 {
     setObjectName(QStringLiteral("frmprevenda_fechamento_loja"));
     setWindowTitle(QStringLiteral("PRÉ-VENDA LOJA| Fechamento"));
-    auto *form = new QGridLayout;
-    int row = 0;
-    auto addRow = [&](const QString &caption, QWidget *field, QWidget *extra = nullptr) {
-        form->addWidget(new QLabel(caption, this), row, 0);
-        form->addWidget(field, row, 1, 1, extra ? 1 : 2);
-        if (extra)
-            form->addWidget(extra, row, 2);
-        ++row;
-    };
-    QLineEdit *rdesconto1 = cash::makeAmountEdit(this, QStringLiteral("rdesconto1"));
-    QLineEdit *rdesconto2 = cash::makeAmountEdit(this, QStringLiteral("rdesconto2"));
-    QLineEdit *racrescimo1 = cash::makeAmountEdit(this, QStringLiteral("racrescimo1"));
-    QLineEdit *racrescimo2 = cash::makeAmountEdit(this, QStringLiteral("racrescimo2"));
-    rdesconto1->setText(shopPercent(0));
-    racrescimo1->setText(shopPercent(0));
-    addRow(QStringLiteral("Subtotal:"), cash::makeAmountView(this, QStringLiteral("rsubtotal")));
-    addRow(QStringLiteral("Desconto:"), rdesconto1, rdesconto2);
-    addRow(QStringLiteral("Acréscimo:"), racrescimo1, racrescimo2);
-    addRow(QStringLiteral("Total:"), cash::makeAmountView(this, QStringLiteral("rtotal")));
-    const char *const captions[] = {"Dinheiro/Outros:",   "Cheque à Vista:",   "Cheque à Prazo:",
-                                    "Cartão de Crédito:", "Cartão de Débito:", "Crediário:"};
-    QList<QLineEdit *> payments;
-    for (int i = 0; i < 6; ++i) {
-        payments << cash::makeAmountEdit(this, QString::fromLatin1(kShopPayments[i]));
-        addRow(QString::fromUtf8(captions[i]), payments.last());
-        m_boxes.add(payments.last(), QString::fromUtf8(captions[i]), text::NumberRule::amount());
-    }
-    // Read as they are left and before the sale is written: "abc" is refused with its
-    // caption, a negative discount or payment too.
-    m_boxes.add(rdesconto1, QStringLiteral("Desconto:"), text::NumberRule::percentage());
-    m_boxes.add(rdesconto2, QStringLiteral("Desconto:"), text::NumberRule::amount());
-    m_boxes.add(racrescimo1, QStringLiteral("Acréscimo:"), text::NumberRule::percentage());
-    m_boxes.add(racrescimo2, QStringLiteral("Acréscimo:"), text::NumberRule::amount());
-    addRow(QStringLiteral("SOMATÓRIO:"), cash::makeAmountView(this, QStringLiteral("rsoma")));
-    addRow(QStringLiteral("DIFERENÇA:"), cash::makeAmountView(this, QStringLiteral("rdiferenca")));
-
-    m_bconfirmar = new QPushButton(QStringLiteral("F5 | Confirmar"), this);
-    m_bconfirmar->setObjectName(QStringLiteral("bconfirmar"));
-    auto *bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"), this);
-    bcancelar->setObjectName(QStringLiteral("bcancelar"));
-    for (QPushButton *button : {m_bconfirmar, bcancelar})
-        button->setAutoDefault(false);
-    connect(m_bconfirmar, &QPushButton::clicked, this, [this] { confirmar(); });
-    connect(bcancelar, &QPushButton::clicked, this, &Tfrmprevenda_fechamento_loja::reject);
+    // The sale code is taken at the confirmation.
+    m_codeUsed = true;
     auto *gravar = new QAction(QStringLiteral("Gravar"), this);
     gravar->setShortcut(Qt::Key_F5);
     connect(gravar, &QAction::triggered, this, [this] { confirmar(); });
     addAction(gravar);
-
-    connect(rdesconto1, &QLineEdit::editingFinished, this,
-            &Tfrmprevenda_fechamento_loja::leaveDiscountPercent);
-    connect(rdesconto2, &QLineEdit::editingFinished, this,
-            &Tfrmprevenda_fechamento_loja::leaveDiscountValue);
-    connect(racrescimo1, &QLineEdit::editingFinished, this,
-            &Tfrmprevenda_fechamento_loja::leaveIncreasePercent);
-    connect(racrescimo2, &QLineEdit::editingFinished, this,
-            &Tfrmprevenda_fechamento_loja::leaveIncreaseValue);
-    for (QLineEdit *payment : payments)
-        connect(payment, &QLineEdit::editingFinished, this,
-                &Tfrmprevenda_fechamento_loja::leavePayment);
-    cash::moveOnEnter(rdesconto1, rdesconto2);
-    cash::moveOnEnter(rdesconto2, racrescimo1);
-    cash::moveOnEnter(racrescimo1, racrescimo2);
-    cash::moveOnEnter(racrescimo2, payments[0]);
-    for (int i = 0; i + 1 < payments.size(); ++i)
-        cash::moveOnEnter(payments[i], payments[i + 1]);
-    cash::moveOnEnter(payments.last(), m_bconfirmar);
-    ui::installFocusColors(this);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_bconfirmar);
-    buttons->addWidget(bcancelar);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
 
     db::Connection &db = m_services.modulo.Conexao;
     QSqlQuery config = db::exec(db,
@@ -156,223 +87,19 @@ Tfrmprevenda_fechamento_loja::Tfrmprevenda_fechamento_loja(sales::ClosingService
     }
     m_config->pages = invoicing::printing::PageSettings::fromConfiguration(db);
 
-    const PreSaleHeader &h = m_context.header;
-    setValue("rsubtotal", h.subtotal);
-    setValue("rdesconto2", h.desconto);
     // The front end's increase is not carried over.
-    setValue("racrescimo2", 0.0);
-    setValue("rtotal", h.total);
-    const double planned[] = {h.dinheiro,   h.chequeav,  h.chequeap,
-                              h.cartaocred, h.cartaodeb, h.crediario};
-    for (int i = 0; i < 6; ++i)
-        setValue(kShopPayments[i], planned[i]);
-    recomputeSums();
-    rdesconto1->setFocus();
+    showPreSale(0.0);
 }
 
-Tfrmprevenda_fechamento_loja::~Tfrmprevenda_fechamento_loja()
-{
-    giveCodeBack();
-}
-
-QLineEdit *Tfrmprevenda_fechamento_loja::edit(const char *field) const
-{
-    return findChild<QLineEdit *>(QString::fromLatin1(field));
-}
-
-double Tfrmprevenda_fechamento_loja::value(const char *field) const
-{
-    // The typed boxes are checked before anything is computed from them (a refusal is shown
-    // there); the views hold what setValue wrote.
-    const QLineEdit *e = edit(field);
-    try {
-        return e ? m_boxes.money(e).toDouble() : 0.0;
-    } catch (const kd::Error &) {
-        return 0.0;
-    }
-}
-
-void Tfrmprevenda_fechamento_loja::setValue(const char *field, double amount)
-{
-    if (QLineEdit *e = edit(field))
-        cash::setAmount(e, text::roundToCents(amount));
-}
-
-void Tfrmprevenda_fechamento_loja::recomputeTotal()
-{
-    setValue("rtotal", (text::Money(value("rsubtotal")) - text::Money(value("rdesconto2"))
-                        + text::Money(value("racrescimo2")))
-                           .toDouble());
-    recomputeSums();
-}
-
-void Tfrmprevenda_fechamento_loja::recomputeSums()
-{
-    text::Money sum;
-    for (const char *name : kShopPayments)
-        sum += text::Money(value(name));
-    setValue("rsoma", sum.toDouble());
-    setValue("rdiferenca", (text::Money(value("rtotal")) - sum).toDouble());
-}
-
-void Tfrmprevenda_fechamento_loja::leaveDiscountPercent()
-{
-    if (!m_boxes.check())
-        return;
-    const double percent = m_boxes.read(edit("rdesconto1"));
-    edit("rdesconto1")->setText(shopPercent(percent));
-    if (percent != 0.0)
-        setValue("rdesconto2", value("rsubtotal") * percent / 100.0);
-    recomputeTotal();
-}
-
-void Tfrmprevenda_fechamento_loja::leaveDiscountValue()
-{
-    if (!m_boxes.check())
-        return;
-    setValue("rdesconto2", value("rdesconto2"));
-    const double subtotal = value("rsubtotal");
-    if (subtotal != 0.0)
-        edit("rdesconto1")->setText(shopPercent(value("rdesconto2") * 100.0 / subtotal));
-    recomputeTotal();
-}
-
-void Tfrmprevenda_fechamento_loja::leaveIncreasePercent()
-{
-    if (!m_boxes.check())
-        return;
-    const double percent = m_boxes.read(edit("racrescimo1"));
-    edit("racrescimo1")->setText(shopPercent(percent));
-    if (percent != 0.0)
-        setValue("racrescimo2", value("rsubtotal") * percent / 100.0);
-    recomputeTotal();
-}
-
-void Tfrmprevenda_fechamento_loja::leaveIncreaseValue()
-{
-    if (!m_boxes.check())
-        return;
-    setValue("racrescimo2", value("racrescimo2"));
-    const double subtotal = value("rsubtotal");
-    if (subtotal != 0.0)
-        edit("racrescimo1")->setText(shopPercent(value("racrescimo2") * 100.0 / subtotal));
-    recomputeTotal();
-}
-
-void Tfrmprevenda_fechamento_loja::leavePayment()
-{
-    if (!m_boxes.check())
-        return;
-    for (const char *name : kShopPayments)
-        setValue(name, value(name));
-    recomputeSums();
-}
-
-void Tfrmprevenda_fechamento_loja::giveCodeBack()
-{
-    if (m_code.isEmpty() || m_codeUsed)
-        return;
-    try {
-        m_services.modulo.devolveCodigo(QStringLiteral("000048"), m_code);
-    } catch (const kd::Error &) {
-        // A code not given back is simply not used.
-    }
-    m_codeUsed = true;
-}
-
-void Tfrmprevenda_fechamento_loja::reject()
-{
-    giveCodeBack();
-    QDialog::reject();
-}
-
-bool Tfrmprevenda_fechamento_loja::checkCustomer()
-{
-    if (value("rcrediario") <= 0.0 || !m_config->limiteCliente)
-        return true;
-    const PreSaleCustomer &c = m_context.customer;
-    auto stop = [this] {
-        edit("rcrediario")->setFocus();
-        return false;
-    };
-    // SPC (5) is not refused here.
-    if (c.situacao == 3) {
-        dialogs::error(QStringLiteral("Atenção"),
-                       QStringLiteral("Cliente com crédito bloqueado! Não será possível "
-                                      "prosseguir com o fechamento!"));
-        return stop();
-    }
-    if (c.situacao == 2) {
-        const QString text = QStringLiteral("Cliente está com cadastro em observação: \r")
-                             + c.obs[0] + u'\r' + c.obs[1] + u'\r' + c.obs[2] + u'\r' + c.obs[3]
-                             + QStringLiteral("\r\rDeseja prosseguir com a venda?");
-        if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Crédito em Observação"), text,
-                             dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
-            != dialogs::Button::Yes)
-            return stop();
-    }
-    if (c.limite != 0.0 && text::Money(value("rcrediario")) > text::Money(m_context.saldoLimite)) {
-        const QString text
-            = QStringLiteral("Este cliente possue um limite disponível de:\r ---> R$ ")
-              + text::formatFloat(QStringLiteral("###,###,##0.00"), m_context.saldoLimite)
-              + QStringLiteral("  <--- \rÉ necessário autorização para prosseguir! \r"
-                               "Deseja continuar?");
-        if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), text,
-                             dialogs::Button::Yes | dialogs::Button::No)
-            != dialogs::Button::Yes)
-            return stop();
-        if (!m_services.autentica || !m_services.autentica(QStringLiteral("Liberar venda"), 4)) {
-            dialogs::error(QStringLiteral("Aviso"),
-                           QStringLiteral("Desculpe! Seu acesso não foi autorizado!"));
-            return stop();
-        }
-    }
-    return true;
-}
-
-bool Tfrmprevenda_fechamento_loja::checkPayments()
-{
-    for (const char *name : kShopPayments) {
-        if (value(name) < 0.0) {
-            dialogs::warning(QStringLiteral("Atenção"), Tfrmprevenda_fechamento::mismatchText());
-            edit(name)->setFocus();
-            return false;
-        }
-    }
-    // The change comes only out of the cash handed over.
-    const text::Money diferenca(value("rdiferenca"));
-    if (diferenca > text::Money() || -diferenca > text::Money(value("rdinheiro"))) {
-        dialogs::warning(QStringLiteral("Atenção"), Tfrmprevenda_fechamento::mismatchText());
-        edit("rdinheiro")->setFocus();
-        return false;
-    }
-    if (!diferenca.isZero()) {
-        cash::Tfrmvenda_troco::mostrar(this, (-diferenca).toDouble());
-        setValue("rdinheiro", (text::Money(value("rdinheiro")) + diferenca).toDouble());
-        recomputeSums();
-    }
-    return true;
-}
+Tfrmprevenda_fechamento_loja::~Tfrmprevenda_fechamento_loja() = default;
 
 bool Tfrmprevenda_fechamento_loja::runSubWindows()
 {
-    frame::Tfrmmodulo &modulo = m_services.modulo;
-    if ((value("rchequeav") != 0.0 || value("rchequeap") != 0.0) && m_config->cadastroCheque
-        && m_services.forms && m_services.forms->contains(QStringLiteral("Tfrmcheque_avulso"))) {
-        modulo.cheque_codcliente = m_context.customer.codigo;
-        modulo.cheque_coddocumento = m_code;
-        m_services.forms->open(QStringLiteral("Tfrmcheque_avulso"), this);
-    }
+    registerCheques(m_config->cadastroCheque);
     m_plan.clear();
     if (value("rcrediario") == 0.0)
         return true;
-    const QDate day = cash::CurrentRegister(modulo).businessDate();
-    receivables::Tfrmprevenda_contasreceber window(
-        modulo, receivables::PlanInput{m_code, day, value("rcrediario")},
-        QStringLiteral("CARTEIRA"), this);
-    window.exec();
-    m_plan = receivables::PlanStore(modulo.econexao2, modulo.numero_terminal).load();
-    return window.confirmed();
+    return planInstalments(value("rcrediario"), QStringLiteral("CARTEIRA"));
 }
 
 bool Tfrmprevenda_fechamento_loja::askInvoices()
@@ -436,7 +163,8 @@ Tfrmprevenda_fechamento_loja::Outcome Tfrmprevenda_fechamento_loja::confirmar()
     if (!m_boxes.check())
         return Outcome::Editing;
     leavePayment();
-    if (!checkCustomer() || !checkPayments())
+    if (!checkCustomer(m_config->limiteCliente, value("rcrediario") > 0.0, false)
+        || !checkNegativePayments() || !settleChange())
         return Outcome::Editing;
     if (m_code.isEmpty() || m_codeUsed) {
         m_code = modulo.codifica(QStringLiteral("000048"));
@@ -474,32 +202,10 @@ Tfrmprevenda_fechamento_loja::Outcome Tfrmprevenda_fechamento_loja::confirmar()
 Tfrmprevenda_fechamento_loja::Outcome Tfrmprevenda_fechamento_loja::write()
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
-    const cash::CurrentRegister current(modulo);
-    PreSaleClosingInput in;
-    in.header = m_context.header;
-    in.items = m_context.items;
-    in.customer = m_context.customer;
-    in.saleCode = m_code;
-    in.cashRegister = current.code();
-    in.businessDate = current.businessDate();
-    in.time = m_services.clock();
-    sales::PaymentSplit &p = in.payments;
-    p.subtotal = value("rsubtotal");
-    p.desconto = value("rdesconto2");
-    p.acrescimo = value("racrescimo2");
-    p.total = value("rtotal");
-    p.dinheiro = value("rdinheiro");
-    p.chequeav = value("rchequeav");
-    p.chequeap = value("rchequeap");
-    p.cartaocred = value("rcartaocred");
-    p.cartaodeb = value("rcartaodeb");
-    p.crediario = value("rcrediario");
-    in.instalments = m_plan;
+    const PreSaleClosingInput in = closingInput();
     sales::SaleDescriptor sale = shopDescriptor(in);
 
     sales::SaleWriter writer(modulo);
-    if (m_stepHook)
-        writer.setStepHook([this](sales::SaleWriter::Step s) { m_stepHook(int(s)); });
     const PreSaleHeader header = m_context.header;
     // Every run of the unit of work starts from the drafts (a lost race runs it again).
     const QList<ShopInvoice> drafts = m_invoices;
@@ -514,21 +220,10 @@ Tfrmprevenda_fechamento_loja::Outcome Tfrmprevenda_fechamento_loja::write()
                 m_stepHook(100 + n);
         });
     });
-    try {
-        m_written = writer.write(sale);
-    } catch (const PreSaleTaken &) {
-        dialogs::error(QStringLiteral("Erro"), PreSaleTaken::message());
-        return Outcome::Failed;
-    } catch (const invoicing::NumberTaken &taken) {
-        dialogs::error(QStringLiteral("Erro"), taken.text());
-        return Outcome::Failed;
-    } catch (const kd::Error &) {
-        dialogs::error(QStringLiteral("Erro"), Tfrmprevenda_fechamento::failureText());
-        return Outcome::Failed;
-    }
-    m_invoices = written;
-    m_codeUsed = true;
-    return Outcome::Written;
+    const Outcome outcome = writeSale(writer, sale);
+    if (outcome == Outcome::Written)
+        m_invoices = written;
+    return outcome;
 }
 
 bool Tfrmprevenda_fechamento_loja::printInvoice(const ShopInvoice &nf)

@@ -7,13 +7,12 @@
 // of work. The invoices print after the commit (a failed print is offered again, never
 // written again), then the trade bills.
 
-#include "platform/ui/numberboxes.h"
+#include "presale/presaleclosingwindow.h"
 #include "presale/shopinvoice.h"
-#include "presale/tfrmprevenda_fechamento.h"
-
-#include <QDialog>
+#include "sales/closing/closingparts.h"
 
 #include <functional>
+#include <memory>
 
 class QLineEdit;
 class QPushButton;
@@ -23,32 +22,18 @@ namespace kd::presale {
 class Tfrmprevenda_impressao_loja;
 class Tfrmprevenda_nf_loja;
 
-class Tfrmprevenda_fechamento_loja : public QDialog
+class Tfrmprevenda_fechamento_loja : public PreSaleClosingWindow
 {
     Q_OBJECT
 
 public:
-    using Outcome = Tfrmprevenda_fechamento::Outcome;
-
     Tfrmprevenda_fechamento_loja(sales::ClosingServices services, PreSaleContext context,
                                  QWidget *owner = nullptr);
     ~Tfrmprevenda_fechamento_loja() override;
 
-    // "F5 | Confirmar". Editing when a check stopped it.
-    Outcome confirmar();
+    // "F5 | Confirmar".
+    Outcome confirmar() override;
 
-    void leaveDiscountPercent();
-    void leaveDiscountValue();
-    void leaveIncreasePercent();
-    void leaveIncreaseValue();
-    void leavePayment();
-
-    double value(const char *field) const;
-    void setValue(const char *field, double amount);
-    QLineEdit *edit(const char *field) const;
-
-    Outcome outcome() const { return m_outcome; }
-    const QString &saleCode() const { return m_code; }
     const QList<ShopInvoice> &invoices() const { return m_invoices; }
 
     // Tests and the benchmark drive the modal prompts through these (default: exec()).
@@ -61,47 +46,29 @@ public:
         m_numberRunner = std::move(runner);
     }
     void setPrintSink(sales::SinkFactory factory) { m_sinkFactory = std::move(factory); }
-    // A test's fault inside the writer: the writer's steps, then 100 + n after invoice n.
-    void setStepHook(std::function<void(int step)> hook) { m_stepHook = std::move(hook); }
+    // A test's fault inside the writer (setStepHook): the writer's steps, then 100 + n after
+    // invoice n.
 
     static QString nextInvoiceText()
     {
         return QStringLiteral("Pressione [ENTER] para Imprimir a Nota Fiscal de Saída.");
     }
 
-public slots:
-    void reject() override;
-
 private:
     struct Config;
-    bool checkCustomer();
-    bool checkPayments();
     bool runSubWindows();
     bool askInvoices();
     Outcome write();
     void printInvoices();
     bool printInvoice(const ShopInvoice &invoice);
     void printTradeBills();
-    void recomputeTotal();
-    void recomputeSums();
-    void giveCodeBack();
 
-    sales::ClosingServices m_services;
-    PreSaleContext m_context;
     std::unique_ptr<Config> m_config;
-    QString m_code;
-    bool m_codeUsed = true;
-    Outcome m_outcome = Outcome::Editing;
-    salesdocs::SalePrintContext m_written;
-    QList<receivables::PlanRow> m_plan;
     QList<ShopInvoice> m_invoices;
     ShopInvoiceModel m_model = ShopInvoiceModel::None;
     std::function<void(Tfrmprevenda_impressao_loja &)> m_promptRunner;
     std::function<void(Tfrmprevenda_nf_loja &)> m_numberRunner;
     sales::SinkFactory m_sinkFactory;
-    std::function<void(int)> m_stepHook;
-    QPushButton *m_bconfirmar = nullptr;
-    ui::NumberBoxes m_boxes;
 };
 
 } // namespace kd::presale

@@ -517,6 +517,22 @@ TEST_F(SecondImportTest, AFailureInsideTheUnitOfWorkWritesNothing)
     EXPECT_TRUE(doc.note.isNew);
 }
 
+TEST_F(SecondImportTest, ATextTooLongForItsColumnIsRefusedWithTheColumnNamed)
+{
+    nfeimport::ImportDocument doc = read();
+    doc.note.header.set("TRANSP_PLACA", QStringLiteral("ABC1D234567"));
+    const QString before = footprint();
+    try {
+        nfeimport::GridImportWriter(db(), codes()).save(doc);
+        ADD_FAILURE() << "saved";
+    } catch (const nfeimport::ImportRefused &r) {
+        EXPECT_EQ(r.text(),
+                  "O campo TRANSP_PLACA tem 11 caracteres; o banco de dados aceita até 10.");
+    }
+    EXPECT_EQ(footprint(), before);
+    EXPECT_EQ(count("select count(*) from C000142"), 0);
+}
+
 TEST_F(SecondImportTest, ABarcodeRegisteredMeanwhileIsUsedInsteadOfANewProduct)
 {
     auto w = window(false);

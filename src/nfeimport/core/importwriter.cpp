@@ -152,9 +152,7 @@ void ImportWriter::resolveProducts(ImportDocument &doc)
             if (q->next()) {
                 found = true;
                 item.set(QStringLiteral("CODPRODUTO"), q->value(0).toString());
-                const double price = q->value(1).toDouble();
-                if (price > 0)
-                    editPrice(item, price); // a known product keeps its catalogue price
+                takeFromCatalogue(item, q->value(1).toDouble());
             }
             q->finish();
             if (found)
@@ -173,6 +171,17 @@ void ImportWriter::resolveProducts(ImportDocument &doc)
     }
 }
 
+void ImportWriter::takeFromCatalogue(purchasing::PurchaseItem &item, double salePrice)
+{
+    if (salePrice > 0)
+        editPrice(item, salePrice); // a known product keeps its catalogue price
+}
+
+bool ImportWriter::registersProduct(const purchasing::PurchaseItem &item)
+{
+    return item.attachments.value(kNewProduct).toBool();
+}
+
 void ImportWriter::save(ImportDocument &doc, bool createModel55)
 {
     if (ImportReader::imported(m_connection, doc.key, doc.numero(), doc.supplier(),
@@ -189,6 +198,7 @@ void ImportWriter::save(ImportDocument &doc, bool createModel55)
         {[this, &work, createModel55](db::Transaction &, const purchasing::PurchaseNote &note) {
              writeCatalogue(work, note, createModel55);
          },
+         {},
          {}});
     try {
         writer.save(work.note);
@@ -218,14 +228,14 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
 
     if (createModel55 && model55Missing(m_connection))
         insertModel55(m_connection);
+    writeItems(doc, note);
+}
 
+void ImportWriter::writeItems(const ImportDocument &doc, const purchasing::PurchaseNote &note)
+{
     const QString supplier = note.fornecedor();
     const QDate today = QDate::currentDate();
-    QSqlQuery movement = db::prepare(
-        m_connection,
-        QStringLiteral("update C000032 set DATA = ?, CONTROLE = ?, SERIAL = ?, ICMS = ?, "
-                       "VALOR_ICMS = ?, VALOR_IPI = ?, ICMS_REDUZIDO = ?, BASE_CALCULO = ?, "
-                       "IPI = ?, DESCONTO = ?, ACRESCIMO = 0, CODBARRA = ? where CODIGO = ?"));
+    MovementDetails movement(m_connection);
     QSqlQuery newProduct = db::prepare(
         m_connection,
         QStringLiteral(
@@ -275,17 +285,9 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
         const double qtde = item.number(QStringLiteral("QTDE"));
         const double unitario = text::Arredondar(2, item.number(QStringLiteral("UNITARIO")));
 
-        db::bindAndExec(movement, {moment(doc.emission), note.codigo(), item.codigo(),
-                                   item.number(QStringLiteral("ICMS_ALIQUOTA")),
-                                   item.number(QStringLiteral("ICMS_VALOR")),
-                                   item.number(QStringLiteral("IPI_VALOR")),
-                                   item.number(QStringLiteral("ICMS_VALORRETIDO")),
-                                   item.number(QStringLiteral("ICMS_BASE")),
-                                   item.number(QStringLiteral("IPI_ALIQUOTA")),
-                                   item.number(QStringLiteral("DESCONTO")),
-                                   item.text(QStringLiteral("CODBARRA")), item.codlancamento()});
+        movement.record(doc, note, item, item.codigo());
 
-        if (item.attachments.value(kNewProduct).toBool()) {
+        if (registersProduct(item)) {
             const QString cst = item.text(QStringLiteral("CST"));
             const auto [situacao, csosn] = taxSituation(cst);
             db::bindAndExec(newProduct,
@@ -307,7 +309,7 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
         const double cost = item.number(QStringLiteral("PRECOCUSTO"));
         const double price = item.number(QStringLiteral("PRECOVENDA"));
         const double margin = item.number(QStringLiteral("PMARGEM"));
-        if (!item.attachments.value(kNewProduct).toBool()) {
+        if (!registersProduct(item)) {
             // What the product had before the note (the item's own step may have kept its
             // cost already), so that deleting the note can give it back.
             previous.keep(codproduto, item.codigo());
@@ -377,6 +379,27 @@ void ImportWriter::writeCatalogue(const ImportDocument &doc, const purchasing::P
 
         db::bindAndExec(supplierPrice, {unitario, supplier, codproduto, cProd});
     }
+}
+
+MovementDetails::MovementDetails(db::Connection &connection)
+    : m_update(db::prepare(
+        connection,
+        QStringLiteral("update C000032 set DATA = ?, CONTROLE = ?, SERIAL = ?, ICMS = ?, "
+                       "VALOR_ICMS = ?, VALOR_IPI = ?, ICMS_REDUZIDO = ?, BASE_CALCULO = ?, "
+                       "IPI = ?, DESCONTO = ?, ACRESCIMO = 0, CODBARRA = ? where CODIGO = ?")))
+{
+}
+
+void MovementDetails::record(const ImportDocument &doc, const purchasing::PurchaseNote &note,
+                             const purchasing::PurchaseItem &item, const QString &serial)
+{
+    db::bindAndExec(
+        m_update,
+        {moment(doc.emission), note.codigo(), serial, item.number(QStringLiteral("ICMS_ALIQUOTA")),
+         item.number(QStringLiteral("ICMS_VALOR")), item.number(QStringLiteral("IPI_VALOR")),
+         item.number(QStringLiteral("ICMS_VALORRETIDO")), item.number(QStringLiteral("ICMS_BASE")),
+         item.number(QStringLiteral("IPI_ALIQUOTA")), item.number(QStringLiteral("DESCONTO")),
+         item.text(QStringLiteral("CODBARRA")), item.codlancamento()});
 }
 
 PreviousPrices::PreviousPrices(db::Connection &connection)

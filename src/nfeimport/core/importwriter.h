@@ -17,6 +17,7 @@ public:
     using CodeSource = purchasing::PurchaseNoteWriter::CodeSource;
 
     ImportWriter(db::Connection &connection, CodeSource codes);
+    virtual ~ImportWriter() = default;
     void setStepHook(purchasing::PurchaseNoteWriter::StepHook hook) { m_hook = std::move(hook); }
     // The current branch's PIS and COFINS rates, the sale rates of the price records of
     // products with PIS/COFINS.
@@ -41,6 +42,20 @@ public:
     // the model question.
     void save(ImportDocument &doc, bool createModel55 = false);
 
+protected:
+    // A known product's item before the save: here it takes the catalogue's sale price
+    // (when there is one).
+    virtual void takeFromCatalogue(purchasing::PurchaseItem &item, double salePrice);
+    // The catalogue rows of the stored note's items, inside the unit of work, after the
+    // duplicate test and the model row: here the products, their price records and the
+    // supplier's codes and prices.
+    virtual void writeItems(const ImportDocument &doc, const purchasing::PurchaseNote &note);
+
+    // An item whose product the save registers.
+    static bool registersProduct(const purchasing::PurchaseItem &item);
+    db::Connection &connection() const { return m_connection; }
+    QString nextCode(const QString &counter) const { return m_codes(counter); }
+
 private:
     void checkDocument(ImportDocument &doc);
     void resolveProducts(ImportDocument &doc);
@@ -51,6 +66,19 @@ private:
     CodeSource m_codes;
     purchasing::PurchaseNoteWriter::StepHook m_hook;
     BranchRates m_branchRates;
+};
+
+// The rest of an imported item's stock movement, which the purchase writer made: the note's
+// emission date, the item's taxes and barcode, and `serial` as its SERIAL.
+class MovementDetails
+{
+public:
+    explicit MovementDetails(db::Connection &connection);
+    void record(const ImportDocument &doc, const purchasing::PurchaseNote &note,
+                const purchasing::PurchaseItem &item, const QString &serial);
+
+private:
+    QSqlQuery m_update;
 };
 
 // What a product had before an import's item changed its cost and price, kept on the item's

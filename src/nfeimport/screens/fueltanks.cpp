@@ -43,6 +43,7 @@ void FuelTanks::addEntries(const QList<TankEntry> &entries)
             m_posto.open();
         db::scalar(m_posto, QStringLiteral("select 1"));
     } catch (const kd::Error &) {
+        // A dropped link: opened again; a server that refuses that too goes up from open().
         m_posto.close();
         m_posto.open();
     }

@@ -1,15 +1,12 @@
 #pragma once
 
-// "Gravar" of the second import screen as one unit of work through the one purchase
-// writer: the model 55 row (when asked for), the products the catalogue lacks, the items,
-// their movements, the header, the payables, one cost-history row (c000142) per item, and
-// cost, price and margin of every product. Nothing else of the catalogue changes. The
-// first screen's checks (account of the payables, barcode and sale price of every item,
-// the note imported meanwhile) refuse with ImportRefused before anything is written;
-// kd::db::Error on a database fault. Either way nothing is written and the document stays.
+// "Gravar" of the second import screen: the first screen's save (ImportWriter: its checks,
+// the model 55 row, the products the catalogue lacks, the note through the one purchase
+// writer in one unit of work) with the grid's own rows on top. The grid's cost, price and
+// margin are what each product gets; one cost-history row (c000142) per item; nothing else
+// of the catalogue changes. Refusals and faults as ImportWriter's.
 
-#include "nfeimport/core/importdocument.h"
-#include "purchasing/note/purchasenotewriter.h"
+#include "nfeimport/core/importwriter.h"
 
 #include <QDateTime>
 
@@ -17,27 +14,20 @@
 
 namespace kd::nfeimport {
 
-class GridImportWriter
+class GridImportWriter : public ImportWriter
 {
 public:
-    using CodeSource = purchasing::PurchaseNoteWriter::CodeSource;
     using Clock = std::function<QDateTime()>;
 
     GridImportWriter(db::Connection &connection, CodeSource codes, Clock clock = {});
-    void setStepHook(purchasing::PurchaseNoteWriter::StepHook hook) { m_hook = std::move(hook); }
 
-    void save(ImportDocument &doc, bool createModel55 = false);
+protected:
+    // The grid's cost, price and margin stay the item's.
+    void takeFromCatalogue(purchasing::PurchaseItem &, double) override {}
+    void writeItems(const ImportDocument &doc, const purchasing::PurchaseNote &note) override;
 
 private:
-    void check(ImportDocument &doc);
-    void resolveProducts(ImportDocument &doc);
-    void writeCatalogue(const ImportDocument &doc, const purchasing::PurchaseNote &note,
-                        bool createModel55);
-
-    db::Connection &m_connection;
-    CodeSource m_codes;
     Clock m_clock;
-    purchasing::PurchaseNoteWriter::StepHook m_hook;
 };
 
 // "Gerar Manualmente": count rows appended to the payables, each an equal part of the note's

@@ -34,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -49,6 +50,8 @@
 namespace kd::nfeimport {
 
 namespace {
+
+Q_LOGGING_CATEGORY(importScreenLog, "kardomir.nfeimport.screens")
 
 // The current branch's PIS and COFINS rates (the data module's branch row).
 ImportWriter::BranchRates branchRates(frame::Tfrmmodulo &modulo)
@@ -296,8 +299,9 @@ QWidget *Tfrmimporta_nfe::buildCarrierTab()
                                        QStringLiteral("select NOME from C000010 order by NOME"));
                 while (q.next())
                     carriers->addItem(q.value(0).toString());
-            } catch (const kd::Error &) {
-                // no register to offer: the name is typed
+            } catch (const kd::Error &e) {
+                // No register to offer: the name is typed, and the fault is kept in the log.
+                qCWarning(importScreenLog).noquote() << "transportadoras não lidas:" << e.text();
             }
             carriers->setCurrentIndex(-1);
             carriers->lineEdit()->setObjectName(QStringLiteral("transp_nome"));
@@ -493,6 +497,7 @@ void Tfrmimporta_nfe::importFile(const QString &path)
             return progress(done, count, status);
         });
     } catch (const ImportCancelled &) {
+        // The user said no to a question about the note: nothing to tell.
         m_running = false;
         clearScreen();
         return;
@@ -910,8 +915,9 @@ bool Tfrmimporta_nfe::imprime()
             }
             issuerRows = std::make_unique<report::DatasetSource>(*issuer);
             printout.setDataset(QStringLiteral("fxemitente"), issuerRows.get());
-        } catch (const kd::Error &) {
-            // the printout goes without the issuer's name
+        } catch (const kd::Error &e) {
+            // The printout goes without the issuer's name; the fault is kept in the log.
+            qCWarning(importScreenLog).noquote() << "emitente não lido:" << e.text();
         }
     }
     printout.setDataset(QStringLiteral("fxrelatorio"), &header.rows());

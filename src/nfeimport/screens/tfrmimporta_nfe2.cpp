@@ -369,7 +369,7 @@ void Tfrmimporta_nfe2::fillTanks(const QList<TankEntry> &entries)
             else
                 frame::TextLog().Logtxt(text);
         } catch (const kd::Error &) {
-            // the message below still tells the user
+            // The text log itself failed: the message below still tells the user.
         }
         dialogs::FechaAguarde();
         dialogs::error(QStringLiteral("Atenção"), text);

@@ -15,6 +15,7 @@
 #include "treasury/cards/cardreceivables.h"
 #include "treasury/cash/cashmovementwriter.h"
 
+#include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -23,6 +24,8 @@
 namespace kd::sales {
 
 namespace {
+
+Q_LOGGING_CATEGORY(saleWriterLog, "kardomir.sales.writer")
 
 bool nonZero(double value)
 {
@@ -788,7 +791,9 @@ salesdocs::SalePrintContext SaleWriter::printContext(const SaleDescriptor &sale)
         }
         c.venda = salesdocs::loadSaleRecord(m_connection, sale.header.saleCode);
         c.contasReceber = salesdocs::loadSaleReceivables(m_connection, sale.header.saleCode);
-    } catch (const db::Error &) {
+    } catch (const db::Error &e) {
+        // The sale stands; its printouts show what was read, and the fault is kept in the log.
+        qCWarning(saleWriterLog).noquote() << "venda gravada, impressão incompleta:" << e.text();
     }
     return c;
 }

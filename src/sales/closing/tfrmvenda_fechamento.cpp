@@ -48,16 +48,12 @@ namespace {
 
 const char *const kPaymentFields[] = {"rdinheiro",  "rchequeav",  "rchequeap", "rcartaocred",
                                       "rcartaodeb", "rcrediario", "rconvenio", "rfinanceira"};
+const int kCash = 0; // rdinheiro: the change comes out of it
 
 // The fields an instalment plan stands for; the others are paid at the counter.
 bool isPlannedField(const char *name)
 {
     return qstrcmp(name, "rcrediario") == 0 || qstrcmp(name, "rconvenio") == 0;
-}
-
-QString percentText(double value)
-{
-    return text::formatFloat(QStringLiteral("###,###,##0.00%"), value);
 }
 
 } // namespace
@@ -77,6 +73,8 @@ struct Tfrmvenda_fechamento::Config
 Tfrmvenda_fechamento::Tfrmvenda_fechamento(ClosingServices services, Tfrmvenda &sale,
                                            QWidget *owner)
     : QDialog(owner)
+    , ClosingBoxes(this, {std::begin(kPaymentFields), std::end(kPaymentFields)},
+                   [](const QLineEdit *box) { return ui::boxMoney(box); })
     , m_services(std::move(services))
     , m_sale(sale)
     , m_writer(m_services.modulo)
@@ -101,16 +99,11 @@ Tfrmvenda_fechamento::Tfrmvenda_fechamento(ClosingServices services, Tfrmvenda &
         ++row;
     };
     QLineEdit *rsubtotal = cash::makeAmountView(this, QStringLiteral("rsubtotal"));
-    QLineEdit *rdesconto1 = cash::makeAmountEdit(this, QStringLiteral("rdesconto1"));
-    QLineEdit *rdesconto2 = cash::makeAmountEdit(this, QStringLiteral("rdesconto2"));
-    QLineEdit *racrescimo1 = cash::makeAmountEdit(this, QStringLiteral("racrescimo1"));
-    QLineEdit *racrescimo2 = cash::makeAmountEdit(this, QStringLiteral("racrescimo2"));
+    const auto [rdesconto1, rdesconto2, racrescimo1, racrescimo2] = makeAdjustBoxes();
     ui::makeNumberBox(rdesconto1, QStringLiteral("Desconto %:"), text::NumberRule{3, true});
     ui::makeNumberBox(rdesconto2, QStringLiteral("Desconto:"), text::NumberRule::signedAmount());
     ui::makeNumberBox(racrescimo1, QStringLiteral("Acréscimo %:"), text::NumberRule{3, true});
     ui::makeNumberBox(racrescimo2, QStringLiteral("Acréscimo:"), text::NumberRule::signedAmount());
-    rdesconto1->setText(percentText(0));
-    racrescimo1->setText(percentText(0));
     QLineEdit *rtotal = cash::makeAmountView(this, QStringLiteral("rtotal"));
     addRow(QStringLiteral("Subtotal:"), rsubtotal);
     addRow(QStringLiteral("Desconto:"), rdesconto1, rdesconto2);
@@ -307,54 +300,29 @@ void Tfrmvenda_fechamento::showEvent(QShowEvent *event)
     edit("rdesconto1")->setFocus();
 }
 
-QLineEdit *Tfrmvenda_fechamento::edit(const char *field) const
-{
-    return findChild<QLineEdit *>(QString::fromLatin1(field));
-}
-
-double Tfrmvenda_fechamento::value(const char *field) const
-{
-    QLineEdit *e = edit(field);
-    if (!e)
-        return 0.0;
-    // The sums shown while typing count what is no number yet as nothing; confirming
-    // refuses it by its caption first.
-    try {
-        return ui::boxMoney(e).toDouble();
-    } catch (const text::NumberError &) {
-        return 0.0;
-    }
-}
-
 double Tfrmvenda_fechamento::percent(const char *field) const
 {
     try {
         return ui::boxNumber(edit(field));
     } catch (const text::NumberError &) {
+        // As an amount not typed yet: nothing until confirming refuses it by its caption.
         return 0.0;
     }
-}
-
-void Tfrmvenda_fechamento::setValue(const char *field, double amount)
-{
-    if (QLineEdit *e = edit(field))
-        cash::setAmount(e, text::roundToCents(amount));
 }
 
 void Tfrmvenda_fechamento::leaveDiscountPercent()
 {
     m_desconto1 = text::Arredondar(3, percent("rdesconto1"));
     edit("rdesconto1")->setText(percentText(m_desconto1));
-    setValue("rdesconto2", m_desconto1 == 0.0 ? 0.0 : value("rsubtotal") * m_desconto1 / 100.0);
+    setValue("rdesconto2", amounts().ofSubtotal(m_desconto1).toDouble());
     recomputeTotal();
 }
 
 void Tfrmvenda_fechamento::leaveDiscountValue()
 {
     setValue("rdesconto2", value("rdesconto2"));
-    const double subtotal = value("rsubtotal");
-    m_desconto1 = subtotal == 0.0 ? 0.0
-                                  : text::Arredondar(3, value("rdesconto2") * 100.0 / subtotal);
+    const ClosingAmounts a = amounts();
+    m_desconto1 = text::Arredondar(3, a.percentOfSubtotal(a.discount()));
     edit("rdesconto1")->setText(percentText(m_desconto1));
     recomputeTotal();
 }
@@ -363,40 +331,22 @@ void Tfrmvenda_fechamento::leaveIncreasePercent()
 {
     m_acrescimo1 = text::Arredondar(3, percent("racrescimo1"));
     edit("racrescimo1")->setText(percentText(m_acrescimo1));
-    setValue("racrescimo2", m_acrescimo1 == 0.0 ? 0.0 : value("rsubtotal") * m_acrescimo1 / 100.0);
+    setValue("racrescimo2", amounts().ofSubtotal(m_acrescimo1).toDouble());
     recomputeTotal();
 }
 
 void Tfrmvenda_fechamento::leaveIncreaseValue()
 {
     setValue("racrescimo2", value("racrescimo2"));
-    const double subtotal = value("rsubtotal");
-    m_acrescimo1 = subtotal == 0.0 ? 0.0
-                                   : text::Arredondar(3, value("racrescimo2") * 100.0 / subtotal);
+    const ClosingAmounts a = amounts();
+    m_acrescimo1 = text::Arredondar(3, a.percentOfSubtotal(a.increase()));
     edit("racrescimo1")->setText(percentText(m_acrescimo1));
     recomputeTotal();
 }
 
-void Tfrmvenda_fechamento::recomputeTotal()
-{
-    setValue("rtotal", value("rsubtotal") - value("rdesconto2") + value("racrescimo2"));
-    recomputeSums();
-}
-
 void Tfrmvenda_fechamento::leavePayment()
 {
-    for (const char *name : kPaymentFields)
-        setValue(name, value(name));
-    recomputeSums();
-}
-
-void Tfrmvenda_fechamento::recomputeSums()
-{
-    double sum = 0.0;
-    for (const char *name : kPaymentFields)
-        sum += value(name);
-    setValue("rsoma", sum);
-    setValue("rdiferenca", value("rtotal") - text::roundToCents(sum));
+    reshowPayments();
 }
 
 void Tfrmvenda_fechamento::leaveAgreement()
@@ -611,16 +561,16 @@ bool Tfrmvenda_fechamento::confirm()
     if (value("rcrediario") > 0.0 && !checkStoreCredit())
         return false;
     // 10. Change, only out of the cash tendered.
-    const double diferenca = value("rdiferenca");
-    if (diferenca != 0.0) {
-        if (text::Money(-diferenca) > text::Money(value("rdinheiro"))) {
+    ClosingAmounts amounts = this->amounts();
+    if (!amounts.owed().isZero()) {
+        if (!amounts.settledWithChangeFrom(kCash)) {
             dialogs::warning(QStringLiteral("Atenção"), mismatchText());
             edit("rdinheiro")->setFocus();
             return false;
         }
-        cash::Tfrmvenda_troco::mostrar(this, -diferenca);
-        setValue("rdinheiro", value("rdinheiro") + diferenca);
-        recomputeSums();
+        cash::Tfrmvenda_troco::mostrar(this, amounts.change().toDouble());
+        amounts.giveChangeFrom(kCash);
+        showAmounts(amounts);
     }
     // 11.
     m_confirmado = true;
@@ -754,19 +704,8 @@ SaleDescriptor Tfrmvenda_fechamento::descriptor()
     sale.header.moment = m_moment;
     sale.header.coupon = modulo.numero_cupom;
 
-    PaymentSplit &p = sale.payments;
-    p.subtotal = value("rsubtotal");
-    p.desconto = value("rdesconto2");
-    p.acrescimo = value("racrescimo2");
-    p.total = value("rtotal");
-    p.dinheiro = value("rdinheiro");
-    p.chequeav = value("rchequeav");
-    p.chequeap = value("rchequeap");
-    p.cartaocred = value("rcartaocred");
-    p.cartaodeb = value("rcartaodeb");
-    p.crediario = value("rcrediario");
-    p.convenio = value("rconvenio");
-    p.financeira = value("rfinanceira");
+    sale.payments = paymentSplit();
+    const PaymentSplit &p = sale.payments;
 
     sale.registerCards = m_config->cadastroCartao;
     sale.credit = {m_cbCredito->currentData().toString(), m_spinCredito->value()};

@@ -7,6 +7,7 @@
 // writes the sale through SaleWriter in one unit of work; the receipt, the trade bills and
 // the delivery note are printed after the commit, and their failure never undoes the sale.
 
+#include "sales/closing/closingboxes.h"
 #include "sales/closing/closingservices.h"
 #include "sales/closing/saledescriptor.h"
 #include "sales/closing/salewriter.h"
@@ -35,7 +36,7 @@ namespace kd::sales {
 
 class Tfrmvenda;
 
-class Tfrmvenda_fechamento : public QDialog
+class Tfrmvenda_fechamento : public QDialog, public ClosingBoxes
 {
     Q_OBJECT
 
@@ -85,11 +86,7 @@ public:
     }
     SaleWriter &writer() { return m_writer; }
 
-    double value(const char *field) const;
-
     double percent(const char *field) const;
-    void setValue(const char *field, double amount);
-    QLineEdit *edit(const char *field) const;
     QPushButton *bgravar() const { return m_bgravar; }
     QComboBox *cb_credito() const { return m_cbCredito; }
     QComboBox *cb_debito() const { return m_cbDebito; }
@@ -100,11 +97,6 @@ public:
     // The sale of the last successful confirmation.
     const salesdocs::SalePrintContext &written() const { return m_written; }
 
-    static QString mismatchText()
-    {
-        return QStringLiteral("Os valores informados nas formas de pagamento não confere com o "
-                              "valor total desta venda! Favor verificar!");
-    }
     static QString shortfallText()
     {
         return QStringLiteral("O Somatório dos valores pagos é inferior ao total da venda!");
@@ -135,8 +127,6 @@ private:
     void printSaleDeliveryNote(const salesdocs::DeliveryContext &context,
                                const QList<salesdocs::DeliveryLine> &lines, int layout,
                                int copies);
-    void recomputeTotal();
-    void recomputeSums();
     void loadBrands();
     bool openByClassName(const QString &className);
 

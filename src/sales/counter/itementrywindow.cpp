@@ -207,7 +207,7 @@ double ItemEntryWindow::number(const QLineEdit *edit) const
     try {
         return ui::boxNumber(edit);
     } catch (const text::NumberError &) {
-        return 0.0;
+        return 0.0; // refused by its caption at the confirmation
     }
 }
 
@@ -217,6 +217,7 @@ bool ItemEntryWindow::priceReadable()
         ui::boxNumber(m_runitario);
         return true;
     } catch (const text::NumberError &) {
+        // Refused below with the price's own message.
     }
     dialogs::warning(QStringLiteral("Atenção"), badPriceText());
     m_runitario->setFocus();
