@@ -126,6 +126,14 @@ void registerConditions(const Choices &f, ReportConditions &c)
         c.add(QStringLiteral("P.SITUACAO = 1"));
 }
 
+// The product (by that column), its group and subgroup: all some reports offer.
+void productGroupSubgroup(const Choices &f, ReportConditions &c, const QString &productColumn)
+{
+    code(c, f.produto, productColumn);
+    code(c, f.grupo, QStringLiteral("P.CODGRUPO"));
+    code(c, f.subgrupo, QStringLiteral("P.CODSUBGRUPO"));
+}
+
 // Stock, group, subgroup, supplier, brand, type and situation.
 void standard(const Choices &f, ReportConditions &c, const QString &stockExpression = kBalance)
 {
@@ -169,6 +177,14 @@ const report::RowSet *ProductReportQuery::rows(const QString &datasetName) const
 report::RowSet &ProductReportQuery::set(const QString &name)
 {
     return m_sets[name];
+}
+
+report::RowSet &ProductReportQuery::selectInto(db::Connection &c, const QString &name,
+                                               const QString &sql, const QVariantList &values)
+{
+    report::RowSet &rows = set(name);
+    rows = rowsOf(c, sql, values);
+    return rows;
 }
 
 DetailRows &ProductReportQuery::detail(const QString &name, std::unique_ptr<DetailRows> rows)
@@ -379,9 +395,9 @@ void ProductReportQuery::products(const Choices &f, ProductReport position)
             c, db::Dialect(c).firstRows(QStringLiteral("SELECT DESCONTO_AVISTA FROM c000001"), 1));
         descontoAvista = q.next() ? q.value(0).toDouble() : 0;
     }
-    report::RowSet &rows = set(QStringLiteral("fsproduto"));
-    rows = rowsOf(c, kProductSelect.arg(QString(), QString()) + cond.andClause() + order,
-                  cond.values());
+    report::RowSet &rows = selectInto(
+        c, QStringLiteral("fsproduto"),
+        kProductSelect.arg(QString(), QString()) + cond.andClause() + order, cond.values());
     computeProductFields(rows, position, f.custo, descontoAvista);
     hand(QStringLiteral("fsproduto"), rows);
 }
@@ -391,20 +407,21 @@ void ProductReportQuery::nested(const Choices &f, ProductReport position)
     db::Connection &c = m_main;
     ReportConditions cond;
     standard(f, cond);
-    report::RowSet &rows = set(QStringLiteral("fsproduto"));
-    rows = rowsOf(c,
-                  kProductSelect.arg(QString(), QString()) + cond.andClause()
-                      + QStringLiteral(" ORDER BY P.CODSUBGRUPO, P.PRODUTO, P.CODIGO"),
-                  cond.values());
+    report::RowSet &rows = selectInto(
+        c, QStringLiteral("fsproduto"),
+        kProductSelect.arg(QString(), QString()) + cond.andClause()
+            + QStringLiteral(" ORDER BY P.CODSUBGRUPO, P.PRODUTO, P.CODIGO"),
+        cond.values());
     computeProductFields(rows, position, f.custo, 0);
-    report::RowSet &grupos = set(QStringLiteral("fsgrupo"));
-    grupos = rowsOf(c, QStringLiteral("SELECT CODIGO, GRUPO FROM c000017 ORDER BY CODIGO"), {});
-    report::RowSet &subgrupos = set(QStringLiteral("fssubgrupo"));
-    subgrupos = rowsOf(c,
-                       QStringLiteral("SELECT CODIGO, CODGRUPO, SUBGRUPO, ALTERA_PRECO_ABCFARMA, "
-                                      "COMISSAO, DESCONTO FROM c000018 "
-                                      "ORDER BY CODGRUPO, SUBGRUPO"),
-                       {});
+    report::RowSet &grupos = selectInto(
+        c, QStringLiteral("fsgrupo"),
+        QStringLiteral("SELECT CODIGO, GRUPO FROM c000017 ORDER BY CODIGO"), {});
+    report::RowSet &subgrupos = selectInto(
+        c, QStringLiteral("fssubgrupo"),
+        QStringLiteral("SELECT CODIGO, CODGRUPO, SUBGRUPO, ALTERA_PRECO_ABCFARMA, "
+                       "COMISSAO, DESCONTO FROM c000018 "
+                       "ORDER BY CODGRUPO, SUBGRUPO"),
+        {});
     // Group → its subgroups → their products, each product under its own subgroup.
     DetailRows &sub = detail(QStringLiteral("fssubgrupo"),
                              std::make_unique<DetailRows>(subgrupos, QStringLiteral("CODGRUPO"),
@@ -424,36 +441,33 @@ void ProductReportQuery::movements(const Choices &f, ProductReport position)
     QString order = orderBy(f);
     if (position == Compras) {
         // The filters this report offers: product, group and subgroup.
-        code(cond, f.produto, QStringLiteral("P.CODIGO"));
-        code(cond, f.grupo, QStringLiteral("P.CODGRUPO"));
-        code(cond, f.subgrupo, QStringLiteral("P.CODSUBGRUPO"));
+        productGroupSubgroup(f, cond, QStringLiteral("P.CODIGO"));
         order = QStringLiteral(" ORDER BY P.PRODUTO");
         m_lines.insert(2, periodLine());
     } else {
         standard(f, cond);
     }
-    report::RowSet &rows = set(QStringLiteral("fsproduto"));
-    rows = rowsOf(c, kProductSelect.arg(QString(), QString()) + cond.andClause() + order,
-                  cond.values());
+    report::RowSet &rows = selectInto(
+        c, QStringLiteral("fsproduto"),
+        kProductSelect.arg(QString(), QString()) + cond.andClause() + order, cond.values());
     computeProductFields(rows, position, f.custo, 0);
 
     ReportConditions moveCond;
     moveCond.addPeriod(QStringLiteral("M.DATA"), f.first, f.last);
     if (position == Compras)
         moveCond.add(QStringLiteral("M.MOVIMENTO = 1"));
-    report::RowSet &moves = set(QStringLiteral("fsmovimento"));
-    moves = rowsOf(c,
-                   QStringLiteral("SELECT M.CODIGO, M.CODNOTA, M.CODPRODUTO, M.UNITARIO, M.TOTAL, "
-                                  "M.ICMS, M.IPI, M.CFOP, M.DATA, M.NUMERONOTA, M.CODCLIENTE, "
-                                  "M.DESCONTO, M.ACRESCIMO, M.MOVIMENTO, M.CODVENDEDOR, "
-                                  "M.CODGRADE, M.SERIAL, M.UNIDADE, M.QTDE, M.VALOR_ICMS, "
-                                  "M.ICMS_REDUZIDO, M.BASE_CALCULO, M.VALOR_IPI, "
-                                  "P.PRODUTO, C.NOME AS CLIENTE FROM c000032 M "
-                                  "LEFT JOIN c000025 P ON P.CODIGO = M.CODPRODUTO "
-                                  "LEFT JOIN c000007 C ON C.CODIGO = M.CODCLIENTE ")
-                       + moveCond.whereClause()
-                       + QStringLiteral(" ORDER BY M.CODPRODUTO, M.DATA, M.CODIGO"),
-                   moveCond.values());
+    report::RowSet &moves = selectInto(
+        c, QStringLiteral("fsmovimento"),
+        QStringLiteral("SELECT M.CODIGO, M.CODNOTA, M.CODPRODUTO, M.UNITARIO, M.TOTAL, "
+                       "M.ICMS, M.IPI, M.CFOP, M.DATA, M.NUMERONOTA, M.CODCLIENTE, "
+                       "M.DESCONTO, M.ACRESCIMO, M.MOVIMENTO, M.CODVENDEDOR, "
+                       "M.CODGRADE, M.SERIAL, M.UNIDADE, M.QTDE, M.VALOR_ICMS, "
+                       "M.ICMS_REDUZIDO, M.BASE_CALCULO, M.VALOR_IPI, "
+                       "P.PRODUTO, C.NOME AS CLIENTE FROM c000032 M "
+                       "LEFT JOIN c000025 P ON P.CODIGO = M.CODPRODUTO "
+                       "LEFT JOIN c000007 C ON C.CODIGO = M.CODCLIENTE ")
+            + moveCond.whereClause() + QStringLiteral(" ORDER BY M.CODPRODUTO, M.DATA, M.CODIGO"),
+        moveCond.values());
     moves.addColumn(QStringLiteral("MOV"));
     for (int i = 0; i < moves.rowCount(); ++i) {
         const QVariant kind = moves.at(i, QStringLiteral("MOVIMENTO"));
@@ -489,10 +503,10 @@ void ProductReportQuery::suggestion(const Choices &f)
                                     "LEFT JOIN c000100 B ON B.CODPRODUTO = P.CODIGO "
                                     "LEFT JOIN c000009 F ON F.CODIGO = P.CODFORNECEDOR "
                                     "WHERE 1 = 1");
-    report::RowSet &rows = set(QStringLiteral("fsproduto"));
-    rows = rowsOf(
-        c, select + cond.andClause() + QStringLiteral(" ORDER BY P.CODFORNECEDOR, P.PRODUTO"),
-        cond.values());
+    report::RowSet &rows = selectInto(c, QStringLiteral("fsproduto"),
+                                      select + cond.andClause()
+                                          + QStringLiteral(" ORDER BY P.CODFORNECEDOR, P.PRODUTO"),
+                                      cond.values());
     const int cCodigo = rows.fieldIndex(QStringLiteral("CODIGO"));
     const int cEstoque = rows.fieldIndex(QStringLiteral("ESTOQUE_ATUAL"));
     const int cVendas = rows.addColumn(QStringLiteral("vendas"));
@@ -528,15 +542,16 @@ void ProductReportQuery::stockPosition(const Choices &f)
     // Registered on or before the end date; one without a date is not listed.
     cond.add(QStringLiteral("P.DATA_CADASTRO < ?"), {periodEnd(f)});
     registerConditions(f, cond);
-    report::RowSet &rows = set(QStringLiteral("fsposicao"));
-    rows = rowsOf(c,
-                  // A product without a balance row is listed with an opening stock of 0.
-                  QStringLiteral("SELECT P.CODIGO, P.PRODUTO, P.UNIDADE, "
-                                 "COALESCE(B.ESTOQUE_INICIAL, 0) AS ESTOQUE_INICIAL "
-                                 "FROM c000025 P LEFT JOIN c000100 B ON B.CODPRODUTO = P.CODIGO "
-                                 "WHERE 1 = 1")
-                      + cond.andClause() + QStringLiteral(" ORDER BY P.PRODUTO, P.CODIGO"),
-                  cond.values());
+    report::RowSet &rows = selectInto(
+        c,
+        QStringLiteral(
+            "fsposicao"), // A product without a balance row is listed with an opening stock of 0.
+        QStringLiteral("SELECT P.CODIGO, P.PRODUTO, P.UNIDADE, "
+                       "COALESCE(B.ESTOQUE_INICIAL, 0) AS ESTOQUE_INICIAL "
+                       "FROM c000025 P LEFT JOIN c000100 B ON B.CODPRODUTO = P.CODIGO "
+                       "WHERE 1 = 1")
+            + cond.andClause() + QStringLiteral(" ORDER BY P.PRODUTO, P.CODIGO"),
+        cond.values());
     // Both sums in one grouped pass over the movements up to the end of the period; a sum
     // over no movement stays empty, not 0.
     const QVariantList period = periodValues(f);
@@ -563,9 +578,9 @@ void ProductReportQuery::inventoryAtDate(const Choices &f)
     db::Connection &c = m_main;
     ReportConditions cond;
     registerConditions(f, cond);
-    report::RowSet &rows = set(QStringLiteral("fsproduto"));
-    rows = rowsOf(c, kProductSelect.arg(QString(), QString()) + cond.andClause() + orderBy(f),
-                  cond.values());
+    report::RowSet &rows = selectInto(
+        c, QStringLiteral("fsproduto"),
+        kProductSelect.arg(QString(), QString()) + cond.andClause() + orderBy(f), cond.values());
     // The stock at the end of the end date: what came after it taken back out.
     const QHash<QString, QVariantList> after = sumsByProduct(
         c,
@@ -596,9 +611,8 @@ void ProductReportQuery::taxSummary(const Choices &f)
 {
     db::Connection &c = m_main;
     const QVariantList period = periodValues(f);
-    report::RowSet &notas = set(QStringLiteral("fscredito_icms"));
-    notas = rowsOf(
-        c,
+    report::RowSet &notas = selectInto(
+        c, QStringLiteral("fscredito_icms"),
         QStringLiteral("SELECT N.CODIGO, N.CODEMPRESA, N.CODFORNECEDOR, N.NUMERO, "
                        "N.TOTAL_NOTA, N.BASE_ICMS, N.VALOR_ICMS, N.CREDITO_ICMS, N.PIS, "
                        "N.COFINS, N.DATA_LANCAMENTO, N.DATA_EMISSAO, I.SUBTOTAL, "
@@ -649,9 +663,8 @@ void ProductReportQuery::taxSummary(const Choices &f)
         }
     }
 
-    report::RowSet &vendas = set(QStringLiteral("FSimposto_vendas"));
-    vendas = rowsOf(
-        c,
+    report::RowSet &vendas = selectInto(
+        c, QStringLiteral("FSimposto_vendas"),
         QStringLiteral("SELECT SUM(TOTAL) AS TOTAL, SUM(CREDITO_ICMS) AS CREDITO_ICMS, "
                        "SUM(PIS) AS PIS, SUM(COFINS) AS COFINS FROM c000032 "
                        "WHERE MOVIMENTO = 2 AND DATA >= ? AND DATA < ?"),
@@ -683,17 +696,15 @@ void ProductReportQuery::entries(const Choices &f)
     cond.add(QStringLiteral("M.MOVIMENTO IN (0, 1, 7, 8, 10, 13, 16)"));
     cond.add(QStringLiteral("M.MOVIMENTO_ESTOQUE > 0"));
     cond.addPeriod(QStringLiteral("M.DATA"), f.first, f.last);
-    code(cond, f.produto, QStringLiteral("M.CODPRODUTO"));
-    code(cond, f.grupo, QStringLiteral("P.CODGRUPO"));
-    code(cond, f.subgrupo, QStringLiteral("P.CODSUBGRUPO"));
-    report::RowSet &rows = set(QStringLiteral("fx_entrada"));
-    rows = rowsOf(c,
-                  QStringLiteral("SELECT M.DATA AS data, M.NUMERONOTA AS numeronota, "
-                                 "M.CODPRODUTO AS codproduto, P.PRODUTO AS produto, "
-                                 "M.UNIDADE AS unidade, M.QTDE AS qtde, M.TOTAL AS total "
-                                 "FROM c000032 M LEFT JOIN c000025 P ON P.CODIGO = M.CODPRODUTO ")
-                      + cond.whereClause() + QStringLiteral(" ORDER BY M.DATA, M.CODIGO"),
-                  cond.values());
+    productGroupSubgroup(f, cond, QStringLiteral("M.CODPRODUTO"));
+    report::RowSet &rows = selectInto(
+        c, QStringLiteral("fx_entrada"),
+        QStringLiteral("SELECT M.DATA AS data, M.NUMERONOTA AS numeronota, "
+                       "M.CODPRODUTO AS codproduto, P.PRODUTO AS produto, "
+                       "M.UNIDADE AS unidade, M.QTDE AS qtde, M.TOTAL AS total "
+                       "FROM c000032 M LEFT JOIN c000025 P ON P.CODIGO = M.CODPRODUTO ")
+            + cond.whereClause() + QStringLiteral(" ORDER BY M.DATA, M.CODIGO"),
+        cond.values());
     hand(QStringLiteral("fx_entrada"), rows);
 }
 
@@ -704,26 +715,26 @@ void ProductReportQuery::grid(const Choices &f)
     cond.add(QStringLiteral("P.USA_GRADE = 1"));
     standard(f, cond);
     code(cond, f.cst, QStringLiteral("P.CST"));
-    report::RowSet &rows = set(QStringLiteral("fsproduto_grade"));
-    rows = rowsOf(c,
-                  QStringLiteral("SELECT P.*, G.CODIGO AS CODIGO_1, G.CODPRODUTO, G.NUMERACAO, "
-                                 "G.CODBARRA AS CODBARRA_1, G.ESTOQUE AS ESTOQUE_1, "
-                                 "G.COR AS COR_1 FROM c000025 P "
-                                 "JOIN c000021 G ON G.CODPRODUTO = P.CODIGO "
-                                 "LEFT JOIN c000100 B ON B.CODPRODUTO = P.CODIGO WHERE 1 = 1")
-                      + cond.andClause() + orderBy(f) + QStringLiteral(", G.NUMERACAO"),
-                  cond.values());
+    report::RowSet &rows = selectInto(
+        c, QStringLiteral("fsproduto_grade"),
+        QStringLiteral("SELECT P.*, G.CODIGO AS CODIGO_1, G.CODPRODUTO, G.NUMERACAO, "
+                       "G.CODBARRA AS CODBARRA_1, G.ESTOQUE AS ESTOQUE_1, "
+                       "G.COR AS COR_1 FROM c000025 P "
+                       "JOIN c000021 G ON G.CODPRODUTO = P.CODIGO "
+                       "LEFT JOIN c000100 B ON B.CODPRODUTO = P.CODIGO WHERE 1 = 1")
+            + cond.andClause() + orderBy(f) + QStringLiteral(", G.NUMERACAO"),
+        cond.values());
     // Every group with its subgroups and their size lists, for a template that heads the
     // grid by the sizes of a subgroup.
-    report::RowSet &grupos = set(QStringLiteral("fsgrupo"));
-    grupos = rowsOf(c,
-                    QStringLiteral("SELECT G.CODIGO, G.GRUPO, S.CODIGO AS CODIGO_1, S.CODGRUPO, "
-                                   "S.SUBGRUPO, Z.CODIGO AS CODIGO_2, Z.CODSUBGRUPO, "
-                                   "Z.NUMERACAO, Z.ORDEM FROM c000017 G "
-                                   "JOIN c000018 S ON S.CODGRUPO = G.CODIGO "
-                                   "JOIN c000020 Z ON Z.CODSUBGRUPO = S.CODIGO "
-                                   "ORDER BY G.CODIGO, S.SUBGRUPO, Z.ORDEM, Z.CODIGO"),
-                    {});
+    report::RowSet &grupos = selectInto(
+        c, QStringLiteral("fsgrupo"),
+        QStringLiteral("SELECT G.CODIGO, G.GRUPO, S.CODIGO AS CODIGO_1, S.CODGRUPO, "
+                       "S.SUBGRUPO, Z.CODIGO AS CODIGO_2, Z.CODSUBGRUPO, "
+                       "Z.NUMERACAO, Z.ORDEM FROM c000017 G "
+                       "JOIN c000018 S ON S.CODGRUPO = G.CODIGO "
+                       "JOIN c000020 Z ON Z.CODSUBGRUPO = S.CODIGO "
+                       "ORDER BY G.CODIGO, S.SUBGRUPO, Z.ORDEM, Z.CODIGO"),
+        {});
     hand(QStringLiteral("fsproduto_grade"), rows);
     hand(QStringLiteral("fsgrupo"), grupos);
 }
@@ -737,12 +748,12 @@ void ProductReportQuery::serials(const Choices &f)
         cond.add(QStringLiteral("S.SITUACAO = 1")); // available
     else if (f.estoque == 2 || f.estoque == 3)
         cond.add(QStringLiteral("S.SITUACAO = 2")); // sold
-    report::RowSet &rows = set(QStringLiteral("fsproduto_serial"));
-    rows = rowsOf(c,
-                  QStringLiteral("SELECT S.*, F.NOME AS fornecedor FROM c000022 S "
-                                 "LEFT JOIN c000009 F ON F.CODIGO = S.CODFORNECEDOR ")
-                      + cond.whereClause() + QStringLiteral(" ORDER BY S.CODPRODUTO, S.SERIAL"),
-                  cond.values());
+    report::RowSet &rows = selectInto(
+        c, QStringLiteral("fsproduto_serial"),
+        QStringLiteral("SELECT S.*, F.NOME AS fornecedor FROM c000022 S "
+                       "LEFT JOIN c000009 F ON F.CODIGO = S.CODFORNECEDOR ")
+            + cond.whereClause() + QStringLiteral(" ORDER BY S.CODPRODUTO, S.SERIAL"),
+        cond.values());
     // Each product's serials under it.
     DetailRows &under = detail(QStringLiteral("fsproduto_serial"),
                                std::make_unique<DetailRows>(rows, QStringLiteral("CODPRODUTO"),
@@ -812,16 +823,14 @@ void ProductReportQuery::costHistory(const Choices &f)
 {
     db::Connection &c = m_main;
     ReportConditions cond;
-    code(cond, f.produto, QStringLiteral("H.COD_PRODUTO"));
-    code(cond, f.grupo, QStringLiteral("P.CODGRUPO"));
-    code(cond, f.subgrupo, QStringLiteral("P.CODSUBGRUPO"));
-    report::RowSet &rows = set(QStringLiteral("fs_custo"));
-    rows = rowsOf(c,
-                  QStringLiteral("SELECT P.PRODUTO, H.CODIGO, H.COD_PRODUTO, H.PRECO_CUSTO, "
-                                 "H.PRECO_VENDA, H.PORCENTAGEM, H.DATA FROM c000142 H "
-                                 "JOIN c000025 P ON P.CODIGO = H.COD_PRODUTO ")
-                      + cond.whereClause() + orderBy(f) + QStringLiteral(", H.DATA, H.CODIGO"),
-                  cond.values());
+    productGroupSubgroup(f, cond, QStringLiteral("H.COD_PRODUTO"));
+    report::RowSet &rows = selectInto(
+        c, QStringLiteral("fs_custo"),
+        QStringLiteral("SELECT P.PRODUTO, H.CODIGO, H.COD_PRODUTO, H.PRECO_CUSTO, "
+                       "H.PRECO_VENDA, H.PORCENTAGEM, H.DATA FROM c000142 H "
+                       "JOIN c000025 P ON P.CODIGO = H.COD_PRODUTO ")
+            + cond.whereClause() + orderBy(f) + QStringLiteral(", H.DATA, H.CODIGO"),
+        cond.values());
     hand(QStringLiteral("fs_custo"), rows);
 }
 
@@ -854,18 +863,18 @@ void ProductReportQuery::pisCofins(const Choices &f, bool with)
             "GROUP BY M.MOVIMENTO, M.CODPRODUTO, M.UNITARIO, P.CODIGO, P.PRODUTO, "
             "P.CODSUBGRUPO, P.PRECOCUSTO, P.PISCOFINS, P.CST, P.ALIQUOTA, S.SUBGRUPO "
             "ORDER BY M.MOVIMENTO, P.CODSUBGRUPO, P.PRODUTO, M.UNITARIO");
-        report::RowSet &entrada = set(QStringLiteral("fspis_entrada"));
-        entrada = rowsOf(c, select.arg(QString(), QStringLiteral("1"), cond.andClause()),
-                         period + cond.values());
+        report::RowSet &entrada = selectInto(
+            c, QStringLiteral("fspis_entrada"),
+            select.arg(QString(), QStringLiteral("1"), cond.andClause()), period + cond.values());
         addTaxes(entrada, [&entrada](int i) {
             return number(entrada, i, "UNITARIO") * number(entrada, i, "QTDE");
         });
-        report::RowSet &saida = set(QStringLiteral("fspis_saida"));
-        saida = rowsOf(c,
-                       select.arg(QStringLiteral(", SUM(M.TOTAL - COALESCE(M.DESCONTO, 0)) AS "
-                                                 "TOTAL, SUM(M.DESCONTO) AS DESCONTO"),
-                                  QStringLiteral("2"), cond.andClause()),
-                       period + cond.values());
+        report::RowSet &saida = selectInto(
+            c, QStringLiteral("fspis_saida"),
+            select.arg(QStringLiteral(", SUM(M.TOTAL - COALESCE(M.DESCONTO, 0)) AS "
+                                      "TOTAL, SUM(M.DESCONTO) AS DESCONTO"),
+                       QStringLiteral("2"), cond.andClause()),
+            period + cond.values());
         addTaxes(saida, [&saida](int i) { return number(saida, i, "TOTAL"); });
         hand(QStringLiteral("fspis_entrada"), entrada);
         hand(QStringLiteral("fspis_saida"), saida);
@@ -876,11 +885,11 @@ void ProductReportQuery::pisCofins(const Choices &f, bool with)
         "FROM c000032 M JOIN c000025 P ON P.CODIGO = M.CODPRODUTO "
         "WHERE M.MOVIMENTO = %1 AND M.DATA >= ? AND M.DATA < ? AND P.PISCOFINS = 'N' "
         "GROUP BY M.MOVIMENTO, CAST(M.DATA AS DATE) ORDER BY M.MOVIMENTO, 3");
-    report::RowSet &entrada = set(QStringLiteral("fspis_entrada_resumo"));
-    entrada = rowsOf(c, select.arg(1), period);
+    report::RowSet &entrada = selectInto(c, QStringLiteral("fspis_entrada_resumo"), select.arg(1),
+                                         period);
     addTaxes(entrada, [&entrada](int i) { return number(entrada, i, "TOTAL"); });
-    report::RowSet &saida = set(QStringLiteral("fspis_saida_resumo"));
-    saida = rowsOf(c, select.arg(2), period);
+    report::RowSet &saida = selectInto(c, QStringLiteral("fspis_saida_resumo"), select.arg(2),
+                                       period);
     addTaxes(saida, [&saida](int i) { return number(saida, i, "TOTAL"); });
     hand(QStringLiteral("fspis_entrada_resumo"), entrada);
     hand(QStringLiteral("fspis_saida_resumo"), saida);
@@ -891,10 +900,9 @@ void ProductReportQuery::production(const Choices &f)
     db::Connection &c = m_main;
     // One row per purchase item and one per invoice item of the period, by product and date.
     const QVariantList period = periodValues(f);
-    ReportConditions purchase;
-    code(purchase, f.produto, QStringLiteral("I.CODPRODUTO"));
-    ReportConditions sale;
-    code(sale, f.produto, QStringLiteral("I.CODPRODUTO"));
+    // The same condition on both sides' items.
+    ReportConditions item;
+    code(item, f.produto, QStringLiteral("I.CODPRODUTO"));
     const QString sql = QStringLiteral(
         "SELECT P.CODIGO, P.PRODUTO, P.UNIDADE, P.CLASSIFICACAO_FISCAL, "
         "I.CODNOTA, I.CODPRODUTO, I.QTDE, I.UNITARIO, I.TOTAL, I.IPI_VALOR AS IPI, "
@@ -913,14 +921,14 @@ void ProductReportQuery::production(const Choices &f)
         "JOIN c000025 P ON P.CODIGO = I.CODPRODUTO "
         "WHERE N.DATA >= ? AND N.DATA < ?%2 "
         "ORDER BY 1, 24");
-    report::RowSet &rows = set(QStringLiteral("fsproducao"));
     const db::Dialect d(c);
     using Type = db::Dialect::Type;
-    rows = rowsOf(c,
-                  sql.arg(purchase.andClause(), sale.andClause(), d.cast("NULL", Type::Text, 15),
-                          d.cast("NULL", Type::Timestamp), d.cast("NULL", Type::Text, 6),
-                          d.cast("NULL", Type::Double)),
-                  period + purchase.values() + period + sale.values());
+    report::RowSet &rows = selectInto(
+        c, QStringLiteral("fsproducao"),
+        sql.arg(item.andClause(), item.andClause(), d.cast("NULL", Type::Text, 15),
+                d.cast("NULL", Type::Timestamp), d.cast("NULL", Type::Text, 6),
+                d.cast("NULL", Type::Double)),
+        period + item.values() + period + item.values());
     for (const char *column : {"saldo", "ESPECIE", "QUANTIDADE", "TIPO", "SERIE"})
         rows.addColumn(QString::fromLatin1(column));
     hand(QStringLiteral("fsproducao"), rows);

@@ -15,6 +15,7 @@
 #include <QPair>
 #include <QSet>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <functional>
@@ -81,6 +82,9 @@ public:
 private:
     using Choices = ProductReportChoices;
     report::RowSet &set(const QString &name);
+    // The rows of the statement, kept under that name.
+    report::RowSet &selectInto(db::Connection &c, const QString &name, const QString &sql,
+                               const QVariantList &values);
     DetailRows &detail(const QString &name, std::unique_ptr<DetailRows> rows);
     void hand(const QString &name, report::RowSource &rows);
     void progress(int done, int total) const;
