@@ -2,7 +2,6 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/dialect.h"
-#include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/text/numberformat.h"
 #include "registers/lookups/reportconditions.h"
@@ -13,10 +12,10 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTime>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace kd::stock::reports {
 
