@@ -7,6 +7,8 @@
 #include "stockreportfixture.h"
 
 #include <functional>
+#include <tuple>
+#include <utility>
 
 namespace kd::testing {
 namespace {
@@ -245,9 +247,9 @@ TEST_F(ProductReportQueryTest, EachReportGetsTheRowsItsChoicesAsk)
          "fsproduto",
          {"CODSUBGRUPO", "CODIGO"},
          {"000011 000040", "000011 000041", "000021 000042"}},
-        {"remarked in the period, whatever their situation",
+        {"repriced in the period, up to its last evening",
          Remarcados,
-         [](ProductReportChoices &c) { c.situacao = 1; },
+         none,
          "fsproduto",
          {"CODIGO"},
          {"000040"}},
