@@ -207,6 +207,7 @@ std::optional<AgreementReceiptData> AgreementSettlement::settle(const Settlement
             unitOfWork.commit();
         });
     } catch (const Cancelled &) {
+        // No bank credit made: everything rolled back, and the empty answer says so.
         return std::nullopt;
     }
     return result;

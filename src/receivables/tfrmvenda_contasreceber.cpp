@@ -161,6 +161,7 @@ void PlanGridWindow::loadPaymentForms()
         while (query.next())
             m_combotipo->addItem(query.value(0).toString());
     } catch (const db::Error &) {
+        // The list only helps typing; a kind typed is taken as it stands.
     }
     m_combotipo->setEditText(QString());
 }
@@ -384,7 +385,9 @@ Tfrmvenda_contasreceber::Tfrmvenda_contasreceber(frame::Tfrmmodulo &modulo, Plan
     // The plan left by an earlier opening stays on the terminal until the next one.
     try {
         setRows(m_store.load());
-    } catch (const db::Error &) {
+    } catch (const db::Error &e) {
+        // The earlier plan cannot be shown: the clerk learns why before planning anew.
+        dialogs::message(dialogs::Icon::Critical, QStringLiteral("Erro"), e.text());
         setRows({});
     }
     m_combocondpgto->setFocus();

@@ -19,7 +19,7 @@ CurrentShopGuard::~CurrentShopGuard()
     try {
         m_branches.switchToDatabase(m_start);
     } catch (const db::Error &) {
-        // The switch itself put every connection back where it was.
+        // Only while another error goes up: that one is what the run shows.
     }
 }
 
@@ -27,6 +27,15 @@ void CurrentShopGuard::switchTo(const QString &cnpj)
 {
     m_moved = true;
     m_branches.TrocaBaseLoja(cnpj);
+}
+
+void CurrentShopGuard::restore()
+{
+    if (!m_moved)
+        return;
+    // Not tried again by the destructor: its failure is the one to show.
+    m_moved = false;
+    m_branches.switchToDatabase(m_start);
 }
 
 } // namespace kd::salesdocs::reports

@@ -22,14 +22,17 @@ class CurrentShopGuard
 {
 public:
     explicit CurrentShopGuard(frame::BranchSwitch &branches);
-    // Back on the shop of the start (qrFilial reread); a failure there is left silent,
-    // since the run's own error is the one to show.
+    // Back on the shop of the start when restore() was not reached (qrFilial reread); a
+    // failure there is left silent, since the run's own error is the one to show.
     ~CurrentShopGuard();
     CurrentShopGuard(const CurrentShopGuard &) = delete;
     CurrentShopGuard &operator=(const CurrentShopGuard &) = delete;
 
     // TrocaBaseLoja; throws kd::db::Error as the switch does.
     void switchTo(const QString &cnpj);
+    // Back on the shop of the start at the end of a run that went well; throws kd::db::Error
+    // as the switch does, so that a clerk left on another shop's database is told.
+    void restore();
 
 private:
     frame::BranchSwitch &m_branches;

@@ -627,6 +627,7 @@ ReportWindow::Run Tfrmlista_venda2::prepareRun()
             ReadScope scope(c);
             read();
         }
+        guard.restore();
     };
     // With several shops but the selection confirmed with none, the loop reads nothing.
     const bool noShop = m_shops.multiloja && shops.isEmpty();

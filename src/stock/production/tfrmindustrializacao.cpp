@@ -1321,7 +1321,8 @@ void Tfrmindustrializacao::validadeRecalculada()
             return;
         const int months = int(number(QStringLiteral("emeses")));
         dateBox(QStringLiteral("evalidade"))->setDate(batchValidity(fabricacao, months));
-    } catch (const kd::Error &) {
+    } catch (const text::NumberError &) {
+        // The months are no number yet: the validity shown stays until they are.
     }
 }
 

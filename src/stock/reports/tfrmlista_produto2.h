@@ -1,20 +1,15 @@
 #pragma once
 
 // " Relatório de Produtos": the thirty product, stock, period and tax reports over one
-// table of entries (productreports.h). A run reads every filter into bound conditions and
-// header lines, fills the chosen report's datasets from single statements in a reading
-// transaction of its own (computed fields filled as the rows are read), then previews or
-// exports the template. Nothing of the window is stored in the database.
+// table of entries (productreports.h). A run reads every filter into the choices and header
+// lines, has ProductReportQuery read the chosen report's datasets, then previews or exports
+// the template. Nothing of the window is stored in the database.
 
 #include "platform/report/rowset.h"
 #include "registers/lookups/reportwindow.h"
+#include "stock/reports/productreportquery.h"
 
-#include <QDate>
 #include <QStringList>
-
-#include <map>
-#include <memory>
-#include <optional>
 
 class QDateEdit;
 class QDoubleSpinBox;
@@ -23,8 +18,6 @@ class QProgressBar;
 class QWidget;
 
 namespace kd::stock::reports {
-
-class DetailRows;
 
 class Tfrmlista_produto2 : public lookups::ReportWindow
 {
@@ -79,29 +72,9 @@ protected:
     void variantChanged() override;
 
 private:
-    struct Filters;
-    Filters readFilters();
-    report::RowSet &set(const QString &name);
-    DetailRows &detail(const QString &name, std::unique_ptr<DetailRows> rows);
-    void products(Run &run, const Filters &f, int position);
-    void nested(Run &run, const Filters &f, int position);
-    void movements(Run &run, const Filters &f, int position);
-    void suggestion(Run &run, const Filters &f);
-    void stockPosition(Run &run, const Filters &f);
-    void inventoryAtDate(Run &run, const Filters &f);
-    void taxSummary(Run &run, const Filters &f);
-    void entries(Run &run, const Filters &f);
-    void grid(Run &run, const Filters &f);
-    void serials(Run &run, const Filters &f);
-    void prices(Run &run, const Filters &f);
-    void validity(Run &run);
-    void costHistory(Run &run, const Filters &f);
-    void pisCofins(Run &run, const Filters &f, bool with);
-    void production(Run &run, const Filters &f);
-    QString periodLine() const;
+    ProductReportChoices readFilters();
 
-    std::map<QString, report::RowSet> m_sets;
-    std::map<QString, std::unique_ptr<DetailRows>> m_details;
+    ProductReportQuery m_query;
     QComboBox *m_produto = nullptr;
     QComboBox *m_grupo = nullptr;
     QComboBox *m_subgrupo = nullptr;
@@ -121,8 +94,6 @@ private:
     QDoubleSpinBox *m_edesconto = nullptr;
     QProgressBar *m_bar = nullptr;
     double m_juros = 0;
-    double m_pis = 0;
-    double m_cofins = 0;
     bool m_shown = false;
 };
 

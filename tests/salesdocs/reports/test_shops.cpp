@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 
 namespace kd::testing {
 namespace {
@@ -182,6 +183,23 @@ TEST_F(ShopReportsTest, AShopWithoutTheMovementTableStopsTheRunOnTheCurrentShop)
     EXPECT_FALSE(m_script.calls()[0].text.isEmpty());
     EXPECT_TRUE(m_reports->log.isEmpty());
     expectOnCurrentShop();
+}
+
+TEST_F(ShopReportsTest, AWayBackToTheCurrentShopThatFailsIsShownInsteadOfTheReport)
+{
+    // The current shop's database is out of reach once the run has left it.
+    const QString current = m_folder.file(file(kCnpjs[0]));
+    const QString away = current + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(current, away));
+    m_script.answer(dialogs::Button::Ok);
+    const bool shown = run(Tfrmlista_venda2::Sintetica, {1, 2});
+    ASSERT_TRUE(QFile::rename(away, current));
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_TRUE(m_script.calls()[0].text.startsWith(
+        QStringLiteral("Banco de dados da loja não encontrado")))
+        << m_script.calls()[0].text.toStdString();
+    EXPECT_TRUE(m_reports->log.isEmpty());
 }
 
 } // namespace
