@@ -1,5 +1,6 @@
 #include "catalogue/product/productedit.h"
 
+#include "catalogue/product/productreads.h"
 #include "catalogue/product/productregister.h"
 #include "catalogue/product/productrepository.h"
 #include "frame/datamodule.h"
@@ -14,6 +15,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 
 namespace kd::catalogue {
@@ -36,6 +38,14 @@ void recoverFailedSave(db::Dataset &products, bool inserting, const QString &pro
     } catch (const db::Error &) {
         // The row stays as the failure left it; the error shown says why.
     }
+}
+
+QString sameNameQuestion(const ProductFound &same)
+{
+    return QStringLiteral("Existe um produto cadastrado com este nome!\n") + same.codigo
+           + QStringLiteral(" - ") + same.produto + QStringLiteral("\nPreço de Venda: ")
+           + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(same.precoVenda, 'f', 2)
+           + QStringLiteral("!\nDeseja prosseguir?");
 }
 
 QString productLogText(int kind, const QString &name)

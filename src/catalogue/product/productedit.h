@@ -26,6 +26,11 @@ class RegisterServices;
 namespace kd::catalogue {
 
 class ProductRegister;
+struct ProductFound;
+
+// The question asked when a new product takes the description of `same`: its code, name and
+// sale price, then "Deseja prosseguir?".
+QString sameNameQuestion(const ProductFound &same);
 
 // After a save whose unit of work failed (and was rolled back): puts the product row back
 // into its insert or change with what was typed (typed: every column's value before the
