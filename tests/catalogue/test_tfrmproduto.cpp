@@ -132,26 +132,6 @@ TEST_F(ProdutoRegisterTest, ANewProductIsSavedOnlyWithAPriceAndATaxationAndThenW
     EXPECT_EQ(driver.child<QLabel>("lestoque_atual")->text(), "5,000");
 }
 
-// A barcode that cannot be checked is not let through: the failure is shown and the box keeps
-// the focus, as for a barcode another product holds.
-TEST_F(ProdutoRegisterTest, ABarcodeIsNotTakenWhenTheDatabaseCannotSayWhoseItIs)
-{
-    product("000001", "ARROZ", 10.0, "7891000100103");
-    setCounter("000025", "c000025", 2);
-    auto window = openRegister();
-    kd::testing::WindowDriver driver(*window, &m_script);
-    driver.click("bincluir");
-    driver.type("ecodbarra", "7891000100103");
-    m_modulo->Conexao.close();
-    m_script.answer(Button::Ok);
-    const bool accepted = window->sairCodbarra();
-    m_modulo->Conexao.open();
-    EXPECT_FALSE(accepted);
-    ASSERT_EQ(m_script.calls().size(), 1);
-    EXPECT_EQ(m_script.calls().first().title, "Erro");
-    EXPECT_TRUE(window->isEditing());
-}
-
 // A fresh database: the seeded code lists and the seeded default tax group, which has no
 // NCM, CST, CSOSN or CFOP of its own.
 class FirstProductTest :

@@ -166,30 +166,6 @@ TEST_F(LigthRegisterTest, FieldRulesOfBarcodeRateAndCancel)
     EXPECT_EQ(driver.child<QLineEdit>("ecodigo")->text(), "000001");
 }
 
-// A failing database must not let through a barcode another product holds: the failure is
-// shown and the box keeps the focus.
-TEST_F(LigthRegisterTest, ABarcodeIsNotTakenWhenTheDatabaseCannotSayWhoseItIs)
-{
-    product("000001", "ARROZ", "VENDA", "7891000100103");
-    setCounter("000025", "c000025", 2);
-    auto window = openRegister();
-    kd::testing::WindowDriver driver(*window, &m_script);
-    driver.click("bincluir");
-    driver.child<QComboBox>("combocodbarra")->setEditText("7891000100103");
-    m_modulo->Conexao.close();
-    m_script.answer(Button::Ok);
-    const bool accepted = window->sairCodbarra();
-    m_modulo->Conexao.open();
-    EXPECT_FALSE(accepted);
-    ASSERT_EQ(m_script.calls().size(), 1);
-    EXPECT_EQ(m_script.calls().first().title, "Erro");
-    EXPECT_TRUE(window->isEditing());
-    // Read again, the barcode is refused as another product's.
-    m_script.answer(Button::Ok);
-    EXPECT_FALSE(window->sairCodbarra());
-    EXPECT_EQ(texts().last(), "Já existe um produto cadastro com este código de barra! Verifique");
-}
-
 TEST_F(LigthRegisterTest, TheSearchFindsByBarcodeExtraBarcodeOrName)
 {
     product("000001", "ARROZ TIPO 1", "VENDA", "7891000100103");

@@ -91,14 +91,16 @@ ProductReads::ProductReads(db::Connection &connection)
 {
 }
 
-std::optional<ProductFound> ProductReads::withName(const QString &name) const
+std::optional<ProductFound> ProductReads::withName(const QString &name,
+                                                   const QString &except) const
 {
-    if (name.isEmpty() || name.size() > kNameLength)
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || trimmed.size() > kNameLength)
         return std::nullopt;
     QSqlQuery q = db::exec(m_connection,
                            QStringLiteral("select CODIGO, PRODUTO, PRECOVENDA from C000025"
-                                          " where upper(PRODUTO) = ?"),
-                           {name.toUpper()});
+                                          " where upper(PRODUTO) = ? and CODIGO <> ?"),
+                           {trimmed.toUpper(), except});
     if (!q.next())
         return std::nullopt;
     return ProductFound{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()};

@@ -70,8 +70,9 @@ class ProductReads
 public:
     explicit ProductReads(db::Connection &connection);
 
-    // The product whose description is this one, whatever the case; none when there is none.
-    std::optional<ProductFound> withName(const QString &name) const;
+    // A product other than `except` whose description is this one (blanks around it aside),
+    // whatever the case; none when there is none.
+    std::optional<ProductFound> withName(const QString &name, const QString &except = {}) const;
     // The code of a product other than `except` whose main barcode this is; empty when none.
     // A barcode longer than the column is nobody's.
     QString barcodeHolder(const QString &barcode, const QString &except = {}) const;

@@ -1811,7 +1811,8 @@ bool Tfrmproduto::sairDescricao()
     if (p.state() != db::DatasetState::Insert || name.isEmpty())
         return true;
     try {
-        const std::optional<ProductFound> same = ProductReads(m_modulo.Conexao).withName(name);
+        const std::optional<ProductFound> same
+            = ProductReads(m_modulo.Conexao).withName(name, code());
         if (!same)
             return true;
         if (dialogs::question(QStringLiteral("Atenção"), sameNameQuestion(*same),

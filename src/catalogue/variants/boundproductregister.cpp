@@ -1,6 +1,7 @@
 #include "catalogue/variants/boundproductregister.h"
 
 #include "catalogue/product/productedit.h"
+#include "catalogue/product/productreads.h"
 #include "catalogue/product/productrefusal.h"
 #include "catalogue/product/productregister.h"
 #include "catalogue/product/taxcodes.h"
@@ -37,7 +38,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -58,8 +58,6 @@ QString boundQuantity(double value)
 }
 
 const int kBoundRates[] = {0, 7, 12, 17, 18, 25, 27};
-// c000025.CODBARRA
-constexpr int kBarcodeLength = 15;
 
 const char *const kBoundEntries[] = {
     "** TODAS AS ENTRADAS **",    "0 - IMPLANTAÇÃO DE SALDO",   "1 - COMPRA",
@@ -1091,36 +1089,17 @@ void BoundProductRegister::fillEmptyReference()
 
 QString BoundProductRegister::otherWithBarcode(const QString &barcode) const
 {
-    // Longer than the column no stored product can have it (and the engine would refuse to
-    // compare it).
-    if (barcode.isEmpty() || barcode.size() > kBarcodeLength)
-        return {};
-    return db::scalar(m_modulo.Conexao,
-                      QStringLiteral("select CODIGO from C000025 where CODBARRA = ?"
-                                     " and CODIGO <> ?"),
-                      {barcode, code()})
-        .toString();
+    return ProductReads(m_modulo.Conexao).barcodeHolder(barcode, code());
 }
 
-QVariantList BoundProductRegister::sameName(const QString &name) const
+std::optional<ProductFound> BoundProductRegister::sameName(const QString &name) const
 {
-    QSqlQuery q = db::exec(m_modulo.Conexao,
-                           QStringLiteral("select CODIGO, PRODUTO, PRECOVENDA from C000025"
-                                          " where upper(PRODUTO) = ? and CODIGO <> ?"),
-                           {name.trimmed().toUpper(), code()});
-    if (!q.next())
-        return {};
-    return {q.value(0), q.value(1), q.value(2)};
+    return ProductReads(m_modulo.Conexao).withName(name, code());
 }
 
-bool BoundProductRegister::askDuplicateName(const QVariantList &other) const
+bool BoundProductRegister::askDuplicateName(const ProductFound &other) const
 {
-    const QString text = QStringLiteral("Existe um produto cadastrado com este nome!\n")
-                         + other.value(0).toString() + QStringLiteral(" - ")
-                         + other.value(1).toString() + QStringLiteral("\nPreço de Venda: ")
-                         + boundLocale().toString(other.value(2).toDouble(), 'f', 2)
-                         + QStringLiteral("!\nDeseja prosseguir?");
-    return dialogs::question(QStringLiteral("Atenção"), text,
+    return dialogs::question(QStringLiteral("Atenção"), sameNameQuestion(other),
                              dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
            == dialogs::Button::Yes;
 }

@@ -1223,7 +1223,7 @@ bool Tfrmproduto_ligth::sairDescricao()
         return true;
     std::optional<ProductFound> same;
     try {
-        same = ProductReads(m_modulo.Conexao).withName(m_eproduto->text());
+        same = ProductReads(m_modulo.Conexao).withName(m_eproduto->text(), code());
     } catch (const db::Error &error) {
         // A repeated name is allowed once the user agrees: the name stays, the user told.
         dialogs::error(QStringLiteral("Erro"), error.text());
