@@ -1,3 +1,4 @@
+#include "catalogue/product/productedit.h"
 #include "catalogue/product/productreads.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
@@ -82,7 +83,7 @@ TEST_F(ProductReadsTest, ABarcodeBelongsToTheOtherProductThatHasIt)
     }
 }
 
-TEST_F(ProductReadsTest, ANameIsFoundWhateverItsCase)
+TEST_F(ProductReadsTest, ANameIsAnotherProductsWhateverItsCaseAndBlanks)
 {
     product("000003", "Feijao Preto", {}, 8.75);
     const std::optional<ProductFound> same = reads().withName("FEIJAO PRETO");
@@ -90,6 +91,8 @@ TEST_F(ProductReadsTest, ANameIsFoundWhateverItsCase)
     EXPECT_EQ(same->codigo, "000003");
     EXPECT_EQ(same->produto, "Feijao Preto");
     EXPECT_DOUBLE_EQ(same->precoVenda, 8.75);
+    EXPECT_EQ(reads().withName("  feijao preto ").value_or(ProductFound{}).codigo, "000003");
+    EXPECT_FALSE(reads().withName("FEIJAO PRETO", "000003")) << "its own name is no repetition";
     EXPECT_FALSE(reads().withName("FEIJAO"));
     EXPECT_FALSE(reads().withName(QString(81, QLatin1Char('F'))));
 }

@@ -16,9 +16,16 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QPointer>
 
 namespace kd::catalogue {
+
+namespace {
+
+Q_LOGGING_CATEGORY(productEditLog, "kardomir.catalogue.lists")
+
+} // namespace
 
 void recoverFailedSave(db::Dataset &products, bool inserting, const QString &product,
                        const QVariantMap &typed)
@@ -37,6 +44,18 @@ void recoverFailedSave(db::Dataset &products, bool inserting, const QString &pro
             products.field(it.key()).setValue(it.value());
     } catch (const db::Error &) {
         // The row stays as the failure left it; the error shown says why.
+    }
+}
+
+void reopenReferenceLists(frame::Tfrmmodulo &modulo, std::initializer_list<ReferenceList> lists)
+{
+    for (const ReferenceList list : lists) {
+        const QString name = ProductReads::referenceDataset(list);
+        try {
+            ProductReads::openReferenceList(modulo.dataset(name), list);
+        } catch (const db::Error &error) {
+            qCWarning(productEditLog).noquote() << name << error.engineText();
+        }
     }
 }
 

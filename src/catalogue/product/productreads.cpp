@@ -1,13 +1,10 @@
 #include "catalogue/product/productreads.h"
 
-#include "frame/datamodule.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dialect.h"
-#include "platform/db/error.h"
 #include "platform/db/query.h"
 
-#include <QLoggingCategory>
 #include <QSqlQuery>
 
 #include <utility>
@@ -15,8 +12,6 @@
 namespace kd::catalogue {
 
 namespace {
-
-Q_LOGGING_CATEGORY(readsLog, "kardomir.catalogue.reads")
 
 // Widths of the columns compared with typed text: a longer text cannot equal a stored one,
 // and the database refuses to compare it.
@@ -242,16 +237,9 @@ void ProductReads::openReferenceList(db::Dataset &rows, ReferenceList list)
     openWith(rows, QString::fromLatin1(kReferenceReads[static_cast<int>(list)].second), {});
 }
 
-void reopenReferenceLists(frame::Tfrmmodulo &modulo, std::initializer_list<ReferenceList> lists)
+QString ProductReads::referenceDataset(ReferenceList list)
 {
-    for (const ReferenceList list : lists) {
-        const QString name = QString::fromLatin1(kReferenceReads[static_cast<int>(list)].first);
-        try {
-            ProductReads::openReferenceList(modulo.dataset(name), list);
-        } catch (const db::Error &error) {
-            qCWarning(readsLog).noquote() << name << error.engineText();
-        }
-    }
+    return QString::fromLatin1(kReferenceReads[static_cast<int>(list)].first);
 }
 
 } // namespace kd::catalogue

@@ -11,17 +11,12 @@
 
 #include <QString>
 
-#include <initializer_list>
 #include <optional>
 
 namespace kd::db {
 class Connection;
 class Dataset;
 } // namespace kd::db
-
-namespace kd::frame {
-class Tfrmmodulo;
-} // namespace kd::frame
 
 namespace kd::catalogue {
 
@@ -106,15 +101,12 @@ public:
     static void openByName(db::Dataset &found, const QString &text, bool anywhere);
     // The rows of the side list of that key (a product code, a recipe, a group).
     static void openSide(db::Dataset &rows, SideList list, const QString &key);
-    // The shared list, whole.
+    // The shared list, whole, and the data module's dataset that holds it ("qrgrupo"...).
     static void openReferenceList(db::Dataset &rows, ReferenceList list);
+    static QString referenceDataset(ReferenceList list);
 
 private:
     db::Connection &m_connection;
 };
-
-// The data module's reference lists opened again. A list that does not open stays closed:
-// its code field then finds codes through its look-up window, which reads on its own.
-void reopenReferenceLists(frame::Tfrmmodulo &modulo, std::initializer_list<ReferenceList> lists);
 
 } // namespace kd::catalogue

@@ -769,8 +769,9 @@ void Tfrmproduto_ligth::filtrar(bool entries)
                                        day(entries ? m_df_entrada : m_df_saida), movement);
         (entries ? m_eentrada : m_esaida)
             ->setText(ligthQuantity(ProductRegister::totalQuantity(list)));
-    } catch (const db::Error &) {
-        // The history is for looking; the register stays usable.
+    } catch (const db::Error &error) {
+        // Asked for by a click: the list is not the one asked for, and the user is told so.
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
 }
 
