@@ -297,13 +297,9 @@ void BoundProductRegister::narrowSubgroups()
         return;
     try {
         db::Dataset &subgroups = m_modulo.dataset(QStringLiteral("qrsubgrupo"));
-        subgroups.close();
-        subgroups.clearParams();
-        subgroups.setSql(
-            QStringLiteral("select * from C000018 where CODGRUPO = :g order by SUBGRUPO"));
-        subgroups.setParam(QStringLiteral("g"), group);
-        subgroups.open();
+        ProductReads::openSide(subgroups, SideList::Subgroups, group);
     } catch (const db::Error &) {
+        // The list stays closed: the subgroup is then found through its look-up window.
     }
 }
 
@@ -513,7 +509,14 @@ QWidget *BoundProductRegister::buildMovementPage(bool entries)
     filter->addWidget(to);
     auto *run = boundButton(page, entries ? "bfiltrar_entrada" : "bfiltrar_saida",
                             QStringLiteral("Filtrar..."));
-    connect(run, &QPushButton::clicked, this, [this, entries] { filtrar(entries); });
+    connect(run, &QPushButton::clicked, this, [this, entries] {
+        try {
+            filtrar(entries);
+        } catch (const db::Error &error) {
+            // Asked for by a click: the list is not the one asked for, and the user is told so.
+            dialogs::error(QStringLiteral("Erro"), error.text());
+        }
+    });
     filter->addWidget(run);
     filter->addStretch();
     layout->addLayout(filter);
@@ -535,6 +538,8 @@ QWidget *BoundProductRegister::buildMovementPage(bool entries)
                            {owner})
                            .toString();
             } catch (const db::Error &) {
+                // Computed row by row as the list opens: a name that cannot be read stays
+                // blank, as a partner that is gone.
             }
         }
         ds.field(QStringLiteral("NOME")).setValue(name);
@@ -846,6 +851,8 @@ void BoundProductRegister::refreshPages()
             refreshPage(page);
         }
     } catch (const db::Error &) {
+        // Asked on every move of the record: a message each time would stop the browse. The
+        // page keeps what it showed.
     }
 }
 
@@ -895,14 +902,10 @@ void BoundProductRegister::filtrar(bool entries)
     const int movement = choice->currentIndex() <= 0
                              ? -1
                              : choice->currentText().left(2).trimmed().toInt();
-    try {
-        ProductRegister::openMovements(list, entries, code(),
-                                       day(entries ? m_di_entrada : m_di_saida),
-                                       day(entries ? m_df_entrada : m_df_saida), movement);
-        (entries ? m_eentrada : m_esaida)
-            ->setText(boundQuantity(ProductRegister::totalQuantity(list)));
-    } catch (const db::Error &) {
-    }
+    ProductRegister::openMovements(list, entries, code(), day(entries ? m_di_entrada : m_di_saida),
+                                   day(entries ? m_df_entrada : m_df_saida), movement);
+    (entries ? m_eentrada : m_esaida)
+        ->setText(boundQuantity(ProductRegister::totalQuantity(list)));
 }
 
 void BoundProductRegister::loadPriceSheet()
@@ -1339,6 +1342,7 @@ void BoundProductRegister::afterCancelled(bool, const QString &)
                 if (m_qrpreco->isOpen())
                     m_qrpreco->refresh();
             } catch (const db::Error &) {
+                // The sheet is read again whenever its page is shown (loadPriceSheet).
             }
             currentRecordChanged();
         },
@@ -1363,7 +1367,9 @@ bool BoundProductRegister::mayDelete()
     if (check == DeletionCheck::Inactivated) {
         try {
             dataset().refresh();
-        } catch (const db::Error &) {
+        } catch (const db::Error &error) {
+            // The product is inactive; the list shown still has it as it was.
+            dialogs::error(QStringLiteral("Erro"), error.text());
         }
     }
     return check == DeletionCheck::Delete;

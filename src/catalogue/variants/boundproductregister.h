@@ -69,6 +69,7 @@ public:
     // One of the six percentages was left.
     void percentualSaiu();
     void atualizarPrecoVenda();
+    // The entries or exits of the filter's choice; a database failure throws kd::db::Error.
     void filtrarEntradas();
     void filtrarSaidas();
     // The picture: the file's path goes into FOTO of the product being edited.

@@ -331,7 +331,9 @@ void Tfrmproduto_auto::baixarRetornarSerial()
         return;
     try {
         loadSerials();
-    } catch (const db::Error &) {
+    } catch (const db::Error &error) {
+        // The change stands; the list shown is the one before it.
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
     m_qrserial->locate(QStringLiteral("CODIGO"), serial);
 }
@@ -430,7 +432,9 @@ void Tfrmproduto_auto::afterDeleted(const QString &code, const QString &name)
     // The audit row is durable on its own: it goes only once the deletion is committed.
     try {
         services().writeAudit(QStringLiteral("PRODUTO"), name, QStringLiteral("EXCLUIU"), code);
-    } catch (const db::Error &) {
+    } catch (const db::Error &error) {
+        // The deletion stands; the user is told that its audit row is missing.
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
 }
 
