@@ -13,12 +13,10 @@ namespace kd::catalogue {
 
 namespace {
 
-// Widths of the columns compared with typed text: a longer text cannot equal a stored one,
-// and the database refuses to compare it.
+// Widths of the columns compared with typed text (codes, c000055.CODBARRA): a longer text
+// cannot equal a stored one, and the database refuses to compare it.
 constexpr int kCodeLength = 6;
-constexpr int kBarcodeLength = 15;
 constexpr int kExtraBarcodeLength = 13;
-constexpr int kNameLength = 80;
 
 struct ListRead
 {
@@ -89,6 +87,7 @@ ProductReads::ProductReads(db::Connection &connection)
 std::optional<ProductFound> ProductReads::withName(const QString &name,
                                                    const QString &except) const
 {
+    constexpr int kNameLength = 80; // c000025.PRODUTO
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || trimmed.size() > kNameLength)
         return std::nullopt;
@@ -103,6 +102,7 @@ std::optional<ProductFound> ProductReads::withName(const QString &name,
 
 QString ProductReads::barcodeHolder(const QString &barcode, const QString &except) const
 {
+    constexpr int kBarcodeLength = 15; // c000025.CODBARRA
     if (barcode.isEmpty() || barcode.size() > kBarcodeLength)
         return {};
     return db::scalar(m_connection,
