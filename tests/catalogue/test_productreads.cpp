@@ -81,6 +81,8 @@ TEST_F(ProductReadsTest, ABarcodeBelongsToTheOtherProductThatHasIt)
         SCOPED_TRACE(c.barcode + std::string(" except ") + c.except);
         EXPECT_EQ(reads().barcodeHolder(c.barcode, c.except), c.holder);
     }
+    // No product to leave out: any holder.
+    EXPECT_EQ(reads().barcodeHolder("7891000200209"), "000002");
 }
 
 TEST_F(ProductReadsTest, ANameIsAnotherProductsWhateverItsCaseAndBlanks)

@@ -66,6 +66,13 @@ void openWith(db::Dataset &rows, const QString &sql, const QVariantList &params)
     rows.open();
 }
 
+// A code to leave out, bound as text: a null one would be NULL, and "CODIGO <> NULL" holds
+// for no row.
+QString exceptCode(const QString &code)
+{
+    return code.isNull() ? QStringLiteral("") : code;
+}
+
 // The last value of the first column over the rows of a statement; none without rows.
 std::optional<QString> lastValue(db::Connection &connection, const QString &sql,
                                  const QVariantList &params)
@@ -94,7 +101,7 @@ std::optional<ProductFound> ProductReads::withName(const QString &name,
     QSqlQuery q = db::exec(m_connection,
                            QStringLiteral("select CODIGO, PRODUTO, PRECOVENDA from C000025"
                                           " where upper(PRODUTO) = ? and CODIGO <> ?"),
-                           {trimmed.toUpper(), except});
+                           {trimmed.toUpper(), exceptCode(except)});
     if (!q.next())
         return std::nullopt;
     return ProductFound{q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()};
@@ -108,7 +115,7 @@ QString ProductReads::barcodeHolder(const QString &barcode, const QString &excep
     return db::scalar(m_connection,
                       QStringLiteral("select CODIGO from C000025 where CODBARRA = ?"
                                      " and CODIGO <> ?"),
-                      {barcode, except})
+                      {barcode, exceptCode(except)})
         .toString();
 }
 
