@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 using namespace kd::catalogue;
 using kd::dialogs::Button;
@@ -38,7 +39,23 @@ struct Register
     std::function<void(kd::testing::WindowDriver &)> fill;
     // Looks for "DISCO" the register's way (its look-up window, or its own search box).
     std::function<void(kd::ui::RegisterWindow &, kd::testing::WindowDriver &)> search;
+    // The barcode box is left; false keeps the focus there.
+    std::function<bool(kd::ui::RegisterWindow &)> leaveBarcode;
 };
+
+// gtest names a failing row by its register.
+void PrintTo(const Register &reg, std::ostream *out)
+{
+    *out << reg.name;
+}
+
+template<typename Window, typename Rule>
+auto rule(Rule leave)
+{
+    return [leave](kd::ui::RegisterWindow &window) {
+        return (static_cast<Window &>(window).*leave)();
+    };
+}
 
 // The general look-up, opened by class name: the text typed, Enter, Enter on the first line.
 void searchByLookUp(kd::ui::RegisterWindow &, kd::testing::WindowDriver &driver)
@@ -68,7 +85,7 @@ const Register kRegisters[] = {
          driver.type("eind_cfop_venda_dentro", "5102");
          driver.type("evenda", "4,50");
      },
-     searchByLookUp},
+     searchByLookUp, rule<Tfrmproduto>(&Tfrmproduto::sairCodbarra)},
     {"supermarket", opener<Tfrmproduto_ligth>(), "eproduto", "combocodbarra",
      [](kd::testing::WindowDriver &driver) {
          driver.child<QComboBox>("episcofins")->setCurrentIndex(0);
@@ -77,7 +94,8 @@ const Register kRegisters[] = {
      [](kd::ui::RegisterWindow &window, kd::testing::WindowDriver &driver) {
          driver.type("elocalizar", "DISCO");
          static_cast<Tfrmproduto_ligth &>(window).pesquisar();
-     }},
+     },
+     rule<Tfrmproduto_ligth>(&Tfrmproduto_ligth::sairCodbarra)},
     {"autoparts", opener<Tfrmproduto_auto>(), "DBEdit2", "combocodbarra",
      [](kd::testing::WindowDriver &driver) { driver.type("evenda", "4,50"); },
      [](kd::ui::RegisterWindow &, kd::testing::WindowDriver &driver) {
@@ -89,9 +107,11 @@ const Register kRegisters[] = {
          });
          driver.click("blocalizar");
          EXPECT_TRUE(runner.called());
-     }},
+     },
+     rule<Tfrmproduto_auto>(&Tfrmproduto_auto::sairReferencia)},
     {"pharmacy", opener<Tfrmproduto_farma>(), "DBEdit2", "combocodbarra",
-     [](kd::testing::WindowDriver &driver) { driver.type("evenda", "4,50"); }, searchByLookUp},
+     [](kd::testing::WindowDriver &driver) { driver.type("evenda", "4,50"); }, searchByLookUp,
+     rule<Tfrmproduto_farma>(&Tfrmproduto_farma::sairReferencia)},
 };
 
 class ProductRegistersTest :
@@ -278,6 +298,33 @@ TEST_P(ProductRegistersTest, ABarcodeOfAnotherProductIsRefusedOnInsertAndOnChang
                       c.barcode);
         }
     }
+}
+
+// A database that fails when the barcode box is left must not let through a barcode another
+// product holds: the failure is shown and the box keeps the focus.
+TEST_P(ProductRegistersTest, ABarcodeIsNotTakenWhenTheDatabaseCannotSayWhoseItIs)
+{
+    const Register &reg = GetParam();
+    sql("insert into c000025 (CODIGO, PRODUTO, UNIDADE, PRECOCUSTO, PRECOVENDA, CODBARRA,"
+        " INVERTE_PRECO_QTD, SITUACAO, USA_GRADE, USA_SERIAL, TIPO, IND_CFOP_VENDA_DENTRO,"
+        " PISCOFINS) values ('000001', 'CABO DE VELA', 'UN', 5, 10, '7891234567895', 2, 0, 0,"
+        " 0, 'VENDA', '5102', 'N')");
+    setCounter("000025", "c000025", 2);
+    sql("update c000001 set VERIFICA_COD_BARRA = 0");
+    m_modulo->qrconfig->refresh();
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    ASSERT_TRUE(window->isEditing());
+    driver.type(reg.barcodeBox, "7891234567895");
+    m_modulo->Conexao.close();
+    m_script.answer(Button::Ok);
+    const bool accepted = reg.leaveBarcode(*window);
+    m_modulo->Conexao.open();
+    EXPECT_FALSE(accepted);
+    ASSERT_EQ(m_script.calls().size(), 1) << texts().join('|').toStdString();
+    EXPECT_EQ(m_script.calls()[0].title, "Erro");
+    EXPECT_TRUE(window->isEditing());
 }
 
 INSTANTIATE_TEST_SUITE_P(ProductRegisters, ProductRegistersTest, ::testing::ValuesIn(kRegisters),

@@ -1,5 +1,6 @@
 #include "catalogue/product/productedit.h"
 
+#include "catalogue/product/productreads.h"
 #include "catalogue/product/productregister.h"
 #include "catalogue/product/productrepository.h"
 #include "frame/datamodule.h"
@@ -14,9 +15,17 @@
 #include <QDate>
 #include <QDialog>
 #include <QLabel>
+#include <QLocale>
+#include <QLoggingCategory>
 #include <QPointer>
 
 namespace kd::catalogue {
+
+namespace {
+
+Q_LOGGING_CATEGORY(productEditLog, "kardomir.catalogue.lists")
+
+} // namespace
 
 void recoverFailedSave(db::Dataset &products, bool inserting, const QString &product,
                        const QVariantMap &typed)
@@ -36,6 +45,26 @@ void recoverFailedSave(db::Dataset &products, bool inserting, const QString &pro
     } catch (const db::Error &) {
         // The row stays as the failure left it; the error shown says why.
     }
+}
+
+void reopenReferenceLists(frame::Tfrmmodulo &modulo, std::initializer_list<ReferenceList> lists)
+{
+    for (const ReferenceList list : lists) {
+        const QString name = ProductReads::referenceDataset(list);
+        try {
+            ProductReads::openReferenceList(modulo.dataset(name), list);
+        } catch (const db::Error &error) {
+            qCWarning(productEditLog).noquote() << name << error.engineText();
+        }
+    }
+}
+
+QString sameNameQuestion(const ProductFound &same)
+{
+    return QStringLiteral("Existe um produto cadastrado com este nome!\n") + same.codigo
+           + QStringLiteral(" - ") + same.produto + QStringLiteral("\nPreço de Venda: ")
+           + QLocale(QLocale::Portuguese, QLocale::Brazil).toString(same.precoVenda, 'f', 2)
+           + QStringLiteral("!\nDeseja prosseguir?");
 }
 
 QString productLogText(int kind, const QString &name)

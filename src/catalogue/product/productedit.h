@@ -5,9 +5,11 @@
 // movements (it offers to inactivate it).
 
 #include <QString>
+#include <QVariantMap>
+
+#include <initializer_list>
 
 class QWidget;
-#include <QVariantMap>
 
 namespace kd::db {
 class Connection;
@@ -26,6 +28,17 @@ class RegisterServices;
 namespace kd::catalogue {
 
 class ProductRegister;
+struct ProductFound;
+enum class ReferenceList;
+
+// The data module's reference lists opened again. A list that does not open stays closed
+// (the failure logged): its code field then finds codes through its look-up window, which
+// reads on its own.
+void reopenReferenceLists(frame::Tfrmmodulo &modulo, std::initializer_list<ReferenceList> lists);
+
+// The question asked when a new product takes the description of `same`: its code, name and
+// sale price, then "Deseja prosseguir?".
+QString sameNameQuestion(const ProductFound &same);
 
 // After a save whose unit of work failed (and was rolled back): puts the product row back
 // into its insert or change with what was typed (typed: every column's value before the

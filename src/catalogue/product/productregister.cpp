@@ -1,5 +1,6 @@
 #include "catalogue/product/productregister.h"
 
+#include "catalogue/product/productreads.h"
 #include "catalogue/product/productrepository.h"
 #include "catalogue/product/productrules.h"
 #include "platform/db/connection.h"
@@ -16,9 +17,6 @@
 namespace kd::catalogue {
 
 namespace {
-
-// C000025.CODBARRA's width.
-constexpr int kBarcodeColumnLength = 15;
 
 // Codes 22 and 24 (supplier returns and warranty exits) are exits of the ledger too.
 const char kEntryCodes[] = "0,1,7,8,10,13,16";
@@ -74,16 +72,9 @@ std::optional<ProductRegister::Refusal> ProductRegister::check(const Draft &draf
     const QString barcode = draft.barcode.trimmed();
     if (draft.repeatedBarcodeAllowed)
         return std::nullopt;
-    // Longer than the column no stored product can have it; the row itself is refused by
-    // the database when posted.
-    if (barcode.isEmpty() || barcode.size() > kBarcodeColumnLength)
-        return std::nullopt;
-    const int others = db::scalar(m_connection,
-                                  QStringLiteral("select count(*) from C000025 where"
-                                                 " CODBARRA = ? and CODIGO <> ?"),
-                                  {barcode, draft.product})
-                           .toInt();
-    if (others > 0) {
+    // A barcode longer than the column is nobody's; the row itself is refused by the database
+    // when posted.
+    if (!ProductReads(m_connection).barcodeHolder(barcode, draft.product).isEmpty()) {
         return Refusal{QStringLiteral("Já existe um produto cadastro com este código de barra! "
                                       "Verifique"),
                        QStringLiteral("CODBARRA")};

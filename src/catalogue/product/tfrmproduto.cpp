@@ -1,6 +1,7 @@
 #include "catalogue/product/tfrmproduto.h"
 
 #include "catalogue/product/productedit.h"
+#include "catalogue/product/productreads.h"
 #include "catalogue/product/productrefusal.h"
 #include "catalogue/product/productregister.h"
 #include "catalogue/product/productrepository.h"
@@ -9,9 +10,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
-#include "platform/db/dialect.h"
 #include "platform/db/error.h"
-#include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
@@ -31,22 +30,24 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace kd::catalogue {
 
 namespace {
+
+Q_LOGGING_CATEGORY(productWindowLog, "kardomir.catalogue.product")
 
 bool isDigits(const QString &text)
 {
@@ -114,11 +115,6 @@ const QHash<QString, SaleCost> &saleCosts()
         {QStringLiteral("COMISSAO_P"), SaleCost::Comissao},
         {QStringLiteral("LUCRO_P"), SaleCost::Lucro}};
     return costs;
-}
-
-QString firstRows(const db::Connection &connection, const QString &select, int rows)
-{
-    return db::Dialect(connection).firstRows(select, rows);
 }
 
 QString quantityText(double value)
@@ -214,17 +210,7 @@ Tfrmproduto::Tfrmproduto(frame::Tfrmmodulo &modulo, ui::RegisterServices &servic
         if (!m_moreAfter || isEditing())
             return;
         try {
-            db::Connection &connection = m_modulo.Conexao;
-            QSqlQuery last = db::exec(connection,
-                                      firstRows(connection,
-                                                QStringLiteral("select PRODUTO from C000025 "
-                                                               "order by PRODUTO desc"),
-                                                kWindowRows));
-            QString start;
-            while (last.next())
-                start = last.value(0).toString();
-            last.finish();
-            loadWindowAround(start, QString());
+            loadWindowAround(ProductReads(m_modulo.Conexao).lastPageStart(kWindowRows), QString());
             dataset().last();
         } catch (const db::Error &error) {
             dialogs::error(QStringLiteral("Erro"), error.text());
@@ -414,7 +400,9 @@ void Tfrmproduto::buildWindow()
         open(QStringLiteral("Tfrmproduto_importar"));
         try {
             dataset().refresh();
-        } catch (const db::Error &) {
+        } catch (const db::Error &error) {
+            // What the import wrote stands; the list shown is the one before it.
+            dialogs::error(QStringLiteral("Erro"), error.text());
         }
     });
     menu->addAction(QStringLiteral("Promoção Relâmpago"), this, &Tfrmproduto::promocaoRelampago)
@@ -784,13 +772,8 @@ ui::CodeField *Tfrmproduto::addPicker(QGridLayout *grid, int row, const QString 
         if (!isEditing() || !m_forms)
             return;
         if (column == QLatin1String("CODSUBGRUPO")) {
-            reference->close();
-            reference->clearParams();
-            reference->setSql(
-                QStringLiteral("select * from C000018 where CODGRUPO = :g order by SUBGRUPO"));
-            reference->setParam(QStringLiteral("g"),
-                                dataset().field(QStringLiteral("CODGRUPO")).asString());
-            reference->open();
+            ProductReads::openSide(*reference, SideList::Subgroups,
+                                   dataset().field(QStringLiteral("CODGRUPO")).asString());
         }
         m_forms->open(lookUp, this);
         if (!reference->isOpen() || reference->isEmpty())
@@ -921,24 +904,9 @@ void Tfrmproduto::offerGroupTaxation(const QString &column, const QString &code)
 
 void Tfrmproduto::reloadReferenceLists()
 {
-    const std::pair<const char *, const char *> lists[] = {
-        {"qrreceita", "select * from c000024 order by receita"},
-        {"qrgrupo", "select * from c000017 order by GRUPO"},
-        {"qrsubgrupo", "select * from c000018 order by SUBGRUPO"},
-        {"qraliquota", "select * from c000023 order by codigo"},
-        {"qrfornecedor", "select * from c000009 order by nome"},
-        {"qrmarca", "select * from c000019 order by nome"}};
-    for (const auto &[name, sql] : lists) {
-        db::Dataset &list = m_modulo.dataset(QString::fromLatin1(name));
-        try {
-            list.close();
-            list.clearParams();
-            list.setSql(QString::fromLatin1(sql));
-            list.open();
-        } catch (const db::Error &) {
-            // A list that does not open leaves its picker to the look-up.
-        }
-    }
+    reopenReferenceLists(m_modulo, {ReferenceList::Receita, ReferenceList::Grupo,
+                                    ReferenceList::Subgrupo, ReferenceList::Aliquota,
+                                    ReferenceList::Fornecedor, ReferenceList::Marca});
 }
 
 QWidget *Tfrmproduto::buildPriceTablePage()
@@ -996,12 +964,12 @@ QWidget *Tfrmproduto::buildCompositionPage()
         if (!code.isEmpty() && code != QLatin1String("000000") && m_forms) {
             bool known = false;
             try {
-                known = db::scalar(m_modulo.Conexao,
-                                   QStringLiteral("select count(*) from C000024 where CODIGO = ?"),
-                                   {code})
-                            .toInt()
-                        > 0;
-            } catch (const db::Error &) {
+                known
+                    = ProductReads(m_modulo.Conexao).entry(ProductList::Recipe, code).has_value();
+            } catch (const db::Error &error) {
+                // The code stays as typed; the look-up would fail on the same database.
+                dialogs::error(QStringLiteral("Erro"), error.text());
+                known = true;
             }
             if (!known) {
                 db::Dataset &receitas = m_modulo.dataset(QStringLiteral("qrreceita"));
@@ -1023,7 +991,6 @@ QWidget *Tfrmproduto::buildCompositionPage()
     bar->addWidget(incluir);
     bar->addStretch();
     layout->addLayout(bar);
-    m_qrcomposicao->addCalculatedField(QStringLiteral("NOME_PRODUTO"));
     auto *view = new QTableView(page);
     view->setObjectName(QStringLiteral("grid_composicao"));
     ui::bindTableView(view, *m_qrcomposicao,
@@ -1179,10 +1146,7 @@ void Tfrmproduto::openDataset()
     db::Dataset &products = dataset();
     if (m_modulo.modo_cadastro_produto == QLatin1String("1")) {
         m_closeAfter = true;
-        products.close();
-        products.setSql(QStringLiteral("select * from C000025 where CODIGO = :codigo"));
-        products.setParam(QStringLiteral("codigo"), m_modulo.codigo_produto_editar);
-        products.open();
+        ProductReads::openProduct(products, m_modulo.codigo_produto_editar);
         products.first();
         m_moreAfter = m_moreBefore = false;
         QMetaObject::invokeMethod(
@@ -1203,30 +1167,14 @@ void Tfrmproduto::openDataset()
 void Tfrmproduto::loadWindowAround(const QString &produto, const QString &codigo)
 {
     db::Dataset &products = dataset();
-    db::Connection &connection = m_modulo.Conexao;
     products.close();
-    products.clearParams();
     m_moreBefore = false;
-    if (produto.isEmpty() && codigo.isEmpty()) {
-        products.setSql(firstRows(
-            connection, QStringLiteral("select * from C000025 order by PRODUTO"), kWindowRows));
-    } else {
-        products.setSql(
-            firstRows(connection,
-                      QStringLiteral("select * from C000025 where PRODUTO >= :p order by PRODUTO"),
-                      kWindowRows));
-        products.setParam(QStringLiteral("p"), produto);
-        m_moreBefore = db::scalar(connection,
-                                  QStringLiteral("select count(*) from (%1) t")
-                                      .arg(firstRows(connection,
-                                                     QStringLiteral("select CODIGO from C000025"
-                                                                    " where PRODUTO < ?"),
-                                                     1)),
-                                  {produto})
-                           .toInt()
-                       > 0;
+    std::optional<QString> from;
+    if (!produto.isEmpty() || !codigo.isEmpty()) {
+        from = produto;
+        m_moreBefore = ProductReads(m_modulo.Conexao).anyBefore(produto);
     }
-    products.open();
+    ProductReads::openPage(products, from, kWindowRows);
     m_moreAfter = products.recordCount() == kWindowRows;
     products.first();
     if (!codigo.isEmpty())
@@ -1254,36 +1202,23 @@ void Tfrmproduto::extendWindow(bool forward)
         m_moreBefore = before;
         return;
     }
-    db::Connection &connection = m_modulo.Conexao;
-    QSqlQuery previous = db::exec(connection,
-                                  firstRows(connection,
-                                            QStringLiteral("select PRODUTO from C000025 where "
-                                                           "PRODUTO < ? order by PRODUTO desc"),
-                                            kWindowRows - kWindowMargin),
-                                  {produto});
-    QString start;
-    int rows = 0;
-    while (previous.next()) {
-        start = previous.value(0).toString();
-        ++rows;
-    }
-    previous.finish();
-    if (rows == 0) {
+    const std::optional<QString> start
+        = ProductReads(m_modulo.Conexao).pageStartBefore(produto, kWindowRows - kWindowMargin);
+    if (!start) {
         m_moreBefore = false;
         return;
     }
-    loadWindowAround(start, codigo);
+    loadWindowAround(*start, codigo);
 }
 
 bool Tfrmproduto::posicionar(const QString &codigo)
 {
     try {
-        const QVariant produto = db::scalar(
-            m_modulo.Conexao, QStringLiteral("select PRODUTO from C000025 where CODIGO = ?"),
-            {codigo});
-        if (!produto.isValid())
+        const std::optional<ListEntry> product
+            = ProductReads(m_modulo.Conexao).entry(ProductList::Product, codigo);
+        if (!product)
             return false;
-        loadWindowAround(produto.toString(), codigo);
+        loadWindowAround(product->nome, codigo);
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;
@@ -1404,45 +1339,26 @@ void Tfrmproduto::refreshPages()
             reloadSideLists();
             break;
         }
-    } catch (const db::Error &) {
+    } catch (const db::Error &error) {
+        // Asked on every move of the record: a message each time would stop the browse. The
+        // page keeps what it showed; the failure goes to the log.
+        qCWarning(productWindowLog).noquote() << error.engineText();
     }
     showPicture();
 }
 
 void Tfrmproduto::loadComposition()
 {
-    m_qrcomposicao->close();
-    m_qrcomposicao->clearParams();
-    m_qrcomposicao->setSql(QStringLiteral("select * from C000027 where CODRECEITA = :codigo"
-                                          " order by CODIGO"));
-    m_qrcomposicao->setParam(
-        QStringLiteral("codigo"),
+    ProductReads::openSide(
+        *m_qrcomposicao, SideList::Composition,
         code().isEmpty() ? QString() : dataset().field(QStringLiteral("CODRECEITA")).asString());
-    db::Connection &connection = m_modulo.Conexao;
-    m_qrcomposicao->setOnCalcFields([&connection](db::Dataset &ds) {
-        QString name;
-        try {
-            name = db::scalar(connection,
-                              QStringLiteral("select PRODUTO from C000025 where CODIGO = ?"),
-                              {ds.field(QStringLiteral("PRODUTO")).asString()})
-                       .toString();
-        } catch (const db::Error &) {
-        }
-        ds.field(QStringLiteral("NOME_PRODUTO")).setValue(name);
-    });
-    m_qrcomposicao->open();
 }
 
 void Tfrmproduto::loadNutrition()
 {
     if (m_qrinfnutricional->isEditing())
         return;
-    m_qrinfnutricional->close();
-    m_qrinfnutricional->clearParams();
-    m_qrinfnutricional->setSql(QStringLiteral("select * from C000028 where CODPRODUTO = :p"
-                                              " order by CODIGO"));
-    m_qrinfnutricional->setParam(QStringLiteral("p"), code());
-    m_qrinfnutricional->open();
+    ProductReads::openSide(*m_qrinfnutricional, SideList::Nutrition, code());
     m_qrinfnutricional->first();
     m_ptamponutricional->setVisible(m_qrinfnutricional->isEmpty());
     if (isEditing() && !m_qrinfnutricional->isEmpty())
@@ -1452,18 +1368,8 @@ void Tfrmproduto::loadNutrition()
 void Tfrmproduto::reloadSideLists()
 {
     const QString product = code();
-    m_qrgrade->close();
-    m_qrgrade->clearParams();
-    m_qrgrade->setSql(
-        QStringLiteral("select * from C000021 where CODPRODUTO = :p order by CODIGO"));
-    m_qrgrade->setParam(QStringLiteral("p"), product);
-    m_qrgrade->open();
-    m_qrserial->close();
-    m_qrserial->clearParams();
-    m_qrserial->setSql(QStringLiteral("select * from C000022 where CODPRODUTO = :p and"
-                                      " SITUACAO <> 4 order by CODIGO"));
-    m_qrserial->setParam(QStringLiteral("p"), product);
-    m_qrserial->open();
+    ProductReads::openSide(*m_qrgrade, SideList::GridCells, product);
+    ProductReads::openSide(*m_qrserial, SideList::Serials, product);
 }
 
 void Tfrmproduto::showStock()
@@ -1747,6 +1653,7 @@ void Tfrmproduto::afterCancelled(bool, const QString &)
                 if (m_qrpreco->isOpen())
                     m_qrpreco->refresh();
             } catch (const db::Error &) {
+                // The sheet is read again whenever its page is shown (loadPriceSheet).
             }
             refreshPages();
             if (m_closeAfter) {
@@ -1773,7 +1680,9 @@ bool Tfrmproduto::mayDelete()
     if (check == DeletionCheck::Inactivated) {
         try {
             dataset().refresh();
-        } catch (const db::Error &) {
+        } catch (const db::Error &error) {
+            // The product is inactive; the list shown still has it as it was.
+            dialogs::error(QStringLiteral("Erro"), error.text());
         }
     }
     return check == DeletionCheck::Delete;
@@ -1838,6 +1747,7 @@ bool Tfrmproduto::sairCodbarra()
     db::Dataset &p = dataset();
     p.flushEdits();
     ProductRepository products(m_modulo.Conexao, {});
+    const ProductReads reads(m_modulo.Conexao);
     QString barcode = p.field(QStringLiteral("CODBARRA")).asString().trimmed();
     try {
         if (barcode.isEmpty()) {
@@ -1861,16 +1771,14 @@ bool Tfrmproduto::sairCodbarra()
                 return false;
             }
         }
-        if (p.state() == db::DatasetState::Insert && products.mainBarcodeTaken(barcode)) {
+        const QString other = p.state() == db::DatasetState::Insert
+                                  ? reads.barcodeHolder(barcode, code())
+                                  : QString();
+        if (!other.isEmpty()) {
             if (dialogs::question(QStringLiteral("Atenção"),
                                   QStringLiteral("Existe um produto cadastrado com este código de "
                                                  "barras! Deseja visualiza-lo?"))
                 == dialogs::Button::Yes) {
-                const QString other = db::scalar(m_modulo.Conexao,
-                                                 QStringLiteral("select CODIGO from C000025 where"
-                                                                " CODBARRA = ?"),
-                                                 {barcode})
-                                          .toString();
                 m_keepCode = true;
                 cancelar();
                 m_keepCode = false;
@@ -1881,7 +1789,10 @@ bool Tfrmproduto::sairCodbarra()
             return false;
         }
     } catch (const db::Error &error) {
+        // Unread, the barcode may be another product's: it is not taken until it is read.
         dialogs::error(QStringLiteral("Erro"), error.text());
+        m_ecodbarra->setFocus(Qt::OtherFocusReason);
+        return false;
     }
     return true;
 }
@@ -1900,26 +1811,17 @@ bool Tfrmproduto::sairDescricao()
     if (p.state() != db::DatasetState::Insert || name.isEmpty())
         return true;
     try {
-        QSqlQuery q = db::exec(m_modulo.Conexao,
-                               QStringLiteral("select CODIGO, PRODUTO, PRECOVENDA from C000025"
-                                              " where upper(PRODUTO) = ?"),
-                               {name.toUpper()});
-        if (!q.next())
+        const std::optional<ProductFound> same
+            = ProductReads(m_modulo.Conexao).withName(name, code());
+        if (!same)
             return true;
-        const QString other = q.value(0).toString();
-        const QString text = QStringLiteral("Existe um produto cadastrado com este nome!\n")
-                             + other + QStringLiteral(" - ") + q.value(1).toString()
-                             + QStringLiteral("\nPreço de Venda: ")
-                             + QLocale(QLocale::Portuguese, QLocale::Brazil)
-                                   .toString(q.value(2).toDouble(), 'f', 2)
-                             + QStringLiteral("!\nDeseja prosseguir?");
-        if (dialogs::question(QStringLiteral("Atenção"), text,
+        if (dialogs::question(QStringLiteral("Atenção"), sameNameQuestion(*same),
                               dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
             == dialogs::Button::No) {
             m_keepCode = true;
             cancelar();
             m_keepCode = false;
-            posicionar(other);
+            posicionar(same->codigo);
         }
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
@@ -1954,11 +1856,7 @@ void Tfrmproduto::setSheet(const PriceFormation &sheet)
 
 void Tfrmproduto::openSheet()
 {
-    m_qrpreco->close();
-    m_qrpreco->clearParams();
-    m_qrpreco->setSql(QStringLiteral("select * from C000026 where CODPRODUTO = :p"));
-    m_qrpreco->setParam(QStringLiteral("p"), code());
-    m_qrpreco->open();
+    ProductReads::openSide(*m_qrpreco, SideList::PriceSheet, code());
 }
 
 void Tfrmproduto::loadPriceSheet()
@@ -2162,8 +2060,9 @@ void Tfrmproduto::gerarGrade()
             dialogs::warning(QStringLiteral("Atenção"),
                              QStringLiteral("O subgrupo a qual este produto pertence não possue "
                                             "grade! Favor verificar!"));
-    } catch (const db::Error &) {
+    } catch (const db::Error &error) {
         // The generation stops and keeps none of its cells (one unit of work).
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
     reloadSideLists();
 }
@@ -2203,11 +2102,7 @@ void Tfrmproduto::incluirSerial()
     if (code().isEmpty() || !m_forms || !shared || shared->isEditing())
         return;
     try {
-        shared->close();
-        shared->clearParams();
-        shared->setSql(QStringLiteral("select * from C000025 where CODIGO = :codigo"));
-        shared->setParam(QStringLiteral("codigo"), code());
-        shared->open();
+        ProductReads::openProduct(*shared, code());
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
         return;

@@ -1,6 +1,7 @@
 // The product register's flash promotion, promotion period and yield split.
 #include "catalogue/product/tfrmproduto.h"
 
+#include "catalogue/product/productreads.h"
 #include "catalogue/product/productregister.h"
 
 #include "frame/codehelpers.h"
@@ -186,8 +187,6 @@ QWidget *Tfrmproduto::buildYieldPage()
 {
     m_qrrentabilidade = std::make_unique<db::Dataset>(m_modulo.Conexao);
     m_qrrentabilidade->setObjectName(QStringLiteral("QRRENTABILIDADE"));
-    m_qrrentabilidade->setSql(
-        QStringLiteral("select * from C000078 where RENTABILIDADE = :p order by CODIGO"));
     m_qrrentabilidade->setDisplayFormat(QStringLiteral("RENDIMENTO"),
                                         QStringLiteral("###,##0.00"));
 
@@ -274,8 +273,7 @@ void Tfrmproduto::loadYield()
     m_qrrentabilidade->close();
     const QString product = code();
     if (!product.isEmpty() && dataset().field(QStringLiteral("USA_RENTABILIDADE")).asInt() == 1) {
-        m_qrrentabilidade->setParam(QStringLiteral("p"), product);
-        m_qrrentabilidade->open();
+        ProductReads::openSide(*m_qrrentabilidade, SideList::Yield, product);
         for (int row = 0; row < m_qrrentabilidade->recordCount(); ++row)
             m_totalRentabilidade += m_qrrentabilidade
                                         ->rowValue(row, m_qrrentabilidade->fieldIndex(
@@ -289,9 +287,7 @@ void Tfrmproduto::usarRentabilidade(bool on)
 {
     if (on) {
         try {
-            m_qrrentabilidade->close();
-            m_qrrentabilidade->setParam(QStringLiteral("p"), code());
-            m_qrrentabilidade->open();
+            ProductReads::openSide(*m_qrrentabilidade, SideList::Yield, code());
         } catch (const db::Error &error) {
             dialogs::error(QStringLiteral("Erro"), error.text());
         }
@@ -334,15 +330,13 @@ bool Tfrmproduto::rentabilidadeCodigo()
         m_erentabilidade->setFocus();
         return true;
     }
-    QVariant name;
+    QString name;
     QString stored;
     try {
-        QSqlQuery q = db::exec(
-            m_modulo.Conexao,
-            QStringLiteral("select CODIGO, PRODUTO from C000025 where CODIGO = ?"), {typed});
-        if (q.next()) {
-            stored = q.value(0).toString();
-            name = q.value(1);
+        if (const auto product
+            = ProductReads(m_modulo.Conexao).entry(ProductList::Product, typed)) {
+            stored = product->codigo;
+            name = product->nome;
         }
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
@@ -354,7 +348,7 @@ bool Tfrmproduto::rentabilidadeCodigo()
         return false;
     }
     m_elocproduto->setText(stored);
-    m_edescricao_rent->setText(name.toString());
+    m_edescricao_rent->setText(name);
     m_erentabilidade->setFocus();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "catalogue/variants/boundproductregister.h"
 
 #include "catalogue/product/productedit.h"
+#include "catalogue/product/productreads.h"
 #include "catalogue/product/productrefusal.h"
 #include "catalogue/product/productregister.h"
 #include "catalogue/product/taxcodes.h"
@@ -37,7 +38,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -58,8 +58,6 @@ QString boundQuantity(double value)
 }
 
 const int kBoundRates[] = {0, 7, 12, 17, 18, 25, 27};
-// c000025.CODBARRA
-constexpr int kBarcodeLength = 15;
 
 const char *const kBoundEntries[] = {
     "** TODAS AS ENTRADAS **",    "0 - IMPLANTAÇÃO DE SALDO",   "1 - COMPRA",
@@ -299,13 +297,9 @@ void BoundProductRegister::narrowSubgroups()
         return;
     try {
         db::Dataset &subgroups = m_modulo.dataset(QStringLiteral("qrsubgrupo"));
-        subgroups.close();
-        subgroups.clearParams();
-        subgroups.setSql(
-            QStringLiteral("select * from C000018 where CODGRUPO = :g order by SUBGRUPO"));
-        subgroups.setParam(QStringLiteral("g"), group);
-        subgroups.open();
+        ProductReads::openSide(subgroups, SideList::Subgroups, group);
     } catch (const db::Error &) {
+        // The list stays closed: the subgroup is then found through its look-up window.
     }
 }
 
@@ -515,7 +509,14 @@ QWidget *BoundProductRegister::buildMovementPage(bool entries)
     filter->addWidget(to);
     auto *run = boundButton(page, entries ? "bfiltrar_entrada" : "bfiltrar_saida",
                             QStringLiteral("Filtrar..."));
-    connect(run, &QPushButton::clicked, this, [this, entries] { filtrar(entries); });
+    connect(run, &QPushButton::clicked, this, [this, entries] {
+        try {
+            filtrar(entries);
+        } catch (const db::Error &error) {
+            // Asked for by a click: the list is not the one asked for, and the user is told so.
+            dialogs::error(QStringLiteral("Erro"), error.text());
+        }
+    });
     filter->addWidget(run);
     filter->addStretch();
     layout->addLayout(filter);
@@ -537,6 +538,8 @@ QWidget *BoundProductRegister::buildMovementPage(bool entries)
                            {owner})
                            .toString();
             } catch (const db::Error &) {
+                // Computed row by row as the list opens: a name that cannot be read stays
+                // blank, as a partner that is gone.
             }
         }
         ds.field(QStringLiteral("NOME")).setValue(name);
@@ -848,6 +851,8 @@ void BoundProductRegister::refreshPages()
             refreshPage(page);
         }
     } catch (const db::Error &) {
+        // Asked on every move of the record: a message each time would stop the browse. The
+        // page keeps what it showed.
     }
 }
 
@@ -897,14 +902,10 @@ void BoundProductRegister::filtrar(bool entries)
     const int movement = choice->currentIndex() <= 0
                              ? -1
                              : choice->currentText().left(2).trimmed().toInt();
-    try {
-        ProductRegister::openMovements(list, entries, code(),
-                                       day(entries ? m_di_entrada : m_di_saida),
-                                       day(entries ? m_df_entrada : m_df_saida), movement);
-        (entries ? m_eentrada : m_esaida)
-            ->setText(boundQuantity(ProductRegister::totalQuantity(list)));
-    } catch (const db::Error &) {
-    }
+    ProductRegister::openMovements(list, entries, code(), day(entries ? m_di_entrada : m_di_saida),
+                                   day(entries ? m_df_entrada : m_df_saida), movement);
+    (entries ? m_eentrada : m_esaida)
+        ->setText(boundQuantity(ProductRegister::totalQuantity(list)));
 }
 
 void BoundProductRegister::loadPriceSheet()
@@ -1091,36 +1092,17 @@ void BoundProductRegister::fillEmptyReference()
 
 QString BoundProductRegister::otherWithBarcode(const QString &barcode) const
 {
-    // Longer than the column no stored product can have it (and the engine would refuse to
-    // compare it).
-    if (barcode.isEmpty() || barcode.size() > kBarcodeLength)
-        return {};
-    return db::scalar(m_modulo.Conexao,
-                      QStringLiteral("select CODIGO from C000025 where CODBARRA = ?"
-                                     " and CODIGO <> ?"),
-                      {barcode, code()})
-        .toString();
+    return ProductReads(m_modulo.Conexao).barcodeHolder(barcode, code());
 }
 
-QVariantList BoundProductRegister::sameName(const QString &name) const
+std::optional<ProductFound> BoundProductRegister::sameName(const QString &name) const
 {
-    QSqlQuery q = db::exec(m_modulo.Conexao,
-                           QStringLiteral("select CODIGO, PRODUTO, PRECOVENDA from C000025"
-                                          " where upper(PRODUTO) = ? and CODIGO <> ?"),
-                           {name.trimmed().toUpper(), code()});
-    if (!q.next())
-        return {};
-    return {q.value(0), q.value(1), q.value(2)};
+    return ProductReads(m_modulo.Conexao).withName(name, code());
 }
 
-bool BoundProductRegister::askDuplicateName(const QVariantList &other) const
+bool BoundProductRegister::askDuplicateName(const ProductFound &other) const
 {
-    const QString text = QStringLiteral("Existe um produto cadastrado com este nome!\n")
-                         + other.value(0).toString() + QStringLiteral(" - ")
-                         + other.value(1).toString() + QStringLiteral("\nPreço de Venda: ")
-                         + boundLocale().toString(other.value(2).toDouble(), 'f', 2)
-                         + QStringLiteral("!\nDeseja prosseguir?");
-    return dialogs::question(QStringLiteral("Atenção"), text,
+    return dialogs::question(QStringLiteral("Atenção"), sameNameQuestion(other),
                              dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
            == dialogs::Button::Yes;
 }
@@ -1360,6 +1342,7 @@ void BoundProductRegister::afterCancelled(bool, const QString &)
                 if (m_qrpreco->isOpen())
                     m_qrpreco->refresh();
             } catch (const db::Error &) {
+                // The sheet is read again whenever its page is shown (loadPriceSheet).
             }
             currentRecordChanged();
         },
@@ -1384,7 +1367,9 @@ bool BoundProductRegister::mayDelete()
     if (check == DeletionCheck::Inactivated) {
         try {
             dataset().refresh();
-        } catch (const db::Error &) {
+        } catch (const db::Error &error) {
+            // The product is inactive; the list shown still has it as it was.
+            dialogs::error(QStringLiteral("Erro"), error.text());
         }
     }
     return check == DeletionCheck::Delete;

@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -34,6 +35,7 @@ class FormRegistry;
 namespace kd::catalogue {
 
 class ProductRegister;
+struct ProductFound;
 struct SimplePrice;
 
 // What the auto-parts and pharmacy registers share: boxes bound to their own `qrproduto`
@@ -67,6 +69,7 @@ public:
     // One of the six percentages was left.
     void percentualSaiu();
     void atualizarPrecoVenda();
+    // The entries or exits of the filter's choice; a database failure throws kd::db::Error.
     void filtrarEntradas();
     void filtrarSaidas();
     // The picture: the file's path goes into FOTO of the product being edited.
@@ -136,10 +139,10 @@ protected:
     void open(const QString &className);
     QString code() const;
     bool ensureEditing();
-    // The product sharing the name typed, as "code", "name", "price" (empty: none).
-    QVariantList sameName(const QString &name) const;
+    // Another product sharing the name typed (none: none).
+    std::optional<ProductFound> sameName(const QString &name) const;
     // The duplicate-name question; true: go on.
-    bool askDuplicateName(const QVariantList &other) const;
+    bool askDuplicateName(const ProductFound &other) const;
     // Another product with that barcode (empty: none).
     QString otherWithBarcode(const QString &barcode) const;
     // An empty reference becomes the code without leading zeros.

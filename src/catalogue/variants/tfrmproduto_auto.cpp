@@ -1,6 +1,7 @@
 #include "catalogue/variants/tfrmproduto_auto.h"
 
 #include "catalogue/product/productedit.h"
+#include "catalogue/product/productreads.h"
 #include "catalogue/product/productregister.h"
 #include "catalogue/product/productrules.h"
 #include "catalogue/product/tfrmloc_produto_auto.h"
@@ -330,7 +331,9 @@ void Tfrmproduto_auto::baixarRetornarSerial()
         return;
     try {
         loadSerials();
-    } catch (const db::Error &) {
+    } catch (const db::Error &error) {
+        // The change stands; the list shown is the one before it.
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
     m_qrserial->locate(QStringLiteral("CODIGO"), serial);
 }
@@ -352,8 +355,11 @@ bool Tfrmproduto_auto::sairReferencia()
     QString other;
     try {
         other = otherWithBarcode(typed);
-    } catch (const db::Error &) {
-        return true;
+    } catch (const db::Error &error) {
+        // Unread, the barcode may be another product's: it is not taken until it is read.
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        m_combocodbarra->setFocus();
+        return false;
     }
     if (other.isEmpty())
         return true;
@@ -382,15 +388,17 @@ bool Tfrmproduto_auto::sairDescricao()
     if (dataset().state() != db::DatasetState::Insert || trimmed.trimmed().isEmpty()
         || configFlag("VERIFICA_NOME_PRODUTO"))
         return true;
-    QVariantList other;
+    std::optional<ProductFound> other;
     try {
         other = sameName(trimmed);
-    } catch (const db::Error &) {
+    } catch (const db::Error &error) {
+        // A repeated name is allowed once the user agrees: the name stays, the user told.
+        dialogs::error(QStringLiteral("Erro"), error.text());
         return true;
     }
-    if (other.isEmpty() || askDuplicateName(other))
+    if (!other || askDuplicateName(*other))
         return true;
-    cancelInsertOn(other.value(0).toString());
+    cancelInsertOn(other->codigo);
     return false;
 }
 
@@ -424,7 +432,9 @@ void Tfrmproduto_auto::afterDeleted(const QString &code, const QString &name)
     // The audit row is durable on its own: it goes only once the deletion is committed.
     try {
         services().writeAudit(QStringLiteral("PRODUTO"), name, QStringLiteral("EXCLUIU"), code);
-    } catch (const db::Error &) {
+    } catch (const db::Error &error) {
+        // The deletion stands; the user is told that its audit row is missing.
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
 }
 

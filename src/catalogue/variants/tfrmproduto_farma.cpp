@@ -1,6 +1,7 @@
 #include "catalogue/variants/tfrmproduto_farma.h"
 
 #include "catalogue/product/productedit.h"
+#include "catalogue/product/productreads.h"
 #include "catalogue/variants/movementmonths.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
@@ -297,8 +298,11 @@ bool Tfrmproduto_farma::sairReferencia()
     QString other;
     try {
         other = otherWithBarcode(typed);
-    } catch (const db::Error &) {
-        return true;
+    } catch (const db::Error &error) {
+        // Unread, the barcode may be another product's: it is not taken until it is read.
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        m_combocodbarra->setFocus();
+        return false;
     }
     if (other.isEmpty()) {
         m_eproduto->setFocus();
@@ -319,13 +323,15 @@ bool Tfrmproduto_farma::sairDescricao()
     const QString name = dataset().field(QStringLiteral("PRODUTO")).asString();
     if (name.trimmed().isEmpty())
         return true;
-    QVariantList other;
+    std::optional<ProductFound> other;
     try {
         other = sameName(name);
-    } catch (const db::Error &) {
+    } catch (const db::Error &error) {
+        // A repeated name is allowed once the user agrees: the name stays, the user told.
+        dialogs::error(QStringLiteral("Erro"), error.text());
         return true;
     }
-    if (other.isEmpty() || askDuplicateName(other))
+    if (!other || askDuplicateName(*other))
         return true;
     cancelar();
     return false;

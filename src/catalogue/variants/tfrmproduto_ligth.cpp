@@ -1,6 +1,7 @@
 #include "catalogue/variants/tfrmproduto_ligth.h"
 
 #include "catalogue/product/productedit.h"
+#include "catalogue/product/productreads.h"
 #include "catalogue/product/productrefusal.h"
 #include "catalogue/product/productregister.h"
 #include "catalogue/product/productrepository.h"
@@ -31,17 +32,19 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace kd::catalogue {
 
 namespace {
+
+Q_LOGGING_CATEGORY(ligthLog, "kardomir.catalogue.ligth")
 
 const QLocale &brazil()
 {
@@ -572,7 +575,9 @@ void Tfrmproduto_ligth::addFunction(const QString &caption, const QString &class
         } else if (className == QLatin1String("Tfrmproduto_importar")) {
             try {
                 dataset().refresh();
-            } catch (const db::Error &) {
+            } catch (const db::Error &error) {
+                // What the import wrote stands; the list shown is the one before it.
+                dialogs::error(QStringLiteral("Erro"), error.text());
             }
         }
         m_elocalizar->setFocus();
@@ -667,21 +672,23 @@ void Tfrmproduto_ligth::bcadastroClick()
 
 void Tfrmproduto_ligth::showNames()
 {
-    const auto name = [this](const QString &sql, const QString &key) {
+    const ProductReads reads(m_modulo.Conexao);
+    const auto name = [&reads](ProductList list, const QString &key) {
         if (key.trimmed().isEmpty())
             return QString();
         try {
-            return db::scalar(m_modulo.Conexao, sql, {key}).toString();
-        } catch (const db::Error &) {
+            const std::optional<ListEntry> found = reads.entry(list, key);
+            return found ? found->nome : QString();
+        } catch (const db::Error &error) {
+            // Part of the display routine, run on every move of the record: the name stays
+            // blank and the failure goes to the log.
+            qCWarning(ligthLog).noquote() << error.engineText();
             return QString();
         }
     };
-    m_enome_subgrupo->setText(name(QStringLiteral("select SUBGRUPO from C000018 where CODIGO = ?"),
-                                   m_esubgrupo->text()));
-    m_enome_fornecedor->setText(
-        name(QStringLiteral("select NOME from C000009 where CODIGO = ?"), m_efornecedor->text()));
-    m_enome_cst->setText(
-        name(QStringLiteral("select SITUACAO from C000083 where CODIGO = ?"), m_ecst->text()));
+    m_enome_subgrupo->setText(name(ProductList::Subgroup, m_esubgrupo->text()));
+    m_enome_fornecedor->setText(name(ProductList::Supplier, m_efornecedor->text()));
+    m_enome_cst->setText(name(ProductList::Cst, m_ecst->text()));
 }
 
 void Tfrmproduto_ligth::showStock()
@@ -692,13 +699,11 @@ void Tfrmproduto_ligth::showStock()
     try {
         if (!product.isEmpty()) {
             balance = stock::Ledger(m_modulo.Conexao, {}).balance(product);
-            QSqlQuery row = db::exec(
-                m_modulo.Conexao,
-                QStringLiteral("select NOTA_FISCAL from C000100 where CODPRODUTO = ?"), {product});
-            if (row.next())
-                nota = row.value(0).toString();
+            nota = ProductReads(m_modulo.Conexao).balanceInvoice(product);
         }
-    } catch (const db::Error &) {
+    } catch (const db::Error &error) {
+        // As the names: the position shows blank figures and the failure goes to the log.
+        qCWarning(ligthLog).noquote() << error.engineText();
     }
     const auto day = [](const QDateTime &d) {
         return d.isValid() ? d.date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
@@ -764,8 +769,9 @@ void Tfrmproduto_ligth::filtrar(bool entries)
                                        day(entries ? m_df_entrada : m_df_saida), movement);
         (entries ? m_eentrada : m_esaida)
             ->setText(ligthQuantity(ProductRegister::totalQuantity(list)));
-    } catch (const db::Error &) {
-        // The history is for looking; the register stays usable.
+    } catch (const db::Error &error) {
+        // Asked for by a click: the list is not the one asked for, and the user is told so.
+        dialogs::error(QStringLiteral("Erro"), error.text());
     }
 }
 
@@ -783,44 +789,20 @@ void Tfrmproduto_ligth::movimentarEstoque()
 
 void Tfrmproduto_ligth::openDataset()
 {
-    for (const auto &[name, sql] :
-         {std::pair{"qrreceita", "select * from C000024 order by RECEITA"},
-          std::pair{"qrsubgrupo", "select * from C000018 order by SUBGRUPO"},
-          std::pair{"qrfornecedor", "select * from C000009 order by NOME"}}) {
-        try {
-            db::Dataset &list = m_modulo.dataset(QString::fromLatin1(name));
-            list.close();
-            list.clearParams();
-            list.setSql(QString::fromLatin1(sql));
-            list.open();
-        } catch (const db::Error &) {
-        }
-    }
+    reopenReferenceLists(
+        m_modulo, {ReferenceList::Receita, ReferenceList::Subgrupo, ReferenceList::Fornecedor});
     m_closeAfter = m_modulo.modo_cadastro_produto == QLatin1String("1");
     if (m_closeAfter) {
-        selectProducts(QStringLiteral("CODIGO = :p0"), {m_modulo.codigo_produto_editar});
+        ProductReads::openProduct(dataset(), m_modulo.codigo_produto_editar);
+        dataset().first();
         QMetaObject::invokeMethod(
             this, [this] { alterar(); }, Qt::QueuedConnection);
     } else {
-        selectProducts({}, {});
+        ProductReads::openAll(dataset());
+        dataset().first();
     }
     bcadastroClick();
     m_elocalizar->setFocus();
-}
-
-// The product query over the rows that match (empty: every product), by code.
-void Tfrmproduto_ligth::selectProducts(const QString &where, const QVariantList &values)
-{
-    db::Dataset &p = dataset();
-    p.close();
-    p.clearParams();
-    p.setSql(QStringLiteral("select * from C000025")
-             + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where)
-             + QStringLiteral(" order by CODIGO"));
-    for (int i = 0; i < values.size(); ++i)
-        p.setParam(QStringLiteral("p%1").arg(i), values.at(i));
-    p.open();
-    p.first();
 }
 
 void Tfrmproduto_ligth::locate()
@@ -852,14 +834,7 @@ void Tfrmproduto_ligth::pesquisar()
             || (first >= QLatin1Char('a') && first <= QLatin1Char('z'))) {
             Tfrmloc_produto_ligth picker(m_modulo.Conexao, this);
             db::Dataset &found = picker.query();
-            found.setSql(QStringLiteral("select CODIGO, PRODUTO, UNIDADE, PRECOVENDA from C000025"
-                                        " where upper(PRODUTO) like :nome order by PRODUTO"));
-            const QString upper = text.toUpper();
-            found.setParam(QStringLiteral("nome"),
-                           m_combo_referencia->currentIndex() == 1
-                               ? QLatin1Char('%') + upper + QLatin1Char('%')
-                               : upper + QLatin1Char('%'));
-            found.open();
+            ProductReads::openByName(found, text, m_combo_referencia->currentIndex() == 1);
             if (found.isEmpty()) {
                 dialogs::error(QStringLiteral("Atenção"),
                                QStringLiteral("Produto não encontrado!"));
@@ -878,32 +853,21 @@ void Tfrmproduto_ligth::pesquisar()
                 m_elocalizar->setFocus();
                 return;
             }
-            selectProducts(QStringLiteral("CODIGO = :p0"), {chosen});
+            ProductReads::openProduct(dataset(), chosen);
+            dataset().first();
         } else {
-            // A text longer than the column cannot equal it (and the database refuses to
-            // compare it): the code is tried only up to six characters, the extra barcodes
-            // up to thirteen.
-            if (text.size() <= 6)
-                selectProducts(QStringLiteral("CODIGO = :p0 or CODBARRA = :p1"),
-                               {text, text.left(13)});
-            else
-                selectProducts(QStringLiteral("CODBARRA = :p0"), {text.left(13)});
+            ProductReads::openByCodeOrBarcode(dataset(), text);
+            dataset().first();
             if (dataset().isEmpty()) {
-                QSqlQuery extra;
-                if (text.size() <= 13)
-                    extra = db::exec(
-                        m_modulo.Conexao,
-                        QStringLiteral("select CODPRODUTO from C000055 where CODBARRA = ?"),
-                        {text});
-                if (!extra.isActive() || !extra.next()) {
+                const QString product = ProductReads(m_modulo.Conexao).extraBarcodeOwner(text);
+                if (product.isEmpty()) {
                     dialogs::warning(QStringLiteral("AViso"),
                                      QStringLiteral("Produto não encontrado!!!"));
                     bcadastroClick();
                     return;
                 }
-                const QString product = extra.value(0).toString();
-                extra.finish();
-                selectProducts(QStringLiteral("CODIGO = :p0"), {product});
+                ProductReads::openProduct(dataset(), product);
+                dataset().first();
                 if (dataset().isEmpty()) {
                     dialogs::warning(QStringLiteral("AViso"),
                                      QStringLiteral("Produto não encontrado!!"));
@@ -1142,7 +1106,9 @@ bool Tfrmproduto_ligth::mayDelete()
     if (check == DeletionCheck::Inactivated) {
         try {
             dataset().refresh();
-        } catch (const db::Error &) {
+        } catch (const db::Error &error) {
+            // The product is inactive; the list shown still has it as it was.
+            dialogs::error(QStringLiteral("Erro"), error.text());
         }
         bcadastroClick();
     }
@@ -1234,14 +1200,12 @@ bool Tfrmproduto_ligth::sairCodbarra()
     }
     m_bcodigo->hide();
     try {
-        QSqlQuery other = db::exec(m_modulo.Conexao,
-                                   QStringLiteral("select CODIGO from C000025 where CODBARRA = ?"
-                                                  " and CODIGO <> ?"),
-                                   {barcode, m_ecodigo->text()});
-        if (!other.next())
+        if (ProductReads(m_modulo.Conexao).barcodeHolder(barcode, m_ecodigo->text()).isEmpty())
             return true;
-    } catch (const db::Error &) {
-        return true;
+    } catch (const db::Error &error) {
+        // Unread, the barcode may be another product's: it is not taken until it is read.
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        return false;
     }
     const bool sameAsBefore = dataset().state() == db::DatasetState::Edit
                               && barcode == m_barcodeAtChange;
@@ -1258,28 +1222,19 @@ bool Tfrmproduto_ligth::sairDescricao()
         m_eproduto->setText(m_eproduto->text().trimmed());
     if (dataset().state() != db::DatasetState::Insert || m_eproduto->text().isEmpty())
         return true;
-    QString found, foundName;
-    double price = 0.0;
+    std::optional<ProductFound> same;
     try {
-        QSqlQuery same = db::exec(m_modulo.Conexao,
-                                  QStringLiteral("select CODIGO, PRODUTO, PRECOVENDA from C000025"
-                                                 " where upper(PRODUTO) = ?"),
-                                  {m_eproduto->text().toUpper()});
-        if (!same.next())
-            return true;
-        found = same.value(0).toString();
-        foundName = same.value(1).toString();
-        price = same.value(2).toDouble();
-    } catch (const db::Error &) {
+        same = ProductReads(m_modulo.Conexao).withName(m_eproduto->text(), code());
+    } catch (const db::Error &error) {
+        // A repeated name is allowed once the user agrees: the name stays, the user told.
+        dialogs::error(QStringLiteral("Erro"), error.text());
         return true;
     }
-    const QString question = QStringLiteral("Existe um produto cadastrado com este nome!\n")
-                             + found + QStringLiteral(" - ") + foundName
-                             + QStringLiteral("\nPreço de Venda: ")
-                             + brazil().toString(price, 'f', 2)
-                             + QStringLiteral("!\nDeseja prosseguir?");
-    if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), question,
-                         dialogs::Button::Yes | dialogs::Button::No, dialogs::Button::No)
+    if (!same)
+        return true;
+    if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
+                         sameNameQuestion(*same), dialogs::Button::Yes | dialogs::Button::No,
+                         dialogs::Button::No)
         == dialogs::Button::Yes)
         return true;
     cancelar();
@@ -1314,15 +1269,15 @@ void Tfrmproduto_ligth::sairCst()
     const QString typed = m_ecst->text().trimmed();
     if (!typed.isEmpty()) {
         try {
-            QSqlQuery row = db::exec(
-                m_modulo.Conexao,
-                QStringLiteral("select CODIGO, SITUACAO from C000083 where CODIGO = ?"), {typed});
-            if (row.next()) {
-                m_ecst->setText(row.value(0).toString());
-                m_enome_cst->setText(row.value(1).toString());
+            if (const auto cst = ProductReads(m_modulo.Conexao).entry(ProductList::Cst, typed)) {
+                m_ecst->setText(cst->codigo);
+                m_enome_cst->setText(cst->nome);
                 return;
             }
-        } catch (const db::Error &) {
+        } catch (const db::Error &error) {
+            // The look-up would fail on the same database: the code stays as typed.
+            dialogs::error(QStringLiteral("Erro"), error.text());
+            return;
         }
     }
     m_modulo.loc_retorno1.clear();
@@ -1405,13 +1360,11 @@ void Tfrmproduto_ligth::verCodigos()
     if (!isEditing() || m_combocodbarra->currentText() != QLatin1String("VARIOS"))
         return;
     try {
-        m_qrcodbarra->close();
-        m_qrcodbarra->clearParams();
-        m_qrcodbarra->setSql(QStringLiteral("select * from C000055 where CODPRODUTO = :produto"
-                                            " order by CODBARRA"));
-        m_qrcodbarra->setParam(QStringLiteral("produto"), code());
-        m_qrcodbarra->open();
-    } catch (const db::Error &) {
+        ProductReads::openSide(*m_qrcodbarra, SideList::ExtraBarcodes, code());
+    } catch (const db::Error &error) {
+        // Without its list the panel would show none of the product's barcodes.
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        return;
     }
     m_panel1->show();
     m_panel1->raise();

@@ -115,7 +115,6 @@ private:
     void updateFunctions();
     void open(const QString &className);
     QString code() const;
-    void selectProducts(const QString &where, const QVariantList &values);
     void afterSearch();
     void showNames();
     void showStock();
