@@ -175,7 +175,7 @@ void Tfrmproduto_consultapreco::showResults(const QString &where, const QVariant
     try {
         m_query->open();
     } catch (const db::Error &) {
-        // A search that fails leaves the clerk where he was.
+        // A search that fails leaves the clerk where he was; the database layer has logged why.
     }
     m_query->setDisplayFormat(QStringLiteral("PRECOVENDA"), QStringLiteral("###,###,##0.00"));
     m_query->setDisplayFormat(QStringLiteral("ESTOQUE_ATUAL"), QStringLiteral("###,###,##0.000"));
@@ -239,6 +239,7 @@ void Tfrmproduto_consultapreco::refillPicker()
     try {
         m_query2->open();
     } catch (const db::Error &) {
+        // The picker stays hidden, as for a search that finds nothing; logged where raised.
     }
     m_pickerGrid->setDataset(*m_query2, {{QStringLiteral("CODIGO"), 8, QStringLiteral("CODIGO")},
                                          {QStringLiteral("NOME"), 40, QStringLiteral("NOME")}});
@@ -267,6 +268,7 @@ void Tfrmproduto_consultapreco::rowChanged()
         try {
             return db::scalar(m_modulo.Conexao, QString::fromLatin1(sql), {code}).toString();
         } catch (const db::Error &) {
+            // Only a name shown beside the price; the database layer has logged why.
             return QString();
         }
     };

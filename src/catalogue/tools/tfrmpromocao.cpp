@@ -73,6 +73,7 @@ QString productName(db::Connection &connection, const QString &code)
                           QStringLiteral("select PRODUTO from C000025 where CODIGO = ?"), {code})
             .toString();
     } catch (const db::Error &) {
+        // Only the name shown beside the code; the database layer has logged why.
         return {};
     }
 }
@@ -253,6 +254,7 @@ void TfrmPromocao::mostrarNomeEntrada()
         m_enome_entrada->setText(
             db::scalar(m_modulo.Conexao, QString::fromLatin1(names[kind]), {entrada}).toString());
     } catch (const db::Error &) {
+        // Only the name shown beside the code; the database layer has logged why.
         m_enome_entrada->clear();
     }
 }
