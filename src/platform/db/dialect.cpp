@@ -121,11 +121,12 @@ QString Dialect::cast(const QString &expression, Type type, int width) const
     case Type::Date:
         name = QStringLiteral("date");
         break;
+    // MariaDB keeps the milliseconds of a time only when asked, as its columns do.
     case Type::Time:
-        name = QStringLiteral("time");
+        name = firebird ? QStringLiteral("time") : QStringLiteral("time(3)");
         break;
     case Type::Timestamp:
-        name = firebird ? QStringLiteral("timestamp") : QStringLiteral("datetime");
+        name = firebird ? QStringLiteral("timestamp") : QStringLiteral("datetime(3)");
         break;
     }
     return QStringLiteral("cast(%1 as %2)").arg(expression, name);

@@ -224,16 +224,16 @@ TEST_P(DialectTest, CastsGiveTheSameValuesOnBothEngines)
             + d.cast("?", Type::Timestamp) + ", "
             + d.cast(d.cast("?", Type::Timestamp), Type::Date) + ", " + d.cast("?", Type::Time)
             + " from T where CODIGO = 3",
-        {QStringLiteral("ab "), QDateTime(QDate(2026, 12, 19), QTime(10, 30, 15)),
-         QDateTime(QDate(2026, 12, 19), QTime(23, 59, 59)), QTime(8, 5, 0)});
+        {QStringLiteral("ab "), QDateTime(QDate(2026, 12, 19), QTime(10, 30, 15, 250)),
+         QDateTime(QDate(2026, 12, 19), QTime(23, 59, 59)), QTime(8, 5, 0, 125)});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "ab ");
     EXPECT_EQ(q.value(1).toString(), "");
     EXPECT_TRUE(q.value(2).isNull());
     EXPECT_DOUBLE_EQ(q.value(3).toDouble(), 0.75);
-    EXPECT_EQ(q.value(4).toDateTime(), QDateTime(QDate(2026, 12, 19), QTime(10, 30, 15)));
+    EXPECT_EQ(q.value(4).toDateTime(), QDateTime(QDate(2026, 12, 19), QTime(10, 30, 15, 250)));
     EXPECT_EQ(q.value(5).toDate(), QDate(2026, 12, 19));
-    EXPECT_EQ(q.value(6).toTime(), QTime(8, 5, 0));
+    EXPECT_EQ(q.value(6).toTime(), QTime(8, 5, 0, 125));
 }
 
 TEST_P(DialectTest, MillisecondsBetweenCountsWholeMilliseconds)
