@@ -104,6 +104,13 @@ QString Dialect::millisecondsBetween(const QString &from, const QString &to) con
     return QStringLiteral("(timestampdiff(microsecond, %1, %2) div 1000)").arg(from, to);
 }
 
+QString Dialect::addDays(const QString &expression, const QString &days) const
+{
+    if (m_engine == Engine::Firebird)
+        return QStringLiteral("dateadd(day, %1, %2)").arg(days, expression);
+    return QStringLiteral("date_add(%1, interval %2 day)").arg(expression, days);
+}
+
 QString Dialect::cast(const QString &expression, Type type, int width) const
 {
     const bool firebird = m_engine == Engine::Firebird;
@@ -114,6 +121,9 @@ QString Dialect::cast(const QString &expression, Type type, int width) const
         name = QStringLiteral("%1(%2)")
                    .arg(firebird ? QStringLiteral("varchar") : QStringLiteral("char"))
                    .arg(qMax(width, 1));
+        break;
+    case Type::Integer:
+        name = firebird ? QStringLiteral("integer") : QStringLiteral("signed");
         break;
     case Type::Double:
         name = firebird ? QStringLiteral("double precision") : QStringLiteral("double");

@@ -236,6 +236,27 @@ TEST_P(DialectTest, CastsGiveTheSameValuesOnBothEngines)
     EXPECT_EQ(q.value(6).toTime(), QTime(8, 5, 0, 125));
 }
 
+// Ordinals kept as text compare as numbers ("10" above "9"), and a date moves on by a
+// number of days that a column holds.
+TEST_P(DialectTest, TextsCountAsWholeNumbersAndDatesMoveOnByDays)
+{
+    using Type = db::Dialect::Type;
+    exec("UPDATE T SET NOME = '9', X = 30 WHERE CODIGO = 1");
+    exec("UPDATE T SET NOME = '10', X = 1 WHERE CODIGO = 2");
+    const db::Dialect d = dialect();
+    EXPECT_EQ(db::scalar(c(), "select max(" + d.cast("NOME", Type::Integer)
+                                  + ") from T where CODIGO in (1, 2)")
+                  .toInt(),
+              10);
+    const QString moved = "select " + d.addDays(d.cast("?", Type::Timestamp), "X")
+                          + " from T where CODIGO = ?";
+    const QDateTime last(QDate(2026, 1, 31), QTime(9, 15));
+    EXPECT_EQ(db::scalar(c(), moved, {last, 1}).toDateTime(),
+              QDateTime(QDate(2026, 3, 2), QTime(9, 15)));
+    EXPECT_EQ(db::scalar(c(), moved, {last, 2}).toDateTime(),
+              QDateTime(QDate(2026, 2, 1), QTime(9, 15)));
+}
+
 TEST_P(DialectTest, MillisecondsBetweenCountsWholeMilliseconds)
 {
     const db::Dialect d = dialect();
