@@ -10,6 +10,7 @@
 #include "benchserver.h"
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/os/system.h"
@@ -178,8 +179,8 @@ void BM_SyntheticOsReportOfAYear(benchmark::State &state)
     }
     // As the window does: only the fields the template reads.
     const kd::serviceorders::OsReportQuery query = kd::serviceorders::osReportQuery(
-        kd::serviceorders::OsReportKind::Sintetica, filters,
-        rep.reportTemplate().fieldsRead(QStringLiteral("fsos")));
+        kd::db::Dialect(s_server->connection()), kd::serviceorders::OsReportKind::Sintetica,
+        filters, rep.reportTemplate().fieldsRead(QStringLiteral("fsos")));
     kd::report::RowSet header({QStringLiteral("LINHA1"), QStringLiteral("LINHA2")});
     header.appendRow(
         {QStringLiteral("RELATÓRIO DE ORDENS DE SERVIÇO - SINTÉTICO"), query.lines.value(2)});

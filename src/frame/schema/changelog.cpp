@@ -132,7 +132,7 @@ QList<ChangeLogRoutine> changeLogTriggers(Dialect dialect)
                        " SET NEW.CODIGO = IF(NEW.CODIGO IS NULL OR TRIM(NEW.CODIGO) = '',"
                        " LPAD(NEXTVAL(%1), %2, '0'), NEW.CODIGO),"
                        " NEW.SITUACAO = COALESCE(NEW.SITUACAO, 0),"
-                       " NEW.DATA = COALESCE(NEW.DATA, NOW()), %3")
+                       " NEW.DATA = COALESCE(NEW.DATA, NOW(3)), %3")
             .arg(changeLogGenerator(), width, mariaDbDefaults())};
     struct Event
     {
@@ -156,7 +156,7 @@ QList<ChangeLogRoutine> changeLogTriggers(Dialect dialect)
                           .arg(name, QLatin1String(e.event), table,
                                appendRow(t.kind, QString::number(e.movement),
                                          QStringLiteral("%1.CODIGO").arg(QLatin1String(e.row)),
-                                         QStringLiteral("NOW()")))};
+                                         QStringLiteral("NOW(3)")))};
         }
     }
     return routines;

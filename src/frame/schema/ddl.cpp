@@ -57,22 +57,46 @@ QString columnType(const Column &column, Dialect dialect)
         if (column.precision > 0) {
             return QStringLiteral("%1(%2,%3)")
                 .arg(fb ? QStringLiteral("NUMERIC") : QStringLiteral("DECIMAL"))
-                .arg(column.precision)
+                .arg(storedPrecision(column, dialect))
                 .arg(column.scale);
         }
         return fb ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("DOUBLE");
     case ColumnType::DateTime:
-        return fb ? QStringLiteral("TIMESTAMP") : QStringLiteral("DATETIME");
+        return fb ? QStringLiteral("TIMESTAMP")
+                  : QStringLiteral("DATETIME(%1)").arg(fractionDigits(column, dialect));
     case ColumnType::Date:
         return QStringLiteral("DATE");
     case ColumnType::Time:
-        return QStringLiteral("TIME");
+        return fb ? QStringLiteral("TIME")
+                  : QStringLiteral("TIME(%1)").arg(fractionDigits(column, dialect));
     case ColumnType::Blob:
         return fb ? QStringLiteral("BLOB SUB_TYPE 0") : QStringLiteral("LONGBLOB");
     case ColumnType::Memo:
         return fb ? QStringLiteral("BLOB SUB_TYPE TEXT") : QStringLiteral("LONGTEXT");
     }
     return {};
+}
+
+int storedPrecision(const Column &column, Dialect dialect)
+{
+    if (column.type != ColumnType::Float || column.precision <= 0)
+        return 0;
+    if (dialect == Dialect::Firebird)
+        return column.precision;
+    constexpr int kSmallIntDigits = 5;
+    constexpr int kIntegerDigits = 10;
+    if (column.precision <= 4)
+        return kSmallIntDigits;
+    if (column.precision <= 9)
+        return kIntegerDigits;
+    return column.precision;
+}
+
+int fractionDigits(const Column &column, Dialect dialect)
+{
+    if (column.type != ColumnType::DateTime && column.type != ColumnType::Time)
+        return 0;
+    return dialect == Dialect::Firebird ? 4 : 3;
 }
 
 bool hasEnforcedKey(const Table &table)
@@ -117,16 +141,21 @@ QString addColumnsStatement(const QString &table, const QList<const Column *> &c
         .arg(quoted(table, dialect), adds.join(QStringLiteral(", ")));
 }
 
-QString widenColumnStatement(const QString &table, const QString &column, const Column &wanted,
-                             bool notNull, Dialect dialect)
+QString widenColumnsStatement(const QString &table, const QList<WidenedColumn> &columns,
+                              Dialect dialect)
 {
-    if (dialect == Dialect::Firebird) {
-        return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
-            .arg(quoted(table, dialect), quoted(column, dialect), columnType(wanted, dialect));
+    QStringList changes;
+    for (const WidenedColumn &c : columns) {
+        const QString type = columnType(*c.wanted, dialect);
+        changes
+            << (dialect == Dialect::Firebird
+                    ? QStringLiteral("ALTER COLUMN %1 TYPE %2").arg(quoted(c.name, dialect), type)
+                    : QStringLiteral("MODIFY COLUMN %1 %2%3")
+                          .arg(quoted(c.name, dialect), type,
+                               c.notNull ? QStringLiteral(" NOT NULL") : QString()));
     }
-    return QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2 %3%4")
-        .arg(quoted(table, dialect), quoted(column, dialect), columnType(wanted, dialect),
-             notNull ? QStringLiteral(" NOT NULL") : QString());
+    return QStringLiteral("ALTER TABLE %1 %2")
+        .arg(quoted(table, dialect), changes.join(QStringLiteral(", ")));
 }
 
 QString createIndexStatement(const QString &table, const QStringList &columns, Dialect dialect)

@@ -14,6 +14,18 @@ namespace kd::schema {
 // The column's type as the engine spells it (VARCHAR(n), NUMERIC(p,s) / DECIMAL(p,s) ...).
 QString columnType(const Column &column, Dialect dialect);
 
+// The digits an exact numeric column is created with. Firebird keeps NUMERIC(p,s) in the
+// smallest whole number that holds p digits and takes any figure that whole number holds
+// (NUMERIC(1,1) in a SMALLINT: -3276.8 to 3276.7); MariaDB's DECIMAL holds only what it
+// declares, so below 10 digits it gets those of Firebird's SMALLINT (5) or INTEGER (10).
+// 0 for a column that is not an exact numeric.
+int storedPrecision(const Column &column, Dialect dialect);
+
+// The fraction digits of a second a timestamp or time column keeps: Firebird's 1/10,000;
+// milliseconds on MariaDB, whose DATETIME and TIME keep none unless asked, and which are what
+// a QDateTime carries and Firebird's CURRENT_TIMESTAMP gives. 0 for other columns.
+int fractionDigits(const Column &column, Dialect dialect);
+
 // Whether the table's listed key becomes its primary key in a fresh database; false for the
 // tables whose writers repeat the key value (they get a plain index instead).
 bool hasEnforcedKey(const Table &table);
@@ -26,10 +38,18 @@ QString createTableStatement(const Table &table, Dialect dialect);
 QString addColumnsStatement(const QString &table, const QList<const Column *> &columns,
                             Dialect dialect);
 
-// Widens an existing text column (named as the database stores it) to the catalogue's
-// length, keeping its values and its NOT NULL.
-QString widenColumnStatement(const QString &table, const QString &column, const Column &wanted,
-                             bool notNull, Dialect dialect);
+// An existing column (named as the database stores it) to be given the catalogue's type.
+struct WidenedColumn
+{
+    QString name;
+    const Column *wanted;
+    bool notNull;
+};
+
+// Widens existing columns of one table to the catalogue's types in one statement (a table
+// is rebuilt once, not once per column), keeping their values and their NOT NULL.
+QString widenColumnsStatement(const QString &table, const QList<WidenedColumn> &columns,
+                              Dialect dialect);
 
 QString createIndexStatement(const QString &table, const QStringList &columns, Dialect dialect);
 // Firebird only: the index on UPPER(column) behind the case-blind prefix searches.

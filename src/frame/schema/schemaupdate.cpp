@@ -31,15 +31,43 @@ QString latin1Text(std::string_view s)
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-bool sameShape(const Column &c, const ExistingColumn &e)
+bool sameShape(const Column &c, const ExistingColumn &e, Dialect dialect)
 {
     if (c.type != e.type)
         return false;
-    if (c.type == ColumnType::Text)
+    switch (c.type) {
+    case ColumnType::Text:
         return c.length == e.length;
-    if (c.type == ColumnType::Float)
-        return c.precision == e.precision && (c.precision == 0 || c.scale == e.scale);
-    return true;
+    case ColumnType::Float:
+        return storedPrecision(c, dialect) == e.precision
+               && (c.precision == 0 || c.scale == e.scale);
+    case ColumnType::DateTime:
+    case ColumnType::Time:
+        return fractionDigits(c, dialect) == e.fraction;
+    default:
+        return true;
+    }
+}
+
+// A column that holds less than the catalogue's and takes its type without losing a value:
+// a shorter text, an exact numeric of fewer digits with the same scale, a timestamp or time
+// that keeps fewer fractions of a second.
+bool narrower(const Column &c, const ExistingColumn &e, Dialect dialect)
+{
+    if (c.type != e.type)
+        return false;
+    switch (c.type) {
+    case ColumnType::Text:
+        return e.length < c.length;
+    case ColumnType::Float:
+        return c.precision > 0 && e.precision > 0 && e.scale == c.scale
+               && e.precision < storedPrecision(c, dialect);
+    case ColumnType::DateTime:
+    case ColumnType::Time:
+        return e.fraction < fractionDigits(c, dialect);
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -128,7 +156,7 @@ void SchemaUpdate::run()
         createTablesAndColumns();
         createSearchTables();
         refresh();
-        widenTextColumns();
+        widenColumns();
         noteDifferences();
         createIndexesAndKeys();
         createStockRoutines();
@@ -252,21 +280,23 @@ void SchemaUpdate::createTable(const Table &table)
     }
 }
 
-void SchemaUpdate::widenTextColumns()
+void SchemaUpdate::widenColumns()
 {
     bool widened = false;
     for (const Table &t : catalogue()) {
         const ExistingTable *existing = m_structure.table(latin1Text(t.name));
         if (!existing)
             continue;
+        QList<WidenedColumn> columns;
         for (const Column &c : t.columns) {
             const ExistingColumn *e = existing->column(latin1Text(c.name));
-            if (c.type != ColumnType::Text || !e || e->type != ColumnType::Text
-                || e->length >= c.length)
-                continue;
-            execute(widenColumnStatement(existing->name, e->name, c, e->notNull, m_dialect));
-            widened = true;
+            if (e && narrower(c, *e, m_dialect))
+                columns.append({e->name, &c, e->notNull});
         }
+        if (columns.isEmpty())
+            continue;
+        execute(widenColumnsStatement(existing->name, columns, m_dialect));
+        widened = true;
     }
     if (widened)
         refresh();
@@ -281,7 +311,7 @@ void SchemaUpdate::noteDifferences()
             continue;
         for (const Column &c : t.columns) {
             const ExistingColumn *e = existing->column(latin1Text(c.name));
-            if (e && !sameShape(c, *e)) {
+            if (e && !sameShape(c, *e, m_dialect)) {
                 m_notes << QStringLiteral("%1.%2: %3 in the database, %4 in the catalogue")
                                .arg(name, latin1Text(c.name), e->nativeType,
                                     columnType(c, m_dialect));

@@ -5,8 +5,9 @@
 // UPPER(name) for the case-blind searches), the unique key and the foreign key, the
 // stock-balance routines and the seed rows. Nothing that holds data is
 // dropped: unknown tables and columns stay, and a column whose type or length differs keeps
-// its own (the difference is only noted), except a text column narrower than the
-// catalogue's, which is widened (widening keeps every value).
+// its own (the difference is only noted), except a column that holds less than the
+// catalogue's: a shorter text, a numeric of fewer digits, a timestamp or time without the
+// fractions of a second; it is widened (widening keeps every value).
 //
 // The statements run one after another on the connection, each committed as it runs (the
 // connection must have no transaction open). The first failing statement stops the update
@@ -72,7 +73,7 @@ public:
 private:
     void createTablesAndColumns();
     void createTable(const Table &table);
-    void widenTextColumns();
+    void widenColumns();
     void createIndexesAndKeys();
     void createStockRoutines();
     void createChangeLogRoutines();

@@ -148,11 +148,11 @@ QList<StockRoutine> mariaDbRoutines()
     const QString same = QStringLiteral("CODFILIAL <=> P_FILIAL");
     const QString procedure
         = QStringLiteral("CREATE PROCEDURE %1 (IN P_PRODUTO VARCHAR(10), IN P_FILIAL VARCHAR(10),"
-                         " IN P_QTDE DECIMAL(18,4), IN P_DATA DATETIME, IN P_SENTIDO SMALLINT)"
+                         " IN P_QTDE DECIMAL(18,4), IN P_DATA DATETIME(3), IN P_SENTIDO SMALLINT)"
                          " BEGIN"
                          " DECLARE V_ENT DECIMAL(18,4) DEFAULT 0;"
                          " DECLARE V_SAI DECIMAL(18,4) DEFAULT 0;"
-                         " DECLARE V_DATA DATETIME DEFAULT NULL;"
+                         " DECLARE V_DATA DATETIME(3) DEFAULT NULL;"
                          " IF P_PRODUTO IS NOT NULL AND P_QTDE IS NOT NULL AND P_QTDE <> 0 THEN"
                          " IF P_QTDE > 0 THEN SET V_ENT = P_QTDE * P_SENTIDO;"
                          " ELSE SET V_SAI = -P_QTDE * P_SENTIDO; END IF;"

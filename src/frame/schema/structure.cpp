@@ -40,6 +40,8 @@ ExistingColumn firebirdColumn(const QSqlQuery &q)
         VarCharType = 37,
         BlobType = 261,
     };
+    // Firebird's timestamps and times keep 1/10,000 of a second, always.
+    constexpr int kFirebirdFraction = 4;
     ExistingColumn c;
     c.name = upperText(q.value(1));
     const int type = q.value(2).toInt();
@@ -81,10 +83,12 @@ ExistingColumn firebirdColumn(const QSqlQuery &q)
     case TimeType:
         c.type = ColumnType::Time;
         c.nativeType = QStringLiteral("TIME");
+        c.fraction = kFirebirdFraction;
         break;
     case TimestampType:
         c.type = ColumnType::DateTime;
         c.nativeType = QStringLiteral("TIMESTAMP");
+        c.fraction = kFirebirdFraction;
         break;
     case BlobType:
         c.type = subType == 1 ? ColumnType::Memo : ColumnType::Blob;
@@ -120,10 +124,12 @@ ExistingColumn mariaDbColumn(const QSqlQuery &q)
         c.type = ColumnType::Float;
     } else if (type == QLatin1String("datetime") || type == QLatin1String("timestamp")) {
         c.type = ColumnType::DateTime;
+        c.fraction = q.value(8).toInt();
     } else if (type == QLatin1String("date")) {
         c.type = ColumnType::Date;
     } else if (type == QLatin1String("time")) {
         c.type = ColumnType::Time;
+        c.fraction = q.value(8).toInt();
     } else if (type.endsWith(QLatin1String("text"))) {
         c.type = ColumnType::Memo;
     } else {
@@ -183,7 +189,8 @@ Queries mariaDbQueries()
         QStringLiteral("SELECT TABLE_NAME FROM information_schema.TABLES"
                        " WHERE TABLE_SCHEMA = DATABASE() AND TABLE_TYPE = 'BASE TABLE'"),
         QStringLiteral("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH,"
-                       " NUMERIC_PRECISION, NUMERIC_SCALE, IS_NULLABLE, COLUMN_TYPE"
+                       " NUMERIC_PRECISION, NUMERIC_SCALE, IS_NULLABLE, COLUMN_TYPE,"
+                       " DATETIME_PRECISION"
                        " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE()"
                        " ORDER BY TABLE_NAME, ORDINAL_POSITION"),
         QStringLiteral("SELECT TABLE_NAME, INDEX_NAME, 1 - NON_UNIQUE, COLUMN_NAME, NULL"

@@ -20,6 +20,7 @@ struct ExistingColumn
     int length = 0;    // text columns, in characters
     int precision = 0; // exact numerics; 0 for a floating-point column
     int scale = 0;
+    int fraction = 0; // timestamps and times: the fraction digits of a second kept
     bool notNull = false;
     QString nativeType; // as the engine names it, for messages
 };

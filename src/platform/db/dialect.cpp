@@ -104,6 +104,13 @@ QString Dialect::millisecondsBetween(const QString &from, const QString &to) con
     return QStringLiteral("(timestampdiff(microsecond, %1, %2) div 1000)").arg(from, to);
 }
 
+QString Dialect::addDays(const QString &expression, const QString &days) const
+{
+    if (m_engine == Engine::Firebird)
+        return QStringLiteral("dateadd(day, %1, %2)").arg(days, expression);
+    return QStringLiteral("date_add(%1, interval %2 day)").arg(expression, days);
+}
+
 QString Dialect::cast(const QString &expression, Type type, int width) const
 {
     const bool firebird = m_engine == Engine::Firebird;
@@ -115,17 +122,21 @@ QString Dialect::cast(const QString &expression, Type type, int width) const
                    .arg(firebird ? QStringLiteral("varchar") : QStringLiteral("char"))
                    .arg(qMax(width, 1));
         break;
+    case Type::Integer:
+        name = firebird ? QStringLiteral("integer") : QStringLiteral("signed");
+        break;
     case Type::Double:
         name = firebird ? QStringLiteral("double precision") : QStringLiteral("double");
         break;
     case Type::Date:
         name = QStringLiteral("date");
         break;
+    // MariaDB keeps the milliseconds of a time only when asked, as its columns do.
     case Type::Time:
-        name = QStringLiteral("time");
+        name = firebird ? QStringLiteral("time") : QStringLiteral("time(3)");
         break;
     case Type::Timestamp:
-        name = firebird ? QStringLiteral("timestamp") : QStringLiteral("datetime");
+        name = firebird ? QStringLiteral("timestamp") : QStringLiteral("datetime(3)");
         break;
     }
     return QStringLiteral("cast(%1 as %2)").arg(expression, name);

@@ -25,6 +25,7 @@ public:
     // The types a value is cast to in a statement (a column of a union, a typed NULL).
     enum class Type {
         Text, // up to a width
+        Integer,
         Double,
         Date,
         Time,
@@ -63,6 +64,9 @@ public:
 
     // The whole milliseconds from one timestamp to another, as a BIGINT.
     QString millisecondsBetween(const QString &from, const QString &to) const;
+
+    // The date or timestamp `expression` moved on by the whole number of days `days`.
+    QString addDays(const QString &expression, const QString &days) const;
 
     // `expression` as a value of the type, in each engine's own name for it.
     QString cast(const QString &expression, Type type, int width = 0) const;

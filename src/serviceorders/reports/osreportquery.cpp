@@ -3,6 +3,7 @@
 #include "frame/schema/catalogue.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 
 #include <QDateTime>
@@ -110,11 +111,13 @@ struct Register
 
 } // namespace
 
-OsReportQuery osReportQuery(OsReportKind kind, const OsReportFilters &f,
-                            const std::optional<QSet<QString>> &fields)
+OsReportQuery osReportQuery(const db::Dialect &dialect, OsReportKind kind,
+                            const OsReportFilters &f, const std::optional<QSet<QString>> &fields)
 {
     const bool services = kind == OsReportKind::ServicosPorTecnico;
     const QString p = services ? QStringLiteral("os.") : QString();
+    // A pattern longer than its column.
+    const auto pattern = [&](const QString &parameter) { return dialect.text(parameter, 120); };
     OsReportQuery q;
     QString where;
     if (!f.cliente.isEmpty()) {
@@ -136,14 +139,14 @@ OsReportQuery osReportQuery(OsReportKind kind, const OsReportFilters &f,
         line5 = QStringLiteral("VEÍCULO ") + f.veiculo + QStringLiteral("   ");
     }
     if (!f.todosTipos) {
-        where += QStringLiteral(" and ") + p
-                 + QStringLiteral("tipo like cast(:tipo as varchar(120))");
+        where += QStringLiteral(" and ") + p + QStringLiteral("tipo like ")
+                 + pattern(QStringLiteral(":tipo"));
         q.values.insert(QStringLiteral("tipo"), QLatin1Char('%') + f.tipo + QLatin1Char('%'));
         line5 += QStringLiteral("TIPO: ") + f.tipo;
     }
     if (!allKinds(f.atendimento)) {
-        where += QStringLiteral(" and ") + p
-                 + QStringLiteral("atendimento like cast(:atendimento as varchar(120))");
+        where += QStringLiteral(" and ") + p + QStringLiteral("atendimento like ")
+                 + pattern(QStringLiteral(":atendimento"));
         q.values.insert(QStringLiteral("atendimento"),
                         QLatin1Char('%') + f.atendimento + QLatin1Char('%'));
         line5 += QStringLiteral("Atendimento: ") + f.atendimento;
@@ -152,8 +155,8 @@ OsReportQuery osReportQuery(OsReportKind kind, const OsReportFilters &f,
         q.lines.insert(5, line5);
     if (f.situacao >= 1 && f.situacao <= 4) {
         // "ABERTA" takes both open states.
-        where += QStringLiteral(" and ") + p
-                 + QStringLiteral("situacao like cast(:situacao as varchar(120))");
+        where += QStringLiteral(" and ") + p + QStringLiteral("situacao like ")
+                 + pattern(QStringLiteral(":situacao"));
         q.values.insert(QStringLiteral("situacao"),
                         QLatin1Char('%') + f.situacaoText + QLatin1Char('%'));
     } else if (f.situacao == 5 || f.situacao == 6) {

@@ -15,6 +15,7 @@
 namespace kd::db {
 class Connection;
 class Dataset;
+class Dialect;
 } // namespace kd::db
 
 namespace kd::serviceorders {
@@ -59,8 +60,9 @@ enum class OsReportKind { Sintetica, PorTecnico, ServicosPorTecnico };
 // The list of orders or of the services grouped by the technician who did each one. Given the
 // fields the template reads (any case), the orders' statement selects only those, with what
 // the filters, the order and the names need, and looks up only the names read; none: every
-// column and name.
-OsReportQuery osReportQuery(OsReportKind kind, const OsReportFilters &filters,
+// column and name. The statement is written for the dialect's engine.
+OsReportQuery osReportQuery(const db::Dialect &dialect, OsReportKind kind,
+                            const OsReportFilters &filters,
                             const std::optional<QSet<QString>> &fields = std::nullopt);
 
 // The rows of the query, with its names as calculated fields of the dataset (null where the

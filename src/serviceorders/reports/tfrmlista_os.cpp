@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/text/text.h"
 #include "registers/lookups/tfrmloc_setor.h"
@@ -192,7 +193,7 @@ lookups::ReportWindow::Run Tfrmlista_os::prepareRun()
                                  : kind == OsReportKind::PorTecnico
                                      ? QStringLiteral("rel\\f000052.fr3")
                                      : QStringLiteral("rel\\f000051.fr3");
-    const OsReportQuery query = osReportQuery(kind, filters(),
+    const OsReportQuery query = osReportQuery(db::Dialect(modulo().Conexao), kind, filters(),
                                               fieldsPrinted(templateName, QStringLiteral("fsos")));
     for (auto it = query.lines.constBegin(); it != query.lines.constEnd(); ++it)
         header().setLine(it.key(), it.value());

@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 
 #include <QComboBox>
 
@@ -28,13 +29,18 @@ lookups::ReportWindow::Run Tfrmlista_servicos_periodicos::prepareRun()
     // One line per customer, service, equipment, date and period with its highest ordinal,
     // compared as a number ("10" above "9"); the names come with the rows.
     const bool one = isActive(m_cliente);
+    const db::Dialect d(modulo().Conexao);
     m_rows->close();
     m_rows->clearParams();
     m_rows->setSql(
-        QStringLiteral(
-            "select sp.CODCLIENTE, sp.CODSERVICO, sp.MARCA, sp.MODELO, sp.SERIE, "
-            "sp.ULTIMA_MANUTENCAO, sp.PERIODO, max(cast(sp.STATUS as integer)) as STATUS, "
-            "dateadd(day, coalesce(sp.PERIODO, 0), sp.ULTIMA_MANUTENCAO) as PROXIMA_MANUTENCAO, "
+        QStringLiteral("select sp.CODCLIENTE, sp.CODSERVICO, sp.MARCA, sp.MODELO, sp.SERIE, "
+                       "sp.ULTIMA_MANUTENCAO, sp.PERIODO, max(")
+        + d.cast(QStringLiteral("sp.STATUS"), db::Dialect::Type::Integer)
+        + QStringLiteral(") as STATUS, ")
+        + d.addDays(QStringLiteral("sp.ULTIMA_MANUTENCAO"),
+                    QStringLiteral("coalesce(sp.PERIODO, 0)"))
+        + QStringLiteral(
+            " as PROXIMA_MANUTENCAO, "
             "max(c.NOME) as CLIENTE, max(s.SERVICO) as SERVICO from servicos_periodicos sp "
             "left join c000007 c on c.CODIGO = sp.CODCLIENTE left join c000011 s on s.CODIGO = "
             "sp.CODSERVICO")

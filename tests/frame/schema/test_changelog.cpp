@@ -4,8 +4,11 @@
 #include "frame/schema/changelog.h"
 #include "frame/schema/schemaupdate.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +82,26 @@ TEST_P(ChangeLogTest, ChangesOfProductsBarcodesAndCustomersAreLoggedByTheDatabas
     // Zero-filled, so that the text codes ascend as the numbers do.
     for (const QString &code : codes)
         EXPECT_EQ(code.size(), kChangeLogCodeWidth) << code.toStdString();
+}
+
+// Changes a few milliseconds apart come in the order they were made, as the log's readers
+// take them by their moment.
+TEST_P(ChangeLogTest, EachChangeKeepsTheMillisecondItWasMadeIn)
+{
+    run(db(), "DELETE FROM C000058");
+    for (int n = 1; n <= 4; ++n) {
+        run(db(), "INSERT INTO C000007 (CODIGO, NOME) VALUES (?, 'ANA')",
+            {QStringLiteral("00003%1").arg(n)});
+        QThread::msleep(5);
+    }
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT DATA FROM C000058 ORDER BY CODIGO")));
+    QList<QDateTime> moments;
+    while (q.next())
+        moments << q.value(0).toDateTime();
+    ASSERT_EQ(moments.size(), 4);
+    for (qsizetype i = 1; i < moments.size(); ++i)
+        EXPECT_LT(moments[i - 1], moments[i]) << i;
 }
 
 TEST_P(ChangeLogTest, RowsWrittenWithoutCodeOrTerminalColumnsGetThemFromTheLog)

@@ -73,10 +73,11 @@ TEST_P(SchemaUpdateTest, EmptyDatabaseGetsTheWholeCatalogueAndASecondRunDoesNoth
             EXPECT_EQ(x.name, qs(c.name));
             EXPECT_EQ(x.type, c.type);
             EXPECT_EQ(x.length, c.type == ColumnType::Text ? c.length : 0);
-            EXPECT_EQ(x.precision, c.precision);
+            EXPECT_EQ(x.precision, storedPrecision(c, dialect()));
             if (c.precision > 0) {
                 EXPECT_EQ(x.scale, c.scale);
             }
+            EXPECT_EQ(x.fraction, fractionDigits(c, dialect()));
             const bool enforcedKey = c.key && hasEnforcedKey(t);
             EXPECT_EQ(x.notNull, enforcedKey || c.required);
             if (enforcedKey)
@@ -289,6 +290,73 @@ TEST_P(SchemaUpdateTest, TextColumnNarrowerThanTheCatalogueIsWidenedKeepingItsVa
     run(db(), "UPDATE C000045 SET SENHA = ? WHERE CODIGO = '000003'",
         {QString(95, QLatin1Char('h'))});
     EXPECT_EQ(update(), QStringList());
+}
+
+// What a column holds on Firebird it holds on MariaDB too, in a fresh database and in one an
+// older catalogue made: a numeric of few digits the range of the whole number Firebird keeps
+// it in, a timestamp or time its milliseconds.
+TEST_P(SchemaUpdateTest, ColumnsHoldTheFiguresAndFractionsFirebirdKeepsOnBothEngines)
+{
+    const QDateTime started(QDate(2026, 6, 1), QTime(18, 30, 0, 250));
+    const QTime hour(18, 30, 0, 125);
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older database" : "fresh database");
+        m_db = EngineDatabase::create(GetParam(), nullptr);
+        if (older) {
+            const QString timestamp = dialect() == Dialect::Firebird ? QStringLiteral("TIMESTAMP")
+                                                                     : QStringLiteral("DATETIME");
+            run(db(), "CREATE TABLE C000130 (CODIGO VARCHAR(6) NOT NULL PRIMARY KEY,"
+                      " QTDE NUMERIC(1,1))");
+            run(db(), "CREATE TABLE C000081 (CODIGO VARCHAR(6) NOT NULL PRIMARY KEY,"
+                      " ALIQUOTA_ISS NUMERIC(5,2), DATA_INICIO "
+                          + timestamp + " NOT NULL)");
+            run(db(), "CREATE TABLE C000144 (CODIGO VARCHAR(255) NOT NULL PRIMARY KEY,"
+                      " HORA TIME)");
+            run(db(), "INSERT INTO C000130 (CODIGO, QTDE) VALUES ('000001', 0.5)");
+            run(db(),
+                "INSERT INTO C000081 (CODIGO, ALIQUOTA_ISS, DATA_INICIO)"
+                " VALUES ('000001', 12.5, ?)",
+                {QDateTime(QDate(2026, 5, 2), QTime(8, 0))});
+        }
+        const QStringList executed = update();
+        if (older) {
+            // One statement per table, however many of its columns it widens.
+            EXPECT_EQ(executed.filter(QRegularExpression("^ALTER TABLE .C000081. (ALTER|MODIFY)"))
+                          .size(),
+                      dialect() == Dialect::MariaDb ? 1 : 0)
+                << executed.filter("C000081").join('\n').toStdString();
+        }
+
+        run(db(), "INSERT INTO C000130 (CODIGO, QTDE) VALUES ('000002', ?)", {3276.7});
+        run(db(), "INSERT INTO C000130 (CODIGO, QTDE) VALUES ('000003', ?)", {-3276.8});
+        run(db(),
+            "INSERT INTO C000081 (CODIGO, ALIQUOTA_ISS, DATA_INICIO) VALUES ('000002', ?, ?)",
+            {21474836.47, started});
+        run(db(), "INSERT INTO C000144 (CODIGO, HORA) VALUES ('000002', ?)", {hour});
+        EXPECT_DOUBLE_EQ(
+            scalar(db(), "SELECT QTDE FROM C000130 WHERE CODIGO = '000002'").toDouble(), 3276.7);
+        EXPECT_DOUBLE_EQ(
+            scalar(db(), "SELECT QTDE FROM C000130 WHERE CODIGO = '000003'").toDouble(), -3276.8);
+        EXPECT_DOUBLE_EQ(
+            scalar(db(), "SELECT ALIQUOTA_ISS FROM C000081 WHERE CODIGO = '000002'").toDouble(),
+            21474836.47);
+        EXPECT_EQ(
+            scalar(db(), "SELECT DATA_INICIO FROM C000081 WHERE CODIGO = '000002'").toDateTime(),
+            started);
+        EXPECT_EQ(scalar(db(), "SELECT HORA FROM C000144 WHERE CODIGO = '000002'").toTime(), hour);
+        if (older) {
+            EXPECT_DOUBLE_EQ(
+                scalar(db(), "SELECT QTDE FROM C000130 WHERE CODIGO = '000001'").toDouble(), 0.5);
+            EXPECT_DOUBLE_EQ(scalar(db(), "SELECT ALIQUOTA_ISS FROM C000081"
+                                          " WHERE CODIGO = '000001'")
+                                 .toDouble(),
+                             12.5);
+            EXPECT_TRUE(structure().table("C000081")->column("DATA_INICIO")->notNull);
+        }
+        for (const char *table : {"C000130", "C000081", "C000144"})
+            EXPECT_TRUE(m_notes.filter(table).isEmpty()) << m_notes.join('\n').toStdString();
+        EXPECT_EQ(update(), QStringList());
+    }
 }
 
 TEST_P(SchemaUpdateTest, DroppedColumnComesBackNullableWithTheRowsIntact)

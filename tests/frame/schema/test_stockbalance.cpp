@@ -174,10 +174,12 @@ TEST_P(StockBalanceTest, BalanceIsKeptPerProductAndBranch)
 TEST_P(StockBalanceTest, LastEntryAndExitDatesFollowTheMovements)
 {
     const QDateTime early(QDate(2025, 1, 5), QTime(8, 0));
-    const QDateTime late(QDate(2025, 2, 7), QTime(17, 30));
+    const QDateTime late(QDate(2025, 2, 7), QTime(17, 30, 0, 250));
     move("M1", "000010", 1, 5, QStringLiteral("000001"), late);
     move("M2", "000010", 1, 5, QStringLiteral("000001"), early);
     move("M3", "000010", 2, 1, QStringLiteral("000001"), early);
+    // Within the same second, yet earlier.
+    move("M4", "000010", 1, 5, QStringLiteral("000001"), late.addMSecs(-100));
 
     const QString sql("SELECT %1 FROM C000100 WHERE CODPRODUTO = '000010'");
     EXPECT_EQ(scalar(db(), sql.arg("ULTIMA_ENTRADA")).toDateTime(), late);

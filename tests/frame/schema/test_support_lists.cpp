@@ -87,10 +87,16 @@ TEST(SchemaLists, DdlSpellsEachTypePerEngine)
         {{"A", ColumnType::Integer, 0, 0, 0, false, false}, "INTEGER", "INTEGER"},
         {{"A", ColumnType::SmallInt, 0, 0, 0, false, false}, "SMALLINT", "SMALLINT"},
         {{"A", ColumnType::Float, 0, 15, 3, false, false}, "NUMERIC(15,3)", "DECIMAL(15,3)"},
+        // Firebird keeps few digits in a SMALLINT or an INTEGER, and takes their range.
+        {{"A", ColumnType::Float, 0, 1, 1, false, false}, "NUMERIC(1,1)", "DECIMAL(5,1)"},
+        {{"A", ColumnType::Float, 0, 4, 2, false, false}, "NUMERIC(4,2)", "DECIMAL(5,2)"},
+        {{"A", ColumnType::Float, 0, 5, 2, false, false}, "NUMERIC(5,2)", "DECIMAL(10,2)"},
+        {{"A", ColumnType::Float, 0, 9, 3, false, false}, "NUMERIC(9,3)", "DECIMAL(10,3)"},
+        {{"A", ColumnType::Float, 0, 10, 2, false, false}, "NUMERIC(10,2)", "DECIMAL(10,2)"},
         {{"A", ColumnType::Float, 0, 0, 0, false, false}, "DOUBLE PRECISION", "DOUBLE"},
-        {{"A", ColumnType::DateTime, 0, 0, 0, false, false}, "TIMESTAMP", "DATETIME"},
+        {{"A", ColumnType::DateTime, 0, 0, 0, false, false}, "TIMESTAMP", "DATETIME(3)"},
         {{"A", ColumnType::Date, 0, 0, 0, false, false}, "DATE", "DATE"},
-        {{"A", ColumnType::Time, 0, 0, 0, false, false}, "TIME", "TIME"},
+        {{"A", ColumnType::Time, 0, 0, 0, false, false}, "TIME", "TIME(3)"},
         {{"A", ColumnType::Blob, 0, 0, 0, false, false}, "BLOB SUB_TYPE 0", "LONGBLOB"},
         {{"A", ColumnType::Memo, 0, 0, 0, false, false}, "BLOB SUB_TYPE TEXT", "LONGTEXT"},
     };

@@ -224,16 +224,37 @@ TEST_P(DialectTest, CastsGiveTheSameValuesOnBothEngines)
             + d.cast("?", Type::Timestamp) + ", "
             + d.cast(d.cast("?", Type::Timestamp), Type::Date) + ", " + d.cast("?", Type::Time)
             + " from T where CODIGO = 3",
-        {QStringLiteral("ab "), QDateTime(QDate(2026, 12, 19), QTime(10, 30, 15)),
-         QDateTime(QDate(2026, 12, 19), QTime(23, 59, 59)), QTime(8, 5, 0)});
+        {QStringLiteral("ab "), QDateTime(QDate(2026, 12, 19), QTime(10, 30, 15, 250)),
+         QDateTime(QDate(2026, 12, 19), QTime(23, 59, 59)), QTime(8, 5, 0, 125)});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "ab ");
     EXPECT_EQ(q.value(1).toString(), "");
     EXPECT_TRUE(q.value(2).isNull());
     EXPECT_DOUBLE_EQ(q.value(3).toDouble(), 0.75);
-    EXPECT_EQ(q.value(4).toDateTime(), QDateTime(QDate(2026, 12, 19), QTime(10, 30, 15)));
+    EXPECT_EQ(q.value(4).toDateTime(), QDateTime(QDate(2026, 12, 19), QTime(10, 30, 15, 250)));
     EXPECT_EQ(q.value(5).toDate(), QDate(2026, 12, 19));
-    EXPECT_EQ(q.value(6).toTime(), QTime(8, 5, 0));
+    EXPECT_EQ(q.value(6).toTime(), QTime(8, 5, 0, 125));
+}
+
+// Ordinals kept as text compare as numbers ("10" above "9"), and a date moves on by a
+// number of days that a column holds.
+TEST_P(DialectTest, TextsCountAsWholeNumbersAndDatesMoveOnByDays)
+{
+    using Type = db::Dialect::Type;
+    exec("UPDATE T SET NOME = '9', X = 30 WHERE CODIGO = 1");
+    exec("UPDATE T SET NOME = '10', X = 1 WHERE CODIGO = 2");
+    const db::Dialect d = dialect();
+    EXPECT_EQ(db::scalar(c(), "select max(" + d.cast("NOME", Type::Integer)
+                                  + ") from T where CODIGO in (1, 2)")
+                  .toInt(),
+              10);
+    const QString moved = "select " + d.addDays(d.cast("?", Type::Timestamp), "X")
+                          + " from T where CODIGO = ?";
+    const QDateTime last(QDate(2026, 1, 31), QTime(9, 15));
+    EXPECT_EQ(db::scalar(c(), moved, {last, 1}).toDateTime(),
+              QDateTime(QDate(2026, 3, 2), QTime(9, 15)));
+    EXPECT_EQ(db::scalar(c(), moved, {last, 2}).toDateTime(),
+              QDateTime(QDate(2026, 2, 1), QTime(9, 15)));
 }
 
 TEST_P(DialectTest, MillisecondsBetweenCountsWholeMilliseconds)

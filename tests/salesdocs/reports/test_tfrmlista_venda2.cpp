@@ -356,12 +356,12 @@ TEST_F(SalesReportsTest, ExportsReadBackWithTheSameFigures)
     insertItem(db(), "000102", "000001", "000041", at(10, 14, 5), 5, 40);
     insertItem(db(), "000103", "000002", "000041", at(11, 9, 10), 50, 1250.5);
     sql(QStringLiteral("update c000032 set CUSTO = 2, NUMERONOTA = CODNOTA"));
-    for (const auto &[code, name, tipo] : {std::tuple{"000001", "VISA CREDITO", "CREDITO"},
-                                           std::tuple{"000002", "ELO DEBITO", "DEBITO"}})
+    for (const auto &[code, name, tipo] :
+         {std::tuple{"000001", "VISA CREDITO", 1}, std::tuple{"000002", "ELO DEBITO", 2}})
         Row(QStringLiteral("C000014"))
             .set(QStringLiteral("CODIGO"), QString::fromLatin1(code))
             .set(QStringLiteral("FORMAPGTO"), QString::fromLatin1(name))
-            .set(QStringLiteral("TIPO"), QString::fromLatin1(tipo))
+            .set(QStringLiteral("TIPO"), tipo)
             .insert(db());
     // Two card rows of one form for sale 000002: its items count once.
     for (const auto &[code, forma, nota] :

@@ -5,6 +5,7 @@
 #include "serviceorders/reports/tfrmlista_servicos_periodicos.h"
 
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
 #include "platform/report/reporttemplate.h"
@@ -54,6 +55,7 @@ QStringList column(kd::db::Dataset &ds, const char *name)
 
 TEST(OsReportQuery, EachChoiceGivesItsFragmentValueAndHeaderLine)
 {
+    const kd::db::Dialect firebird(kd::db::Dialect::Engine::Firebird);
     const QDate a(2026, 3, 1);
     const QDate b(2026, 3, 31);
     struct Case
@@ -164,7 +166,7 @@ TEST(OsReportQuery, EachChoiceGivesItsFragmentValueAndHeaderLine)
         f.inicio = a;
         f.fim = b;
         c.choose(f);
-        const auto q = osReportQuery(c.kind, f);
+        const auto q = osReportQuery(firebird, c.kind, f);
         EXPECT_TRUE(q.sql.contains(c.fragment)) << q.sql.toStdString();
         QVariantMap values = c.values;
         values.insert(QStringLiteral("datai"), a.startOfDay());
@@ -177,10 +179,17 @@ TEST(OsReportQuery, EachChoiceGivesItsFragmentValueAndHeaderLine)
     OsReportFilters none;
     none.inicio = a;
     none.fim = b;
-    const auto services = osReportQuery(OsReportKind::ServicosPorTecnico, none);
+    const auto services = osReportQuery(firebird, OsReportKind::ServicosPorTecnico, none);
     EXPECT_EQ(services.lines.value(2), QStringLiteral("PERÍODO: 01/03/2026 A 31/03/2026"));
-    EXPECT_TRUE(osReportQuery(OsReportKind::PorTecnico, none)
+    EXPECT_TRUE(osReportQuery(firebird, OsReportKind::PorTecnico, none)
                     .sql.endsWith(QStringLiteral(" order by DETECTADO_CODTECNICO, data, codigo")));
+    // MariaDB compares a pattern of any width as it is bound.
+    OsReportFilters tipo = none;
+    tipo.todosTipos = false;
+    tipo.tipo = QStringLiteral("INTERNA");
+    EXPECT_TRUE(osReportQuery(kd::db::Dialect(kd::db::Dialect::Engine::MariaDb),
+                              OsReportKind::Sintetica, tipo)
+                    .sql.contains(QStringLiteral(" and tipo like :tipo")));
 }
 
 class ReportsTest : public kd::testing::WorkstationTest
@@ -464,7 +473,8 @@ TEST_F(OsListTest, TheOrdersCarryWhatTheTemplateReadsAndTheFiltersNeed)
         f.atendimento = QStringLiteral("AVULSO");
         f.situacao = 6;
         f.situacaoText = QStringLiteral("FECHADA - COM VALOR");
-        const auto q = osReportQuery(OsReportKind::PorTecnico, f, fields);
+        const auto q = osReportQuery(kd::db::Dialect(m_modulo->Conexao), OsReportKind::PorTecnico,
+                                     f, fields);
         EXPECT_TRUE(
             q.sql.endsWith(QStringLiteral(" order by DETECTADO_CODTECNICO, data, codigo")));
         return openOsReport(m_modulo->Conexao, q);
@@ -511,7 +521,7 @@ TEST_F(OsListTest, TheNamesReadAfterTheOrdersAreTheOnesAJoinGives)
     OsReportFilters f;
     f.inicio = day;
     f.fim = day;
-    const auto q = osReportQuery(OsReportKind::Sintetica, f,
+    const auto q = osReportQuery(kd::db::Dialect(c), OsReportKind::Sintetica, f,
                                  QSet<QString>{QStringLiteral("cliente"),
                                                QStringLiteral("Atendente"),
                                                QStringLiteral("DETECTADO_TECNICO")});
