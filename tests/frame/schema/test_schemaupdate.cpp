@@ -8,6 +8,7 @@
 #include "frame/schema/schemaupdate.h"
 #include "frame/schema/structure.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
