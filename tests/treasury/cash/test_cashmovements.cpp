@@ -7,6 +7,7 @@
 #include "platform/db/dialect.h"
 #include "platform/db/retry.h"
 #include "platform/db/transaction.h"
+#include "support/engine.h"
 #include "treasury/treasuryworkstation.h"
 
 using kd::cash::CashMovement;
@@ -145,7 +146,8 @@ TEST_F(CashMovementsTest, RegisterClosedByAnotherWorkstationRefusesTheWholeUnitO
 TEST_F(CashMovementsTest, ARegisterLockLostToAnotherSaleIsRunAgainNotToldAsClosed)
 {
     // Another workstation's sale on the same register locks its row and commits after this
-    // unit of work began: the lock here loses that race, and the register is still open.
+    // unit of work began: on Firebird the lock here loses that race and is run again; either
+    // way the register is still open and the sale is written once.
     std::unique_ptr<kd::db::Connection> other = otherWorkstation();
     CashMovementWriter writer(*m_modulo);
     CashMovement sale;
@@ -173,8 +175,14 @@ TEST_F(CashMovementsTest, ARegisterLockLostToAnotherSaleIsRunAgainNotToldAsClose
         }
         unitOfWork.commit();
     });
-    EXPECT_EQ(attempts, QStringList({QStringLiteral("lost race"), QStringLiteral("written")}));
-    EXPECT_EQ(conflicts, 1);
+    if (kd::testing::onMariaDb()) {
+        // InnoDB's locking read takes the row the other sale committed: no race is lost there.
+        EXPECT_EQ(attempts, QStringList({QStringLiteral("written")}));
+        EXPECT_EQ(conflicts, 0);
+    } else {
+        EXPECT_EQ(attempts, QStringList({QStringLiteral("lost race"), QStringLiteral("written")}));
+        EXPECT_EQ(conflicts, 1);
+    }
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM C000044")).toInt(), 1);
 }
 
