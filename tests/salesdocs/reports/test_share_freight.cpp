@@ -51,8 +51,10 @@ protected:
                 .set(QStringLiteral("CODFORNECEDOR"), QString::fromLatin1(p.supplier))
                 .set(QStringLiteral("CODGRUPO"), QString::fromLatin1(p.group))
                 .insert(db());
+            // The last product's line is of another kind.
+            const int kind = n == 3 ? 9 : 2;
             insertItem(db(), QString::number(++n).rightJustified(6, '0').toLatin1().constData(),
-                       "000001", p.code, marchDay(10), 1, p.sold, n == 3 ? 9 : 2);
+                       "000001", p.code, marchDay(10), 1, p.sold, kind);
         }
         insertItem(db(), "000099", "000001", "000040", marchDay(10), 1, 999, 1);
         m_window = std::make_unique<TfrmLista_Fornecedor_Grupo>(*m_modulo, *m_reports);

@@ -59,8 +59,9 @@ protected:
             if (auto *h = dynamic_cast<report::RowSet *>(r.dataset(QStringLiteral("fxrelatorio"))))
                 m_header = *h;
             m_template = r.fileName();
-            if (!pdf.isEmpty())
+            if (!pdf.isEmpty()) {
                 EXPECT_TRUE(r.exportPdf(pdf)) << r.errorString().toStdString();
+            }
         });
         return m_window->visualizar();
     }

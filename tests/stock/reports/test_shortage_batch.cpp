@@ -152,13 +152,16 @@ TEST_F(ShortageTest, BatchQueryListsWhoBoughtTheBatch)
             .set("NOME", QString::fromLatin1(name))
             .insert(db());
     stockProduct(db(), "000040", "QUEIJO", 0);
+    // Movement codes count from 1, their moments from day 0.
     int n = 0;
-    for (const char *customer : {"000001", "000002", "000003", "000009"})
-        stockMove(db(), QString::number(++n).rightJustified(10, '0').toLatin1().constData(),
-                  "000040", 2, 1, -1, at(n), [customer](Row &r) {
+    for (const char *customer : {"000001", "000002", "000003", "000009"}) {
+        const int day = n++;
+        stockMove(db(), QString::number(n).rightJustified(10, '0').toLatin1().constData(),
+                  "000040", 2, 1, -1, at(day), [customer](Row &r) {
                       r.set("CODCLIENTE", QString::fromLatin1(customer))
                           .set("LOTE_FABRICACAO", QStringLiteral("L26-01"));
                   });
+    }
     Row(QStringLiteral("C000131"))
         .set("CODIGO", QStringLiteral("000001"))
         .set("CODPRODUTO", QStringLiteral("000040"))
