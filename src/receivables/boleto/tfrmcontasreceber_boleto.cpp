@@ -1,7 +1,6 @@
 #include "receivables/boleto/tfrmcontasreceber_boleto.h"
 
 #include "frame/datamodule.h"
-#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/dates.h"
 #include "platform/text/money.h"
@@ -10,6 +9,7 @@
 #include "receivables/boleto/billingaccount.h"
 #include "receivables/boleto/preprinted.h"
 #include "receivables/boleto/renegotiationslips.h"
+#include "receivables/instalmentplan.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 
@@ -119,10 +118,8 @@ Tfrmcontasreceber_boleto::Tfrmcontasreceber_boleto(frame::Tfrmmodulo &modulo,
     gerar->setObjectName(QStringLiteral("BitBtn1"));
     m_gerar = gerar;
     grid->addWidget(gerar, row++, 1);
-    QSqlQuery formas = db::exec(
-        m_modulo.Conexao, QStringLiteral("select FORMAPGTO from c000014 order by FORMAPGTO"));
-    while (formas.next())
-        m_formas << formas.value(0).toString().trimmed();
+    for (const QString &forma : paymentFormNames(m_modulo.Conexao))
+        m_formas << forma.trimmed();
     m_grid = new QTableWidget(0, 5);
     m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Nº"), QStringLiteral("VENCIMENTO"),

@@ -4,11 +4,11 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
-#include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/fieldfactory.h"
+#include "treasury/cards/paymentconditions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -119,11 +119,7 @@ Tfrmcondpgto::Tfrmcondpgto(frame::Tfrmmodulo &modulo, ui::RegisterServices &serv
     m_gridParcelas->setEditable(true);
     right->addWidget(m_gridParcelas, 1);
 
-    QStringList forms;
-    QSqlQuery names = db::exec(modulo.Conexao,
-                               QStringLiteral("SELECT FORMAPGTO FROM C000014 ORDER BY FORMAPGTO"));
-    while (names.next())
-        forms << names.value(0).toString();
+    const QStringList forms = paymentFormNames(modulo.Conexao);
     auto *auto_ = new QGroupBox(
         QStringLiteral("Configuração de Parâmetros Para Preechimento Automático"), pficha());
     auto *params = new QGridLayout(auto_);
