@@ -97,6 +97,39 @@ std::optional<QString> ServiceOrderReads::serviceCodeByName(const QString &name)
     return code.toString();
 }
 
+std::optional<OsService> ServiceOrderReads::service(const QString &code) const
+{
+    QSqlQuery found = db::exec(
+        m_connection,
+        QStringLiteral("select codigo, servico, valor from c000011 where codigo = ?"), {code});
+    if (!found.next())
+        return std::nullopt;
+    OsService service;
+    service.codservico = found.value(0).toString();
+    service.servico = found.value(1).toString();
+    service.valor = found.value(2).toDouble();
+    return service;
+}
+
+QString ServiceOrderReads::technicianName(const QString &code) const
+{
+    return db::scalar(m_connection,
+                      QStringLiteral("select nome from c000008 where codigo = ? and "
+                                     "situacao = 1 and f_tecnico = 1"),
+                      {code})
+        .toString();
+}
+
+std::optional<QDateTime> ServiceOrderReads::openGeneralCashDay() const
+{
+    QSqlQuery geral = db::exec(
+        m_connection, QStringLiteral("select situacao, data from c000045 where codigo = ?"),
+        {QStringLiteral("000099")});
+    if (!geral.next() || geral.value(0).toInt() != 1)
+        return std::nullopt;
+    return geral.value(1).toDateTime();
+}
+
 std::optional<QVariant> ServiceOrderReads::firstValue(const QString &sql,
                                                       const QVariantList &params) const
 {
