@@ -99,35 +99,34 @@ std::optional<QString> ServiceOrderReads::serviceCodeByName(const QString &name)
 
 std::optional<OsService> ServiceOrderReads::service(const QString &code) const
 {
-    QSqlQuery found = db::exec(
-        m_connection,
+    const QList<QVariantMap> found = rows(
         QStringLiteral("select codigo, servico, valor from c000011 where codigo = ?"), {code});
-    if (!found.next())
+    if (found.isEmpty())
         return std::nullopt;
     OsService service;
-    service.codservico = found.value(0).toString();
-    service.servico = found.value(1).toString();
-    service.valor = found.value(2).toDouble();
+    service.codservico = found.first().value(QStringLiteral("CODIGO")).toString();
+    service.servico = found.first().value(QStringLiteral("SERVICO")).toString();
+    service.valor = found.first().value(QStringLiteral("VALOR")).toDouble();
     return service;
 }
 
 QString ServiceOrderReads::technicianName(const QString &code) const
 {
-    return db::scalar(m_connection,
-                      QStringLiteral("select nome from c000008 where codigo = ? and "
-                                     "situacao = 1 and f_tecnico = 1"),
+    return firstValue(QStringLiteral("select nome from c000008 where codigo = ? and situacao = 1 "
+                                     "and f_tecnico = 1"),
                       {code})
+        .value_or(QVariant())
         .toString();
 }
 
 std::optional<QDateTime> ServiceOrderReads::openGeneralCashDay() const
 {
-    QSqlQuery geral = db::exec(
-        m_connection, QStringLiteral("select situacao, data from c000045 where codigo = ?"),
+    const QList<QVariantMap> found = rows(
+        QStringLiteral("select situacao, data from c000045 where codigo = ?"),
         {QStringLiteral("000099")});
-    if (!geral.next() || geral.value(0).toInt() != 1)
+    if (found.isEmpty() || found.first().value(QStringLiteral("SITUACAO")).toInt() != 1)
         return std::nullopt;
-    return geral.value(1).toDateTime();
+    return found.first().value(QStringLiteral("DATA")).toDateTime();
 }
 
 std::optional<QVariant> ServiceOrderReads::firstValue(const QString &sql,
