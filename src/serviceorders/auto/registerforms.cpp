@@ -7,7 +7,7 @@
 #include "platform/error/error.h"
 #include "platform/ui/formregistry.h"
 #include "serviceorders/auto/tfrmos_auto.h"
-#include "serviceorders/order/registerforms.h"
+#include "serviceorders/order/osformparts.h"
 
 namespace kd::serviceorders {
 

@@ -9,6 +9,8 @@
 #include "serviceorders/order/oswriter.h"
 
 #include <QComboBox>
+#include <QDate>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -17,6 +19,22 @@ namespace kd::serviceorders {
 namespace {
 const QString kPartsAtencao = QStringLiteral("Atenção");
 } // namespace
+
+QDialog *newOrderWindow(frame::Tfrmmodulo &modulo,
+                        const std::function<QDialog *(std::unique_ptr<OsWorkingSet>)> &makeWindow)
+{
+    const QString code = modulo.codifica(QStringLiteral("000051"));
+    auto set = std::make_unique<OsWorkingSet>(OsWorkingSet::include(code, QDate::currentDate()));
+    const OsWorkingSet *order = set.get();
+    QDialog *window = makeWindow(std::move(set));
+    frame::Tfrmmodulo *counters = &modulo;
+    QObject::connect(window, &QDialog::finished, window, [counters, order, code] {
+        if (order->isNew())
+            counters->devolveCodigo(QStringLiteral("000051"), code);
+    });
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
 
 std::optional<OsService> serviceByCode(db::Connection &connection, const QString &code)
 {
