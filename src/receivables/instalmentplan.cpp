@@ -6,6 +6,7 @@
 #include "platform/db/transaction.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
+#include "treasury/cards/paymentconditions.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -86,29 +87,14 @@ QString paymentFormNamed(db::Connection &connection, const QString &name)
         .toString();
 }
 
-namespace {
-
-QStringList firstColumn(db::Connection &connection, const QString &select)
-{
-    QSqlQuery q = db::exec(connection, select);
-    QStringList out;
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
-} // namespace
-
 QStringList conditionNames(db::Connection &connection)
 {
-    return firstColumn(connection,
-                       QStringLiteral("select CONDPGTO from c000015 order by CONDPGTO"));
+    return cards::conditionNames(connection);
 }
 
 QStringList paymentFormNames(db::Connection &connection)
 {
-    return firstColumn(connection,
-                       QStringLiteral("select FORMAPGTO from c000014 order by FORMAPGTO"));
+    return cards::paymentFormNames(connection);
 }
 
 QString entryKindName(const QString &tipoEntrada)

@@ -57,6 +57,7 @@ QString paymentFormNamed(db::Connection &connection, const QString &name);
 
 // The names of every payment condition (c000015.CONDPGTO) and of every payment form
 // (c000014.FORMAPGTO), in name order, as stored: the choices of a condition or a form box.
+// The payment-form register's own reads (cards::conditionNames), named here for the sales.
 QStringList conditionNames(db::Connection &connection);
 QStringList paymentFormNames(db::Connection &connection);
 

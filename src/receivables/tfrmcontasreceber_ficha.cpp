@@ -10,6 +10,7 @@
 #include "platform/ui/focuscolor.h"
 #include "receivables/customercredit.h"
 #include "receivables/instalmentchanges.h"
+#include "receivables/instalmentplan.h"
 #include "receivables/instalments.h"
 #include "treasury/cash/currentregister.h"
 
@@ -44,10 +45,8 @@ QComboBox *paymentForms(QWidget *owner, db::Connection &connection)
 {
     auto *combo = new QComboBox(owner);
     combo->setObjectName(QStringLiteral("combo_forma"));
-    QSqlQuery q = db::exec(connection,
-                           QStringLiteral("SELECT FORMAPGTO FROM C000014 ORDER BY FORMAPGTO"));
-    while (q.next())
-        combo->addItem(q.value(0).toString().trimmed());
+    for (const QString &forma : paymentFormNames(connection))
+        combo->addItem(forma.trimmed());
     return combo;
 }
 

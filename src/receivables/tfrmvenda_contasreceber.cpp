@@ -2,11 +2,11 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/error.h"
-#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/numberboxes.h"
+#include "receivables/instalmentplan.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -141,10 +140,7 @@ void PlanGridWindow::reloadConditions()
     const QSignalBlocker block(m_combocondpgto);
     m_combocondpgto->clear();
     try {
-        QSqlQuery query = db::exec(
-            m_modulo.Conexao, QStringLiteral("SELECT CONDPGTO FROM C000015 ORDER BY CONDPGTO"));
-        while (query.next())
-            m_combocondpgto->addItem(query.value(0).toString());
+        m_combocondpgto->addItems(conditionNames(m_modulo.Conexao));
     } catch (const db::Error &) {
         // The list only helps typing; the condition is read again when it is left.
     }
@@ -156,10 +152,7 @@ void PlanGridWindow::loadPaymentForms()
     const QSignalBlocker block(m_combotipo);
     m_combotipo->clear();
     try {
-        QSqlQuery query = db::exec(
-            m_modulo.Conexao, QStringLiteral("SELECT FORMAPGTO FROM C000014 ORDER BY FORMAPGTO"));
-        while (query.next())
-            m_combotipo->addItem(query.value(0).toString());
+        m_combotipo->addItems(paymentFormNames(m_modulo.Conexao));
     } catch (const db::Error &) {
         // The list only helps typing; a kind typed is taken as it stands.
     }

@@ -207,3 +207,18 @@ TEST_F(PlanStoreTest, EachWorkstationSeesAndReplacesOnlyItsOwnRows)
     // Committed at once, never waiting for a closing.
     EXPECT_EQ(committed(QStringLiteral("SELECT COUNT(*) FROM CL00002")).toInt(), 3);
 }
+
+TEST_F(PlanStoreTest, TheConditionAndFormBoxesOfferEveryNameInNameOrder)
+{
+    addCondition(QStringLiteral("000001"), QStringLiteral("30/60/90"), {{30, 100, 0, "CARTEIRA"}});
+    addCondition(QStringLiteral("000002"), QStringLiteral("A VISTA"), {{0, 100, 0, "DINHEIRO"}});
+    addCondition(QStringLiteral("000003"), QStringLiteral("10/20"), {{10, 100, 0, "CARTEIRA"}});
+    EXPECT_EQ(conditionNames(m_modulo->Conexao),
+              (QStringList{QStringLiteral("10/20"), QStringLiteral("30/60/90"),
+                           QStringLiteral("A VISTA")}));
+    // Registered in code order DINHEIRO, CHEQUE A VISTA, CARTAO DE DEBITO, ...
+    EXPECT_EQ(paymentFormNames(m_modulo->Conexao),
+              (QStringList{QStringLiteral("CARTAO DE CREDITO"), QStringLiteral("CARTAO DE DEBITO"),
+                           QStringLiteral("CARTEIRA"), QStringLiteral("CHEQUE A VISTA"),
+                           QStringLiteral("CONVENIO"), QStringLiteral("DINHEIRO")}));
+}

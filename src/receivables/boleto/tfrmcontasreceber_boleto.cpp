@@ -1,15 +1,16 @@
 #include "receivables/boleto/tfrmcontasreceber_boleto.h"
 
 #include "frame/datamodule.h"
-#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/dates.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/choicedelegate.h"
 #include "platform/ui/numberboxes.h"
 #include "receivables/boleto/billingaccount.h"
 #include "receivables/boleto/preprinted.h"
 #include "receivables/boleto/renegotiationslips.h"
+#include "receivables/instalmentplan.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,8 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -40,38 +39,6 @@ QDoubleSpinBox *moneyBox(const QString &name)
 }
 
 enum RequestColumn { RcPrestacao, RcVencimento, RcTipo, RcDocumento, RcValor };
-
-// The grid's "TIPO" cell chooses among the payment forms; it is not saved.
-class RequestTipoDelegate : public QStyledItemDelegate
-{
-public:
-    RequestTipoDelegate(QStringList formas, QObject *owner)
-        : QStyledItemDelegate(owner)
-        , m_formas(std::move(formas))
-    {
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                          const QModelIndex &) const override
-    {
-        auto *box = new QComboBox(parent);
-        box->setObjectName(QStringLiteral("cbtipo_parcela"));
-        box->addItems(m_formas);
-        return box;
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        static_cast<QComboBox *>(editor)->setCurrentText(index.data().toString());
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model,
-                      const QModelIndex &index) const override
-    {
-        model->setData(index, static_cast<QComboBox *>(editor)->currentText());
-    }
-
-private:
-    QStringList m_formas;
-};
 
 } // namespace
 
@@ -119,16 +86,18 @@ Tfrmcontasreceber_boleto::Tfrmcontasreceber_boleto(frame::Tfrmmodulo &modulo,
     gerar->setObjectName(QStringLiteral("BitBtn1"));
     m_gerar = gerar;
     grid->addWidget(gerar, row++, 1);
-    QSqlQuery formas = db::exec(
-        m_modulo.Conexao, QStringLiteral("select FORMAPGTO from c000014 order by FORMAPGTO"));
-    while (formas.next())
-        m_formas << formas.value(0).toString().trimmed();
+    for (const QString &forma : paymentFormNames(m_modulo.Conexao))
+        m_formas << forma.trimmed();
     m_grid = new QTableWidget(0, 5);
     m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("Nº"), QStringLiteral("VENCIMENTO"),
                                        QStringLiteral("TIPO"), QStringLiteral("DOCUMENTO"),
                                        QStringLiteral("VALOR")});
-    m_grid->setItemDelegateForColumn(RcTipo, new RequestTipoDelegate(m_formas, m_grid));
+    // The grid's "TIPO" cell chooses among the payment forms; it is not saved.
+    ui::ChoiceDelegate::Options listed;
+    listed.editable = false;
+    listed.editorName = QStringLiteral("cbtipo_parcela");
+    m_grid->setItemDelegateForColumn(RcTipo, new ui::ChoiceDelegate(m_formas, listed, m_grid));
     m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                             | QAbstractItemView::AnyKeyPressed);
     connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {

@@ -9,6 +9,7 @@
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
+#include "receivables/instalmentplan.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -75,10 +75,8 @@ Tfrmcontasreceber_ficha_varios::Tfrmcontasreceber_ficha_varios(
     m_venda->setObjectName(QStringLiteral("evenda"));
     m_tipo = new QComboBox(this);
     m_tipo->setObjectName(QStringLiteral("combotipo"));
-    QSqlQuery forms_ = db::exec(
-        modulo.Conexao, QStringLiteral("SELECT FORMAPGTO FROM C000014 ORDER BY FORMAPGTO"));
-    while (forms_.next())
-        m_tipo->addItem(forms_.value(0).toString().trimmed());
+    for (const QString &forma : paymentFormNames(modulo.Conexao))
+        m_tipo->addItem(forma.trimmed());
     m_valor = amountField(this, QStringLiteral("RVALOR"));
     m_qtde = new QLineEdit(QStringLiteral("1"), this);
     m_qtde->setObjectName(QStringLiteral("eqtde"));

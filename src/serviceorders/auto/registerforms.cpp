@@ -7,8 +7,7 @@
 #include "platform/error/error.h"
 #include "platform/ui/formregistry.h"
 #include "serviceorders/auto/tfrmos_auto.h"
-
-#include <QDate>
+#include "serviceorders/order/osformparts.h"
 
 namespace kd::serviceorders {
 
@@ -45,18 +44,9 @@ void registerAutoForms(ui::FormRegistry &forms, frame::FrameServices &frame)
                 window->setAttribute(Qt::WA_DeleteOnClose);
                 return window;
             }
-            const QString code = modulo->codifica(QStringLiteral("000051"));
-            auto *window = new TfrmOS_Auto(
-                formServices,
-                std::make_unique<OsWorkingSet>(OsWorkingSet::include(code, QDate::currentDate())),
-                owner);
-            // A new order not written gives its code back.
-            QObject::connect(window, &QDialog::finished, window, [modulo, window, code] {
-                if (window->workingSet().isNew())
-                    modulo->devolveCodigo(QStringLiteral("000051"), code);
+            return newOrderWindow(*modulo, [&](std::unique_ptr<OsWorkingSet> set) {
+                return new TfrmOS_Auto(formServices, std::move(set), owner);
             });
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            return window;
         });
 }
 

@@ -7,6 +7,8 @@
 #include "platform/text/dates.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/choicedelegate.h"
+#include "receivables/instalmentplan.h"
 #include "serviceorders/closing/osclosing.h"
 #include "treasury/cash/cashformparts.h"
 
@@ -18,8 +20,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QSqlQuery>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -28,37 +28,6 @@ namespace kd::serviceorders {
 namespace {
 
 enum PlanColumn { ColPrestacao, ColVencimento, ColTipo, ColDocumento, ColValor };
-
-// "Tipo" offers the registered forms of payment.
-class PaymentFormDelegate final : public QStyledItemDelegate
-{
-public:
-    PaymentFormDelegate(QStringList names, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_names(std::move(names))
-    {
-    }
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                          const QModelIndex &) const override
-    {
-        auto *combo = new QComboBox(parent);
-        combo->setEditable(true);
-        combo->addItems(m_names);
-        return combo;
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        static_cast<QComboBox *>(editor)->setCurrentText(index.data().toString());
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model,
-                      const QModelIndex &index) const override
-    {
-        model->setData(index, static_cast<QComboBox *>(editor)->currentText());
-    }
-
-private:
-    QStringList m_names;
-};
 
 QString dateText(const QDate &date)
 {
@@ -111,16 +80,12 @@ Tfrmos_contasreceber::Tfrmos_contasreceber(db::Connection &connection, db::Conne
     resize(640, 420);
 
     try {
-        QSqlQuery conditions = db::exec(
-            m_connection, QStringLiteral("select condpgto from c000015 order by condpgto"));
-        while (conditions.next())
-            m_combo->addItem(conditions.value(0).toString());
+        m_combo->addItems(receivables::conditionNames(m_connection));
         QStringList forms;
-        QSqlQuery payments = db::exec(
-            m_connection, QStringLiteral("select formapgto from c000014 order by formapgto"));
-        while (payments.next())
-            forms << payments.value(0).toString().trimmed();
-        m_grid->setItemDelegateForColumn(ColTipo, new PaymentFormDelegate(forms, m_grid));
+        for (const QString &form : receivables::paymentFormNames(m_connection))
+            forms << form.trimmed();
+        // "Tipo" offers the registered forms of payment.
+        m_grid->setItemDelegateForColumn(ColTipo, new ui::ChoiceDelegate(forms, m_grid));
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
     }

@@ -2,7 +2,6 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
-#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error/error.h"
 #include "platform/text/numberformat.h"
@@ -10,9 +9,10 @@
 #include "serviceorders/order/oswriter.h"
 
 #include <QComboBox>
+#include <QDate>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSqlQuery>
 
 namespace kd::serviceorders {
 
@@ -20,21 +20,29 @@ namespace {
 const QString kPartsAtencao = QStringLiteral("Atenção");
 } // namespace
 
+QDialog *newOrderWindow(frame::Tfrmmodulo &modulo,
+                        const std::function<QDialog *(std::unique_ptr<OsWorkingSet>)> &makeWindow)
+{
+    const QString code = modulo.codifica(QStringLiteral("000051"));
+    auto set = std::make_unique<OsWorkingSet>(OsWorkingSet::include(code, QDate::currentDate()));
+    const OsWorkingSet *order = set.get();
+    QDialog *window = makeWindow(std::move(set));
+    frame::Tfrmmodulo *counters = &modulo;
+    QObject::connect(window, &QDialog::finished, window, [counters, order, code] {
+        if (order->isNew())
+            counters->devolveCodigo(QStringLiteral("000051"), code);
+    });
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
+
 std::optional<OsService> serviceByCode(db::Connection &connection, const QString &code)
 {
-    QSqlQuery found = db::exec(connection,
-                               QStringLiteral("select codigo, servico, valor from c000011 where "
-                                              "codigo = ?"),
-                               {ui::zeroFill(code.trimmed())});
-    if (!found.next()) {
+    std::optional<OsService> service
+        = ServiceOrderReads(connection).service(ui::zeroFill(code.trimmed()));
+    if (!service)
         dialogs::message(dialogs::Icon::Warning, kPartsAtencao,
                          QStringLiteral("Serviço não encontrado!"));
-        return std::nullopt;
-    }
-    OsService service;
-    service.codservico = found.value(0).toString();
-    service.servico = found.value(1).toString();
-    service.valor = found.value(2).toDouble();
     return service;
 }
 
@@ -58,11 +66,7 @@ bool editServiceCell(db::Connection &connection, OsService &service, ServiceCell
     const QString code = typed.trimmed().isEmpty() ? QString() : ui::zeroFill(typed.trimmed());
     QString name;
     if (!code.isEmpty()) {
-        name = db::scalar(connection,
-                          QStringLiteral("select nome from c000008 where codigo = ? and "
-                                         "situacao = 1 and f_tecnico = 1"),
-                          {code})
-                   .toString();
+        name = ServiceOrderReads(connection).technicianName(code);
         if (name.isEmpty()) {
             dialogs::message(dialogs::Icon::Warning, kPartsAtencao,
                              QStringLiteral("Técnico não encontrado!"));
@@ -101,15 +105,11 @@ bool hasAttendantAndCustomer(const OsWorkingSet &set)
 
 std::optional<QDateTime> openGeneralCashDay(db::Connection &connection)
 {
-    QSqlQuery geral = db::exec(connection,
-                               QStringLiteral("select situacao, data from c000045 where codigo = "
-                                              "'000099'"));
-    if (!geral.next() || geral.value(0).toInt() != 1) {
+    std::optional<QDateTime> day = ServiceOrderReads(connection).openGeneralCashDay();
+    if (!day)
         dialogs::message(dialogs::Icon::Critical, kPartsAtencao,
                          QStringLiteral("O caixa do sistema está fechado! Favor verificar!"));
-        return std::nullopt;
-    }
-    return geral.value(1).toDateTime();
+    return day;
 }
 
 ClosingCheck checkClosing(QWidget *owner, frame::Tfrmmodulo &modulo, const OsWorkingSet &set,

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the general and the workshop's service-order forms do alike: the service found by
-// code, a service cell typed, the attendant and customer asked for, the general cash and the
+// What the general and the workshop's service-order forms do alike: a new order's window, the
+// service found by code, a service cell typed, the attendant and customer asked for, the general cash and the
 // cash operator's log-in before a closing, the open save, the cancel question and Enter as
 // Tab. Each shows its own message and answers whether the form may go on.
 
@@ -11,8 +11,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QDialog;
 class QEvent;
 class QLineEdit;
 class QObject;
@@ -27,6 +29,12 @@ class Tfrmmodulo;
 } // namespace kd::frame
 
 namespace kd::serviceorders {
+
+// A window over a new order of today, made by `makeWindow` over the order it is handed and keeps
+// while it lives: the order's code is drawn from its counter and given back when the window
+// closes with the order never written. The window is deleted on close.
+QDialog *newOrderWindow(frame::Tfrmmodulo &modulo,
+                        const std::function<QDialog *(std::unique_ptr<OsWorkingSet>)> &makeWindow);
 
 // The service of that code as a new row of the order; none after "Serviço não encontrado!".
 std::optional<OsService> serviceByCode(db::Connection &connection, const QString &code);

@@ -3,9 +3,10 @@
 #include "frame/datamodule.h"
 #include "frame/startup.h"
 #include "platform/ui/formregistry.h"
+#include "serviceorders/order/osformparts.h"
 #include "serviceorders/order/tfrmos.h"
 
-#include <QDate>
+#include <QDialog>
 
 namespace kd::serviceorders {
 
@@ -20,17 +21,9 @@ void registerOrderForms(ui::FormRegistry &forms, frame::FrameServices &frame)
         formServices.autenticaCaixa = [services](QWidget *w, const QString &funcao, int nivel) {
             return services->autentica_caixa && services->autentica_caixa(w, funcao, nivel);
         };
-        const QString code = modulo->codifica(QStringLiteral("000051"));
-        auto *window = new Tfrmos(
-            formServices,
-            std::make_unique<OsWorkingSet>(OsWorkingSet::include(code, QDate::currentDate())),
-            owner);
-        QObject::connect(window, &QDialog::finished, window, [modulo, window, code] {
-            if (window->workingSet().isNew())
-                modulo->devolveCodigo(QStringLiteral("000051"), code);
+        return newOrderWindow(*modulo, [&](std::unique_ptr<OsWorkingSet> set) {
+            return new Tfrmos(formServices, std::move(set), owner);
         });
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        return window;
     });
 }
 

@@ -97,6 +97,38 @@ std::optional<QString> ServiceOrderReads::serviceCodeByName(const QString &name)
     return code.toString();
 }
 
+std::optional<OsService> ServiceOrderReads::service(const QString &code) const
+{
+    const QList<QVariantMap> found = rows(
+        QStringLiteral("select codigo, servico, valor from c000011 where codigo = ?"), {code});
+    if (found.isEmpty())
+        return std::nullopt;
+    OsService service;
+    service.codservico = found.first().value(QStringLiteral("CODIGO")).toString();
+    service.servico = found.first().value(QStringLiteral("SERVICO")).toString();
+    service.valor = found.first().value(QStringLiteral("VALOR")).toDouble();
+    return service;
+}
+
+QString ServiceOrderReads::technicianName(const QString &code) const
+{
+    return firstValue(QStringLiteral("select nome from c000008 where codigo = ? and situacao = 1 "
+                                     "and f_tecnico = 1"),
+                      {code})
+        .value_or(QVariant())
+        .toString();
+}
+
+std::optional<QDateTime> ServiceOrderReads::openGeneralCashDay() const
+{
+    const QList<QVariantMap> found = rows(
+        QStringLiteral("select situacao, data from c000045 where codigo = ?"),
+        {QStringLiteral("000099")});
+    if (found.isEmpty() || found.first().value(QStringLiteral("SITUACAO")).toInt() != 1)
+        return std::nullopt;
+    return found.first().value(QStringLiteral("DATA")).toDateTime();
+}
+
 std::optional<QVariant> ServiceOrderReads::firstValue(const QString &sql,
                                                       const QVariantList &params) const
 {

@@ -1,10 +1,14 @@
 #pragma once
 
 // What the service-order forms read while an order is typed: the registers a code is looked
-// for in, the lists the drop-downs offer, the periodic maintenance of an equipment, the
-// outsourced firm's contact, and a product with its free serials or its grid cells. It reads
-// only, every value a bound parameter; database failures throw kd::db::Error.
+// for in, the lists the drop-downs offer, a service and a technician by code, the periodic
+// maintenance of an equipment, the outsourced firm's contact, a product with its free serials
+// or its grid cells, and the general cash register's day. It reads only, every value a bound
+// parameter; database failures throw kd::db::Error.
 
+#include "serviceorders/order/osworkingset.h"
+
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -42,6 +46,12 @@ public:
     // The code of the first service (by code) whose description is name in any case, after
     // trimming; none when no service is so called.
     std::optional<QString> serviceCodeByName(const QString &name) const;
+    // The service of that code (c000011) as a new row of an order: its code, description and
+    // value; none for an unknown code.
+    std::optional<OsService> service(const QString &code) const;
+    // The name of the active technician of that code; empty when there is none (or it has no
+    // name).
+    QString technicianName(const QString &code) const;
 
     // The period in days of the periodic maintenance registered for that customer's
     // equipment; none when there is none.
@@ -50,6 +60,10 @@ public:
 
     // The contact of the firm of that code when it takes technical work; none otherwise.
     std::optional<QString> outsourcedContact(const QString &code) const;
+
+    // The day of the general cash register (c000045, code 000099) when it is open; none when it
+    // is closed or missing.
+    std::optional<QDateTime> openGeneralCashDay() const;
 
     // The product row of c000025 (columns upper case); none for an unknown code.
     std::optional<QVariantMap> product(const QString &code) const;

@@ -5,6 +5,8 @@
 #include "platform/db/query.h"
 #include "platform/text/numberformat.h"
 
+#include <QSqlQuery>
+
 namespace kd::cards {
 
 namespace {
@@ -17,7 +19,28 @@ void requireUnitOfWork(db::Connection &connection)
         throw db::Error(QStringLiteral("The write needs an open unit of work"));
 }
 
+QStringList firstColumn(db::Connection &connection, const QString &select)
+{
+    QSqlQuery q = db::exec(connection, select);
+    QStringList out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
 } // namespace
+
+QStringList conditionNames(db::Connection &connection)
+{
+    return firstColumn(connection,
+                       QStringLiteral("select CONDPGTO from c000015 order by CONDPGTO"));
+}
+
+QStringList paymentFormNames(db::Connection &connection)
+{
+    return firstColumn(connection,
+                       QStringLiteral("select FORMAPGTO from c000014 order by FORMAPGTO"));
+}
 
 QList<InstalmentRow> generateInstalments(const GeneratorInput &input)
 {

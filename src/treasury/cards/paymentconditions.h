@@ -38,6 +38,12 @@ struct GeneratorInput
 // column's 3 decimals with the remainder on the last row, so the rows add up to 100.
 QList<InstalmentRow> generateInstalments(const GeneratorInput &input);
 
+// The names of every payment condition (c000015.CONDPGTO) and of every payment form
+// (c000014.FORMAPGTO), in name order, as stored: the choices of a condition or a form box.
+// Failures are kd::db::Error.
+QStringList conditionNames(db::Connection &connection);
+QStringList paymentFormNames(db::Connection &connection);
+
 // Kinds of payment form (c000014.TIPO is the position in this list; -1 none chosen).
 QStringList paymentFormKinds();
 

@@ -4,11 +4,12 @@
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
-#include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/choicedelegate.h"
 #include "platform/ui/datagrid.h"
 #include "platform/ui/fieldfactory.h"
+#include "treasury/cards/paymentconditions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,44 +20,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 namespace kd::cards {
 
 namespace {
-
-// The payment form of a row is picked from the forms' names (or typed).
-class FormNameDelegate : public QStyledItemDelegate
-{
-public:
-    FormNameDelegate(QStringList names, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_names(std::move(names))
-    {
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                          const QModelIndex &) const override
-    {
-        auto *combo = new QComboBox(parent);
-        combo->setEditable(true);
-        combo->addItems(m_names);
-        return combo;
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        static_cast<QComboBox *>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model,
-                      const QModelIndex &index) const override
-    {
-        model->setData(index, static_cast<QComboBox *>(editor)->currentText().toUpper());
-    }
-
-private:
-    QStringList m_names;
-};
 
 QComboBox *formNames(QWidget *parent, const QString &name, const QStringList &forms,
                      const QString &initial)
@@ -119,11 +87,7 @@ Tfrmcondpgto::Tfrmcondpgto(frame::Tfrmmodulo &modulo, ui::RegisterServices &serv
     m_gridParcelas->setEditable(true);
     right->addWidget(m_gridParcelas, 1);
 
-    QStringList forms;
-    QSqlQuery names = db::exec(modulo.Conexao,
-                               QStringLiteral("SELECT FORMAPGTO FROM C000014 ORDER BY FORMAPGTO"));
-    while (names.next())
-        forms << names.value(0).toString();
+    const QStringList forms = paymentFormNames(modulo.Conexao);
     auto *auto_ = new QGroupBox(
         QStringLiteral("Configuração de Parâmetros Para Preechimento Automático"), pficha());
     auto *params = new QGridLayout(auto_);
@@ -132,7 +96,11 @@ Tfrmcondpgto::Tfrmcondpgto(frame::Tfrmmodulo &modulo, ui::RegisterServices &serv
     m_dias = new QLineEdit(QStringLiteral("30"), auto_);
     m_dias->setObjectName(QStringLiteral("edias"));
     m_dias->setValidator(new QIntValidator(0, 9999, m_dias));
-    m_gridParcelas->setItemDelegateForColumn(4, new FormNameDelegate(forms, m_gridParcelas));
+    // The payment form of a row is picked from the forms' names (or typed).
+    ui::ChoiceDelegate::Options upper;
+    upper.accepted = [](const QString &typed) { return typed.toUpper(); };
+    m_gridParcelas->setItemDelegateForColumn(4,
+                                             new ui::ChoiceDelegate(forms, upper, m_gridParcelas));
     m_tipoCrediario = formNames(auto_, QStringLiteral("ctipo"), forms, QStringLiteral("CARTEIRA"));
     m_entrada = new QCheckBox(QStringLiteral("Possui Entrada?"), auto_);
     m_entrada->setObjectName(QStringLiteral("centrada"));

@@ -4,6 +4,7 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/choicedelegate.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/focuscolor.h"
 #include "treasury/payables/payablefields.h"
@@ -20,7 +21,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -29,31 +29,6 @@ namespace kd::payables {
 namespace {
 
 enum EntryColumn { ColVencimento, ColDocumento, ColHistorico, ColValor, ColC, ColE, ColEspecie };
-
-// The kind column: the usual kinds, any other text accepted.
-class KindDelegate final : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                          const QModelIndex &) const override
-    {
-        auto *combo = new QComboBox(parent);
-        combo->setEditable(true);
-        combo->addItems(documentKinds());
-        return combo;
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        static_cast<QComboBox *>(editor)->setCurrentText(index.data(Qt::EditRole).toString());
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model,
-                      const QModelIndex &index) const override
-    {
-        model->setData(index, static_cast<QComboBox *>(editor)->currentText().left(20));
-    }
-};
 
 QDateEdit *entryDateField(QWidget *owner, const QString &name, const QDate &date)
 {
@@ -168,7 +143,11 @@ Tfrmcontaspagar_ficha::Tfrmcontaspagar_ficha(frame::Tfrmmodulo &modulo, ui::Form
                                        QStringLiteral("HISTORICO"), QStringLiteral("Valor R$"),
                                        QStringLiteral("C"), QStringLiteral("E"),
                                        QStringLiteral("ESPECIE")});
-    m_grid->setItemDelegateForColumn(ColEspecie, new KindDelegate(m_grid));
+    // The kind column: the usual kinds, any other text accepted.
+    ui::ChoiceDelegate::Options anyKind;
+    anyKind.accepted = [](const QString &typed) { return typed.left(20); };
+    m_grid->setItemDelegateForColumn(ColEspecie,
+                                     new ui::ChoiceDelegate(documentKinds(), anyKind, m_grid));
     m_grid->setItemDelegateForColumn(ColValor, new MoneyDelegate(m_grid));
     m_grid->setColumnWidth(ColC, 30);
     m_grid->setColumnWidth(ColE, 30);

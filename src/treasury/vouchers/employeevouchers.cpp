@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "treasury/bank/bankwidgets.h"
+#include "treasury/bank/inactivation.h"
 
 #include <QSqlQuery>
 
@@ -73,14 +74,9 @@ QString EmployeeVouchers::record(const VoucherInput &input)
 void EmployeeVouchers::inactivate(const QString &code, const QString &reason,
                                   const QString &authoriser)
 {
-    db::Transaction unitOfWork(m_connection);
-    QSqlQuery q = db::exec(m_connection,
-                           QStringLiteral("UPDATE C000135 SET ATIVO = 0, MOTIVO_INATIVIDADE = ?, "
-                                          "AUTORIZADOR = ? WHERE CODIGO = ?"),
-                           {reason.left(200), authoriser.left(60), code.trimmed()});
-    if (q.numRowsAffected() != 1)
+    if (!bank::inactivateOperation(m_connection, bank::InactivatedOperation::EmployeeVoucher, code,
+                                   reason, authoriser))
         throw VoucherRefusal(QStringLiteral("Operação não encontrada: ") + code.trimmed());
-    unitOfWork.commit();
 }
 
 } // namespace kd::vouchers

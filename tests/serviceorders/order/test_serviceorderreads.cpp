@@ -1,5 +1,6 @@
 // What the service-order forms read, without a form: the registers a code is checked
-// against, a service by its description, the free serials and the periodic maintenance.
+// against, a service by its description or code, a technician's name, the free serials, the
+// periodic maintenance and the general cash register's day.
 #include "ordertest.h"
 
 #include "serviceorders/order/serviceorderreads.h"
@@ -77,6 +78,45 @@ TEST_F(ServiceOrderReadsTest, AServiceByNameIgnoresCaseAndSpacesAndTakesTheLowes
     const QStringList names = reads.serviceNames();
     ASSERT_EQ(names.size(), 3);
     EXPECT_EQ(names.first(), QStringLiteral("ALINHAMENTO"));
+}
+
+TEST_F(ServiceOrderReadsTest, AServiceByCodeIsANewRowAndATechnicianMustBeActive)
+{
+    kd::db::Connection &c = m_modulo->Conexao;
+    const ServiceOrderReads reads(c);
+    const std::optional<kd::serviceorders::OsService> service = reads.service(
+        QStringLiteral("000100"));
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->codservico, QStringLiteral("000100"));
+    EXPECT_EQ(service->servico, QStringLiteral("REVISAO GERAL"));
+    EXPECT_DOUBLE_EQ(service->valor, 100.0);
+    EXPECT_TRUE(service->codtecnico.isEmpty() && service->complemento.isEmpty());
+    EXPECT_FALSE(reads.service(QStringLiteral("000101")));
+
+    for (const auto &[code, name, situacao, tecnico] :
+         {std::tuple{"000002", "PEDRO TECNICO", 1, 1}, std::tuple{"000003", "RITA INATIVA", 2, 1}})
+        Row(QStringLiteral("c000008"))
+            .set(QStringLiteral("CODIGO"), QString::fromLatin1(code))
+            .set(QStringLiteral("NOME"), QString::fromLatin1(name))
+            .set(QStringLiteral("SITUACAO"), situacao)
+            .set(QStringLiteral("F_TECNICO"), tecnico)
+            .insert(c);
+    // The attendant is active but no technician.
+    const std::pair<const char *, const char *> names[] = {
+        {"000002", "PEDRO TECNICO"}, {"000003", ""}, {"000001", ""}, {"000009", ""}};
+    for (const auto &[code, name] : names)
+        EXPECT_EQ(reads.technicianName(QString::fromLatin1(code)), QString::fromLatin1(name))
+            << code;
+}
+
+TEST_F(ServiceOrderReadsTest, TheGeneralCashDayIsKnownOnlyWhileItIsOpen)
+{
+    const ServiceOrderReads reads(m_modulo->Conexao);
+    EXPECT_EQ(reads.openGeneralCashDay(), std::optional(kd::testing::kCashDay.startOfDay()));
+    sql(QStringLiteral("update c000045 set situacao = 2 where codigo = '000099'"));
+    EXPECT_EQ(reads.openGeneralCashDay(), std::nullopt);
+    sql(QStringLiteral("delete from c000045 where codigo = '000099'"));
+    EXPECT_EQ(reads.openGeneralCashDay(), std::nullopt);
 }
 
 TEST_F(ServiceOrderReadsTest, OnlyTheSerialsStillInStockAreFreeInCodeOrder)

@@ -6,6 +6,7 @@
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "treasury/bank/bankwidgets.h"
+#include "treasury/bank/inactivation.h"
 #include "treasury/bank/safewriter.h"
 
 #include <QSqlQuery>
@@ -128,14 +129,9 @@ SavedConference CashConference::save(const ConferenceInput &input)
 void CashConference::inactivate(const QString &code, const QString &reason,
                                 const QString &authoriser)
 {
-    db::Transaction unitOfWork(m_connection);
-    QSqlQuery q = db::exec(m_connection,
-                           QStringLiteral("UPDATE C000136 SET ATIVO = 0, MOTIVO_INATIVIDADE = ?, "
-                                          "AUTORIZADOR = ? WHERE CODIGO = ?"),
-                           {reason.left(200), authoriser.left(60), code.trimmed()});
-    if (q.numRowsAffected() != 1)
+    if (!bank::inactivateOperation(m_connection, bank::InactivatedOperation::CashConference, code,
+                                   reason, authoriser))
         throw ConferenceRefusal(QStringLiteral("Conferência não encontrada: ") + code.trimmed());
-    unitOfWork.commit();
 }
 
 } // namespace kd::cash
