@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -262,6 +263,15 @@ void PreviewWindow::message(const QString &text)
 void PreviewWindow::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
+    if (m_mode != Percent)
+        refresh();
+}
+
+void PreviewWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The window's own resize on showing comes before its page area is laid out: the fitted
+    // zooms are measured again now that it is.
     if (m_mode != Percent)
         refresh();
 }

@@ -784,9 +784,9 @@ void Tfrmfornecedor::mostrarNota(int row)
         movements.openInvoiceItems(*m_qritens, nota);
         m_gprodutos->setTitle(QStringLiteral("PRODUTOS COMPRADOS [NOTA FISCAL: ") + numero
                               + QStringLiteral("]"));
-        movements.openInstalments(*m_qrapagar, SupplierMovements::Instalments::Open, nota,
+        movements.openInstalments(*m_qrapagar, SupplierMovements::Instalments::Open, nota, numero,
                                   fornecedor);
-        movements.openInstalments(*m_qrpagas, SupplierMovements::Instalments::Paid, nota,
+        movements.openInstalments(*m_qrpagas, SupplierMovements::Instalments::Paid, nota, numero,
                                   fornecedor);
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());

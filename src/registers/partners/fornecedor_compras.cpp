@@ -135,6 +135,8 @@ Tfrmfornecedor_compras::Tfrmfornecedor_compras(frame::Tfrmmodulo &modulo, QWidge
 
     connect(m_bfiltrar, &QPushButton::clicked, this, &Tfrmfornecedor_compras::filtrar);
     connect(m_bfechar, &QPushButton::clicked, this, &QDialog::reject);
+    // "Filtrar" leaves the focus in the grid, which keeps Esc to itself.
+    connect(m_grid, &ui::DataGrid::escapePressed, this, &QDialog::reject);
     auto *pesquisa = new QAction(QStringLiteral("Pesquisa"), this);
     pesquisa->setObjectName(QStringLiteral("Pesquisa1"));
     pesquisa->setShortcut(Qt::Key_F6);

@@ -105,6 +105,14 @@ Tfrmfuncionario::Tfrmfuncionario(frame::Tfrmmodulo &modulo, ui::RegisterServices
     editMenu()->setObjectName(QStringLiteral("Pop2"));
     if (QPushButton *relatorios = button(QStringLiteral("brelatorios")))
         relatorios->setObjectName(QStringLiteral("bitbtn5"));
+    // A save by key writes the salary still being typed through its binding first, which
+    // puts the stored value back in place of text that is no amount: what was typed is kept
+    // for the save's own check. Connected before the binding, so it runs first.
+    connect(&dataset(), &db::Dataset::flushRequested, this, [this] {
+        m_salarioDigitado = m_esalario && m_esalario->hasFocus() && isEditing()
+                                ? m_esalario->text()
+                                : QString();
+    });
     m_factory = std::make_unique<ui::FieldFactory>(dataset());
     buildWindow();
     resize(900, 640);
@@ -456,6 +464,11 @@ void Tfrmfuncionario::showPassword()
 
 bool Tfrmfuncionario::validate()
 {
+    if (!m_salarioDigitado.isNull()) {
+        if (m_esalario->text() != m_salarioDigitado)
+            m_esalario->setText(m_salarioDigitado);
+        m_salarioDigitado.clear();
+    }
     if (!storeSalary())
         return false;
     // The password field's exit rule runs before the save.

@@ -130,6 +130,8 @@ private:
     LabelRunner m_printer;
     LabelRunner m_preview;
     bool m_leaving = false;
+    // The salary field's text as typed when a save began (null: not being typed).
+    QString m_salarioDigitado;
     bool m_senhaAberta = false;
 };
 

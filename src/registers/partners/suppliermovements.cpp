@@ -52,18 +52,26 @@ void SupplierMovements::openInvoiceItems(db::Dataset &itens, const QString &invo
 }
 
 void SupplierMovements::openInstalments(db::Dataset &parcelas, Instalments which,
-                                        const QString &invoice, const QString &supplier) const
+                                        const QString &invoice, const QString &number,
+                                        const QString &supplier) const
 {
     const bool abertas = which == Instalments::Open;
+    // The purchase writer links a note's payables by its number, which they also carry as
+    // their invoice; payables linked by the note's code carry another invoice, or none. A
+    // note whose code is another note's number takes none of that note's.
     reopen(
         parcelas,
         QStringLiteral("select codigo, situacao, data_vencimento, data_pagamento, codconta, "
                        "valor, valorpago, documento, historico, notafiscal from c000046 "
-                       "where codnota = :nota and codfornecedor = :cod and situacao = %1 "
+                       "where ((codnota = :numero and notafiscal = :numero) "
+                       "or (codnota = :nota and (notafiscal is null or notafiscal <> codnota))) "
+                       "and codfornecedor = :cod and situacao = %1 "
                        "order by %2, codigo")
             .arg(abertas ? 1 : 2)
             .arg(abertas ? QStringLiteral("data_vencimento") : QStringLiteral("data_pagamento")),
-        {{QStringLiteral("nota"), invoice}, {QStringLiteral("cod"), supplier}});
+        {{QStringLiteral("nota"), invoice},
+         {QStringLiteral("numero"), number},
+         {QStringLiteral("cod"), supplier}});
 }
 
 void SupplierMovements::openProductCodes(db::Dataset &codigos, const QString &supplier) const

@@ -25,11 +25,11 @@ public:
     void openInvoices(db::Dataset &notas, const QString &supplier) const;
     // The items of one invoice (c000088) in the order they were typed.
     void openInvoiceItems(db::Dataset &itens, const QString &invoice) const;
-    // The invoice's payables of the supplier (c000046): the open ones by due date, the paid
-    // ones by payment date.
+    // The invoice's payables of the supplier (c000046), linked by the invoice's code or by
+    // its number: the open ones by due date, the paid ones by payment date.
     enum class Instalments { Open, Paid };
     void openInstalments(db::Dataset &parcelas, Instalments which, const QString &invoice,
-                         const QString &supplier) const;
+                         const QString &number, const QString &supplier) const;
     // The supplier's codes for the products (fornecedor_codigo) with the product's name.
     void openProductCodes(db::Dataset &codigos, const QString &supplier) const;
     // The supplier's active products with their stock and their sales from inicio to fim,

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
@@ -116,6 +117,23 @@ TEST_F(Windows, PreviewNavigatesZoomsAndFinds)
               QDir(QDir(home).absolutePath()).filePath(QStringLiteral("PDF/lista.pdf")));
     EXPECT_TRUE(QFileInfo(home + "/PDF").isDir());
     EXPECT_EQ(pdfPages(chosen).size(), 3);
+}
+
+// Opened as a report opens it (sized in its constructor, then shown), the whole page fills
+// the height the window has for it, not the size its area had before it was laid out.
+TEST_F(Windows, PreviewOpensWithTheWholePageFillingItsRoom)
+{
+    PreviewWindow preview(&report);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    auto *area = preview.findChild<QScrollArea *>("rolagem");
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(area->widget(), nullptr);
+    const QSize room = area->viewport()->size();
+    const QSize page = area->widget()->size();
+    EXPECT_TRUE(page.height() >= room.height() * 0.9 || page.width() >= room.width() * 0.9)
+        << "page " << page.width() << "x" << page.height() << " in " << room.width() << "x"
+        << room.height();
 }
 
 TEST_F(Windows, EditorChecksPreviewsAndSavesTheTemplate)

@@ -2,6 +2,7 @@
 
 #include "registers/partners/fornecedor_compras.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +106,22 @@ TEST_F(FornecedorComprasTest, ListsTheSuppliersItemsOfTheMonthAndOfOneInvoice)
     EXPECT_EQ(numero->text(), "000000");
     window.filtrar();
     EXPECT_EQ(rqde->text(), "3");
+}
+
+// "ESC | Sair" by its key after a click on "Filtrar", which leaves the focus in the grid.
+TEST_F(FornecedorComprasTest, EscClosesTheWindowAfterFiltering)
+{
+    Tfrmfornecedor_compras window(*m_modulo);
+    window.setToday([] { return QDate(2024, 2, 29); });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto *filtrar = window.findChild<QPushButton *>(QStringLiteral("bfiltrar"));
+    QTest::mouseClick(filtrar, Qt::LeftButton, {}, filtrar->rect().center());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), int(QDialog::Rejected));
 }
 
 TEST_F(FornecedorComprasTest, InvoiceNumberIsZeroFilledToSixCharacters)

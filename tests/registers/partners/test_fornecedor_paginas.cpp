@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -126,6 +127,54 @@ TEST_F(FornecedorPaginasTest, MovementShowsTotalsInvoicesInstalmentsAndMonths)
     EXPECT_EQ(child<QLabel>(QStringLiteral("ltotal_pagas"))->text(), "0,00");
     EXPECT_EQ(child<QGroupBox>(QStringLiteral("gprodutos"))->title(),
               "PRODUTOS COMPRADOS [TODAS AS NOTAS]");
+}
+
+// The payables of a note written by the purchase writer (an NF-e import or the purchase entry)
+// hang on its number, which they also carry as their invoice: a double click on the note, as
+// the clerk does it, lists them.
+TEST_F(FornecedorPaginasTest, ADoubleClickedNoteListsThePayablesLinkedByItsNumber)
+{
+    sql(QStringLiteral("insert into c000087 (codigo, numero, codfornecedor, data_lancamento, "
+                       "total_nota) values ('000001', '000123', '000001', ?, 170)"),
+        {QDateTime(QDate(2025, 3, 1), QTime())});
+    // Another note whose code is that number: its payable stays with it.
+    sql(QStringLiteral("insert into c000087 (codigo, numero, codfornecedor, data_lancamento, "
+                       "total_nota) values ('000123', '000200', '000001', ?, 999)"),
+        {QDateTime(QDate(2025, 3, 2), QTime())});
+    const char *payables[] = {
+        "insert into c000046 (codigo, codnota, notafiscal, codfornecedor, situacao, "
+        "data_vencimento, valor) values ('000001', '000123', '000123', '000001', 1, "
+        "'2025-04-15', 56.67)",
+        "insert into c000046 (codigo, codnota, notafiscal, codfornecedor, situacao, "
+        "data_vencimento, valor) values ('000002', '000123', '000123', '000001', 1, "
+        "'2025-05-15', 56.67)",
+        "insert into c000046 (codigo, codnota, notafiscal, codfornecedor, situacao, "
+        "data_vencimento, valor) values ('000003', '000123', '000123', '000001', 1, "
+        "'2025-06-15', 56.66)",
+        "insert into c000046 (codigo, codnota, notafiscal, codfornecedor, situacao, "
+        "data_vencimento, valor) values ('000004', '000123', '000200', '000001', 1, "
+        "'2025-06-15', 999)",
+    };
+    for (const char *statement : payables)
+        sql(QString::fromLatin1(statement));
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    auto *movimento = child<QPushButton>(QStringLiteral("lmovimento"));
+    QTest::mouseClick(movimento, Qt::LeftButton, {}, movimento->rect().center());
+    auto *notas = child<kd::ui::DataGrid>(QStringLiteral("gnotas"));
+    ASSERT_TRUE(notas->isVisible());
+    ASSERT_EQ(column(QStringLiteral("gnotas"), 0), QStringList({"000123", "000200"}));
+
+    const auto doubleClick = [notas](int row) {
+        const QPoint at = notas->visualRect(notas->model()->index(row, 0)).center();
+        QTest::mouseClick(notas->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(notas->viewport(), Qt::LeftButton, {}, at);
+    };
+    doubleClick(0);
+    EXPECT_EQ(column(QStringLiteral("gapagar"), 1).size(), 3);
+    EXPECT_EQ(child<QLabel>(QStringLiteral("ltotal_apagar"))->text(), "170,00");
+    doubleClick(1);
+    EXPECT_EQ(child<QLabel>(QStringLiteral("ltotal_apagar"))->text(), "999,00");
 }
 
 TEST_F(FornecedorPaginasTest, PurchaseSuggestionFromSalesAgainstStock)

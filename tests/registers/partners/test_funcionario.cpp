@@ -8,6 +8,7 @@
 #include "support/mariadbtestserver.h"
 #include "support/windowdriver.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -311,6 +312,33 @@ TEST_F(FuncionarioTest, ASalaryThatIsNoAmountStopsTheSaveInsteadOfKeepingTheOldO
               QStringLiteral("O valor digitado em \"SALARIO\" não é válido: \"abc\"!"));
     EXPECT_TRUE(m_window->isEditing());
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select salario from c000008")).toDouble(), 1234.56);
+}
+
+// The first employee of a new shop: the table is empty when the window opens, and F2 is
+// pressed with the salary field still holding the focus.
+TEST_F(FuncionarioTest, ASalaryThatIsNoAmountStopsTheFirstEmployeesSaveByKeys)
+{
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    include(QStringLiteral("joao pereira"));
+    QLineEdit *salario = child(QStringLiteral("esalario"));
+    salario->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(salario, QStringLiteral("abc"));
+    m_script.answer(Button::Ok);
+    QTest::keyClick(salario, Qt::Key_F2);
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text,
+              QStringLiteral("O valor digitado em \"SALARIO\" não é válido: \"abc\"!"));
+    EXPECT_TRUE(m_window->isEditing());
+    EXPECT_TRUE(salario->hasFocus());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000008")).toInt(), 0);
+
+    QTest::keyClick(salario, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(salario, QStringLiteral("1.518,00"));
+    QTest::keyClick(salario, Qt::Key_F2);
+    ASSERT_FALSE(m_window->isEditing()) << m_script.problems().join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select salario from c000008")).toDouble(), 1518.0);
 }
 
 TEST_F(FuncionarioTest, DismissalDateShowsWhileBrowsingOnlyForDismissedEmployees)

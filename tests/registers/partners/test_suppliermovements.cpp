@@ -109,10 +109,10 @@ TEST_F(SupplierMovementsTest, AnInvoicesInstalmentsAreTheSuppliersOwnOpenByDueDa
     kd::db::Dataset parcelas(m_modulo->Conexao);
     const SupplierMovements movements(m_modulo->Conexao);
     movements.openInstalments(parcelas, SupplierMovements::Instalments::Open, QStringLiteral("N1"),
-                              QStringLiteral("000001"));
+                              QStringLiteral("000012"), QStringLiteral("000001"));
     EXPECT_EQ(column(parcelas, QStringLiteral("CODIGO")), QStringList({"000002", "000001"}));
     movements.openInstalments(parcelas, SupplierMovements::Instalments::Paid, QStringLiteral("N1"),
-                              QStringLiteral("000001"));
+                              QStringLiteral("000012"), QStringLiteral("000001"));
     EXPECT_EQ(column(parcelas, QStringLiteral("CODIGO")), QStringList({"000004", "000003"}));
 }
 
