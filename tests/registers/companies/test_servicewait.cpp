@@ -1,8 +1,14 @@
 #include "registers/companies/servicewait.h"
 
+#include "support/testdatabase.h"
+
+#include "platform/db/connection.h"
 #include "platform/db/error.h"
+#include "registers/companies/databasecopy.h"
 
 #include <QByteArrayList>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +118,19 @@ TEST(ServiceWaitTest, TheLimitCountsFromTheLastLineNotFromTheStart)
 
     EXPECT_NO_THROW(waitForServiceEnd(service.reading(), 300ms));
     EXPECT_TRUE(service.ended);
+}
+
+TEST(DatabaseCopyTest, ARestoreFromAMissingBackupThrowsTheEnginesError)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("COPY.fdb"));
+
+    EXPECT_THROW(
+        kd::companies::DatabaseCopy::restore(kd::testing::TestDatabase::embeddedParams(target),
+                                             dir.filePath(QStringLiteral("MISSING.fbk")), target),
+        kd::db::Error);
+    EXPECT_FALSE(QFile::exists(target));
 }
 
 } // namespace
