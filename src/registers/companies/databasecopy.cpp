@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/firebirdstatus.h"
+#include "registers/companies/servicewait.h"
 
 #include <ibase.h>
 
@@ -76,32 +77,54 @@ public:
     Service(const Service &) = delete;
     Service &operator=(const Service &) = delete;
 
-    // Starts the request and reads its output to the end; the engine's error, if any,
-    // comes back in the status of a query.
+    // Starts the request and returns once the service has finished; the engine's error, if
+    // any, comes back in the status of a query.
     void run(const QByteArray &request)
     {
         ISC_STATUS_ARRAY status = {};
         isc_service_start(status, &m_handle, nullptr, ushort(request.size()), request.constData());
         if (db::firebirdFailed(status))
             throw db::Error(db::firebirdStatusText(status));
-        const char items[] = {char(isc_info_svc_line)};
-        char answer[4096];
-        for (;;) {
-            isc_service_query(status, &m_handle, nullptr, 0, nullptr, sizeof items, items,
-                              sizeof answer, answer);
-            if (db::firebirdFailed(status))
-                throw db::Error(db::firebirdStatusText(status));
-            const char *p = answer;
-            if (*p != char(isc_info_svc_line))
-                break;
-            ++p;
-            const int length = isc_vax_integer(p, 2);
-            if (length == 0)
-                break;
-        }
+        // A table of a large database can take long without a line of output.
+        detail::waitForServiceEnd({[this] { return readLine(); }, [this] { return running(); }},
+                                  std::chrono::minutes(10));
     }
 
 private:
+    // Waits at most a second for a line, so that a service gone quiet is noticed.
+    QByteArray readLine()
+    {
+        QByteArray send;
+        appendNumber(send, char(isc_info_svc_timeout), 1);
+        const char items[] = {char(isc_info_svc_line)};
+        char answer[4096] = {};
+        query(send, items, sizeof items, answer, sizeof answer);
+        if (answer[0] != char(isc_info_svc_line))
+            return {};
+        const int length = int(isc_vax_integer(answer + 1, 2));
+        return QByteArray(answer + 3, qBound(0, length, int(sizeof answer) - 3));
+    }
+
+    bool running()
+    {
+        const char items[] = {char(isc_info_svc_running)};
+        char answer[16] = {};
+        query({}, items, sizeof items, answer, sizeof answer);
+        if (answer[0] != char(isc_info_svc_running))
+            throw db::Error(QStringLiteral("O serviço do Firebird não informou o seu estado."));
+        return isc_vax_integer(answer + 1, 4) != 0;
+    }
+
+    void query(const QByteArray &send, const char *items, int itemCount, char *answer,
+               int answerSize)
+    {
+        ISC_STATUS_ARRAY status = {};
+        isc_service_query(status, &m_handle, nullptr, ushort(send.size()), send.constData(),
+                          ushort(itemCount), items, ushort(answerSize), answer);
+        if (db::firebirdFailed(status))
+            throw db::Error(db::firebirdStatusText(status));
+    }
+
     isc_svc_handle m_handle = 0;
 };
 
