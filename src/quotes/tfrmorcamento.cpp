@@ -823,12 +823,22 @@ void TfrmOrcamento::sellerSearch()
 {
     if (!isEditing())
         return;
-    frame::Tfrmmodulo &m = m_services.modulo;
+    // The search lists the shared employee list, which another window may have left closed
+    // or on other employees; the seller is the row it leaves current.
+    db::Dataset &sellers = m_services.modulo.dataset(QStringLiteral("qrfunci"));
+    try {
+        QuoteReads::openActiveSellers(sellers);
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        return;
+    }
     openLookUp(QStringLiteral("Tfrmloc_funci"));
+    const bool chosen = sellers.isOpen() && !sellers.isEmpty();
+    const QString code = chosen ? sellers.field(QStringLiteral("CODIGO")).asString() : QString();
+    m_draft.codvendedor = code;
+    m_vendedor->setText(code);
     // Nothing chosen keeps no stale name of an earlier search beside the seller.
-    m_draft.codvendedor = m.loc_retorno1;
-    m_vendedor->setText(m.loc_retorno1);
-    m_nomeVendedor->setText(m.loc_retorno1.isEmpty() ? QString() : m.loc_retorno2);
+    m_nomeVendedor->setText(chosen ? sellers.field(QStringLiteral("NOME")).asString() : QString());
 }
 
 void TfrmOrcamento::rebuildInstalments(const QString &name)
