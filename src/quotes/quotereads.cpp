@@ -49,6 +49,14 @@ QString QuoteReads::activeSellerName(const QString &code) const
         .toString();
 }
 
+void QuoteReads::openActiveSellers(db::Dataset &employees)
+{
+    employees.close();
+    employees.setSql(QStringLiteral("select * from c000008 where SITUACAO = 1 and F_VENDEDOR = 1 "
+                                    "order by NOME"));
+    employees.open();
+}
+
 double QuoteReads::stock(const QString &product) const
 {
     return db::scalar(m_connection,

@@ -45,6 +45,8 @@ public:
     // Points `quotes` (closed) at the quote coded `code` and its two neighbours, by the key:
     // however long the table, opening it reads three codes.
     static void aimAround(db::Dataset &quotes, const QString &code);
+    // Opens `employees` (the seller search's list) on the active sellers, by name.
+    static void openActiveSellers(db::Dataset &employees);
 
 private:
     db::Connection &m_connection;

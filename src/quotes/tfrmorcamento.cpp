@@ -46,6 +46,12 @@ QString money(double v)
     return text::formatFloat(QStringLiteral("###,###,##0.00"), v);
 }
 
+// Quantities and stock with the Brazilian separators: "2.000" would read as two thousand.
+QString quantity(double v)
+{
+    return text::formatFloat(QStringLiteral("###,###,##0.000"), v);
+}
+
 const char kDefaultObs[]
     = "O aparelho não retirado em até 6 (seis) meses será considerado abandonado. Garantia "
       "de 30 dias para o serviço executado. O cliente declara que as informações acima são "
@@ -364,7 +370,7 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
         const double stock = row >= 0 && row < m_draft.items.size()
                                  ? m_reads.stock(m_draft.items.at(row).codproduto)
                                  : 0.0;
-        m_estoque->setText(QString::number(stock, 'f', 3));
+        m_estoque->setText(quantity(stock));
     });
     connect(m_itens, &QTableWidget::cellDoubleClicked, this, [this](int row) {
         if (row < 0 || row >= m_draft.items.size())
@@ -562,10 +568,9 @@ void TfrmOrcamento::showItems()
     m_itens->setRowCount(int(m_draft.items.size()));
     for (int r = 0; r < m_draft.items.size(); ++r) {
         const QuoteItem &i = m_draft.items.at(r);
-        const QString cells[] = {
-            i.codproduto,      i.produto,      i.cst,
-            i.numeracao,       i.serial,       QString::number(i.qtde, 'f', 3),
-            money(i.unitario), money(i.total), QString::number(i.aliquota)};
+        const QString cells[] = {i.codproduto,      i.produto,      i.cst,
+                                 i.numeracao,       i.serial,       quantity(i.qtde),
+                                 money(i.unitario), money(i.total), QString::number(i.aliquota)};
         for (int c = 0; c < 9; ++c)
             m_itens->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
@@ -818,12 +823,22 @@ void TfrmOrcamento::sellerSearch()
 {
     if (!isEditing())
         return;
-    frame::Tfrmmodulo &m = m_services.modulo;
+    // The search lists the shared employee list, which another window may have left closed
+    // or on other employees; the seller is the row it leaves current.
+    db::Dataset &sellers = m_services.modulo.dataset(QStringLiteral("qrfunci"));
+    try {
+        QuoteReads::openActiveSellers(sellers);
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        return;
+    }
     openLookUp(QStringLiteral("Tfrmloc_funci"));
+    const bool chosen = sellers.isOpen() && !sellers.isEmpty();
+    const QString code = chosen ? sellers.field(QStringLiteral("CODIGO")).asString() : QString();
+    m_draft.codvendedor = code;
+    m_vendedor->setText(code);
     // Nothing chosen keeps no stale name of an earlier search beside the seller.
-    m_draft.codvendedor = m.loc_retorno1;
-    m_vendedor->setText(m.loc_retorno1);
-    m_nomeVendedor->setText(m.loc_retorno1.isEmpty() ? QString() : m.loc_retorno2);
+    m_nomeVendedor->setText(chosen ? sellers.field(QStringLiteral("NOME")).asString() : QString());
 }
 
 void TfrmOrcamento::rebuildInstalments(const QString &name)

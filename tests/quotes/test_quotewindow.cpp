@@ -9,14 +9,18 @@
 #include "frame/startup.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/modalrunner.h"
 #include "quotes/tfrmorcamento.h"
 #include "quotes/tfrmos_item.h"
+#include "registers/lookups/tfrmloc_funci.h"
 #include "sales/counter/registerforms.h"
 #include "sales/counter/tfrmloc_venda_produto_auto.h"
 #include "support/fakemainwindowaccess.h"
 #include "support/typedamounts.h"
 #include "support/windowdriver.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
@@ -456,6 +460,54 @@ TEST_F(QuoteWindowTest, TheCustomerTypedWithEnterOrTabIsZeroFilledAndShownAndThe
     EXPECT_EQ(value(QStringLiteral("select CODCLIENTE from c000056")).toString(),
               QStringLiteral("000007"));
     EXPECT_EQ(opened, QStringList{QStringLiteral("impressao:000007")});
+}
+
+// A customer without a seller on a workstation that never opened the employee list: the
+// seller search lists the active sellers only, and the one the clerk goes to with the keys is
+// the quote's seller.
+TEST_F(QuoteWindowTest, TheSellerSearchListsTheActiveSellersAndGivesTheOneChosen)
+{
+    sql(QStringLiteral("update c000007 set CODVENDEDOR = null where CODIGO = '000007'"));
+    for (const char *row : {"('000004', 'BRUNO VENDAS', 1, 1)", "('000005', 'CARLA CAIXA', 1, 0)",
+                            "('000006', 'BETO ANTIGO', 2, 1)"})
+        sql(QStringLiteral("insert into c000008 (CODIGO, NOME, SITUACAO, F_VENDEDOR) values ")
+            + QString::fromLatin1(row));
+    m_modulo->dataset(QStringLiteral("qrfunci")).close();
+    m_forms.add(QStringLiteral("Tfrmloc_funci"), [this](QWidget *owner) -> QDialog * {
+        return new lookups::Tfrmloc_funci(*m_modulo, owner);
+    });
+    auto w = window();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    WindowDriver d(*w, &m_script);
+    d.click(QStringLiteral("bincluir"));
+
+    int listed = -1;
+    ui::ModalRunner search;
+    search.whenShown<lookups::Tfrmloc_funci>(
+        [&](lookups::Tfrmloc_funci &s) {
+            if (!QTest::qWaitForWindowActive(&s)) {
+                ADD_FAILURE() << "the seller search never became active";
+                s.reject();
+                return;
+            }
+            listed = s.grid()->model()->rowCount();
+            QTest::keyClicks(s.searchEdit(), QStringLiteral("BR"));
+            QTest::keyClick(s.searchEdit(), Qt::Key_Return);
+            if (s.isVisible())
+                s.reject();
+        },
+        10000);
+    auto *cliente = d.child<QLineEdit>(QStringLiteral("ecliente"));
+    cliente->setFocus();
+    QTest::keyClicks(cliente, QStringLiteral("7"));
+    QTest::keyClick(cliente, Qt::Key_Return);
+    ASSERT_TRUE(search.called());
+    EXPECT_EQ(listed, 2); // ANA VENDAS and BRUNO VENDAS
+    EXPECT_EQ(d.child<QLineEdit>(QStringLiteral("evendedor"))->text(), QStringLiteral("000004"));
+    EXPECT_EQ(d.child<QLabel>(QStringLiteral("lvendedor"))->text(),
+              QStringLiteral("BRUNO VENDAS"));
+    EXPECT_EQ(w->draft().codvendedor, QStringLiteral("000004"));
 }
 
 TEST_F(QuoteWindowTest, AWorkstationWithoutTerminalNumberCannotOpenIt)

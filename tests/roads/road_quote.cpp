@@ -12,8 +12,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -89,6 +91,11 @@ TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
     EXPECT_TRUE(item.called());
     ASSERT_EQ(w->draft().items.size(), 1);
     EXPECT_DOUBLE_EQ(w->draft().total, 20);
+    // The clerk reads two of it and a stock of fifty, not two and fifty thousand.
+    EXPECT_EQ(w->findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"))->item(0, 5)->text(),
+              QStringLiteral("2,000"));
+    EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lestoque"))->text(),
+              QStringLiteral("50,000"));
     // Ctrl+R, "Refazer Cond. Pagto": through the customer's condition again for the new total.
     QApplication::setActiveWindow(w.get());
     QTest::keyClick(w.get(), Qt::Key_R, Qt::ControlModifier);
