@@ -819,12 +819,11 @@ constexpr std::array<Run, 2> runsOf(std::uint64_t fits)
 
 using Bytes = std::array<std::uint8_t, kLanes>;
 
-// A check digit as the engine computes it: the sum (its weights carrying rule B's tenfold)
-// plus add, its remainder by modulus, and the digit each remainder gives as a character (rule
-// E's complement and the figures for 10 and 11 taken in).
+// A check digit as the engine computes it: the sum (its weights carrying rule B's tenfold),
+// its remainder by modulus, and the digit each remainder gives as a character (rule C's
+// 5 + 4p, rule E's complement and the figures for 10 and 11 taken in).
 struct LaneDigit
 {
-    std::uint32_t add = 0;
     std::uint32_t modulus = 11;
     std::uint64_t inverse = 0; // 2^32 / modulus, rounded up: exact quotients (quotientsHold)
     std::array<char, 12> digits{};
@@ -833,11 +832,13 @@ struct LaneDigit
 constexpr LaneDigit laneDigitOf(const DigitRule &rule, int p, int q)
 {
     LaneDigit digit;
-    digit.add = rule.addC ? static_cast<std::uint32_t>(5 + 4 * p) : 0;
+    const int add = rule.addC ? 5 + 4 * p : 0;
     digit.modulus = rule.modulus;
     digit.inverse = ((std::uint64_t{1} << 32) + rule.modulus - 1) / rule.modulus;
     for (int remainder = 0; remainder < rule.modulus; ++remainder) {
-        int figure = rule.complement ? rule.modulus - remainder : remainder;
+        // The sum's remainder, then the remainder once the sum has taken add.
+        const int added = (remainder + add) % rule.modulus;
+        int figure = rule.complement ? rule.modulus - added : added;
         figure = figure == 10 ? q : figure;
         figure = figure == 11 ? p : figure;
         digit.digits[static_cast<std::size_t>(remainder)] = static_cast<char>('0' + figure);
@@ -985,6 +986,7 @@ struct alignas(4) CaseChoice
     std::uint8_t rule = kNoCase;
     std::uint8_t size = 0;
     bool lengthFits = false;
+    Extra varies = Extra::None; // as LaneRule::varies
 };
 
 constexpr auto kCaseChoices = [] {
@@ -1011,6 +1013,7 @@ constexpr auto kCaseChoices = [] {
                 choice.rule = static_cast<std::uint8_t>(rule);
                 choice.size = static_cast<std::uint8_t>(brought);
                 choice.lengthFits = brought == kRules[rule].length;
+                choice.varies = kCaseExtras[rule] == Extra::MT ? Extra::None : kCaseExtras[rule];
             }
         }
     }
@@ -1062,9 +1065,8 @@ std::size_t variantOf(std::size_t rule, Extra varies, __m128i laid)
 // The character a check digit takes.
 [[gnu::always_inline]] inline char digitOf(std::uint32_t sum, const LaneDigit &digit)
 {
-    const std::uint32_t total = sum + digit.add;
-    const auto quotient = static_cast<std::uint32_t>((std::uint64_t{total} * digit.inverse) >> 32);
-    return digit.digits[total - quotient * digit.modulus];
+    const auto quotient = static_cast<std::uint32_t>((std::uint64_t{sum} * digit.inverse) >> 32);
+    return digit.digits[sum - quotient * digit.modulus];
 }
 
 // A refusal's pieces, as Refusal takes them.
@@ -1126,24 +1128,24 @@ constexpr auto kUfOfLanes = [] {
         }
     }
     std::size_t index = choice.rule;
-    if (kLaneRules[index].varies != Extra::None) [[unlikely]]
-        index = variantOf(index, kLaneRules[index].varies, laid);
+    if (choice.varies != Extra::None) [[unlikely]]
+        index = variantOf(index, choice.varies, laid);
     const LaneRule &rule = kLaneRules[index];
 
     const __m128i zero = _mm_setzero_si128();
     const __m128i left = _mm_unpacklo_epi8(figures, zero);
     const __m128i right = _mm_unpackhi_epi8(figures, zero);
-    const __m128i a = _mm_add_epi32(_mm_madd_epi16(left, load(rule.first)),
+    // Rule A: a product has a ten where 2 weighs a figure of 5 or more (tensOnSmallWeights),
+    // counted in the first sum's lanes 0 and 2.
+    const __m128i tens = _mm_sad_epu8(
+        _mm_and_si128(_mm_cmpgt_epi8(figures, _mm_set1_epi8(4)), load(rule.twos)), zero);
+    const __m128i a = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(left, load(rule.first)), tens),
                                     _mm_madd_epi16(right, load(rule.first, 8)));
     const __m128i b = _mm_add_epi32(_mm_madd_epi16(left, load(rule.second)),
                                     _mm_madd_epi16(right, load(rule.second, 8)));
-    // Rule A: a product has a ten where 2 weighs a figure of 5 or more (tensOnSmallWeights).
-    const __m128i tens = _mm_sad_epu8(
-        _mm_and_si128(_mm_cmpgt_epi8(figures, _mm_set1_epi8(4)), load(rule.twos)), zero);
     __m128i both = _mm_add_epi32(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
     both = _mm_add_epi32(both, _mm_shuffle_epi32(both, _MM_SHUFFLE(2, 3, 0, 1)));
-    const auto firstSum = static_cast<std::uint32_t>(
-        _mm_cvtsi128_si32(both) + _mm_cvtsi128_si32(tens) + _mm_extract_epi16(tens, 4));
+    const auto firstSum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(both));
     const auto secondSum = static_cast<std::uint32_t>(
         _mm_cvtsi128_si32(_mm_unpackhi_epi64(both, both)));
 
@@ -1159,6 +1161,26 @@ constexpr auto kUfOfLanes = [] {
             {}};
 }
 
+// The lanes a text of 8 to 16 characters leaves free, by its length: half the bits its first
+// eight move up, the '0' they take, and the bit of its first lane.
+struct Margin
+{
+    std::uint64_t zeros = 0;
+    std::uint32_t firstLane = 0;
+    std::uint32_t half = 0;
+};
+
+constexpr auto kMargins = [] {
+    std::array<Margin, kLanes + 1> all{};
+    for (std::size_t n = 8; n <= kLanes; ++n) {
+        all[n].half = static_cast<std::uint32_t>(4 * (kLanes - n));
+        const std::uint64_t free = ~(~std::uint64_t{0} << all[n].half << all[n].half);
+        all[n].zeros = free & 0x3030303030303030;
+        all[n].firstLane = 1u << (kLanes - n);
+    }
+    return all;
+}();
+
 // 8 to 16 characters, bare or with marks, as nearly all are typed: laid right-aligned on 16
 // lanes at once, '0' before them, the marks "./-" squeezed out in three moves shared by every
 // lane, so that neither the marks nor the length cost a branch. False when the text is not
@@ -1173,9 +1195,8 @@ constexpr auto kUfOfLanes = [] {
     std::memcpy(&tail, typed.data() + n - 8, 8);
     // The first eight characters move up by the lanes left free, which take '0'; in two
     // halves, as one shift by 64 would not empty the word.
-    const auto half = static_cast<unsigned>(4 * (kLanes - n)); // 0 to 32
-    const std::uint64_t free = ~(~std::uint64_t{0} << half << half);
-    const std::uint64_t low = (head << half << half) | (free & 0x3030303030303030);
+    const Margin &margin = kMargins[n];
+    const std::uint64_t low = (head << margin.half << margin.half) | margin.zeros;
     const __m128i text = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(low));
     const __m128i figures = _mm_sub_epi8(text, _mm_set1_epi8('0'));
     const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(figures, _mm_set1_epi8(9)), figures);
@@ -1186,7 +1207,7 @@ constexpr auto kUfOfLanes = [] {
     const auto marks = static_cast<unsigned>(_mm_movemask_epi8(mark));
     const auto letters = static_cast<unsigned>(_mm_movemask_epi8(letter));
     // A P only first; the free lanes hold '0'.
-    if ((digits | marks | (letters & 1u << (kLanes - n))) != 0xFFFFu)
+    if ((digits | marks | (letters & margin.firstLane)) != 0xFFFFu)
         return false;
     letterP = letters != 0;
     if (marks == 0) {
