@@ -1092,9 +1092,14 @@ constexpr auto kUfOfLanes = [] {
 {
     if (uf.size() != 2)
         return -1;
-    const auto first = static_cast<unsigned char>(uf[0] - 'A');
-    const auto second = static_cast<unsigned char>(uf[1] - 'A');
-    return (first | second) < 32 ? kUfOfLanes[first * 32u + second] : -1;
+    // Both letters less 'A' at once, the second in the high byte: each is a letter (or one of
+    // the six characters after Z, which place nothing) when it is under 32 and borrowed nothing.
+    std::uint16_t letters = 0;
+    std::memcpy(&letters, uf.data(), 2);
+    const std::uint32_t places = std::uint32_t{letters} - 0x4141u;
+    if ((places & 0xFFFFE0E0u) != 0)
+        return -1;
+    return kUfOfLanes[(places & 0x1Fu) << 5 | places >> 8];
 }
 
 // The number laid right-aligned on the 16 lanes ('0' before it), size figures of which a P
