@@ -1186,6 +1186,70 @@ constexpr auto kMargins = [] {
     return all;
 }();
 
+// How eight lanes with marks among them move their other lanes to their end: by the marks
+// after each, in moves of 1, 2 and 4 lanes (the bytes of each move's word), no two ever
+// meeting.
+struct HalfSqueeze
+{
+    std::array<std::uint64_t, 3> moves{};
+    std::uint32_t marks = 0;
+};
+
+constexpr auto kHalfSqueezes = [] {
+    std::array<HalfSqueeze, 256> all{};
+    for (unsigned pattern = 0; pattern < all.size(); ++pattern) {
+        HalfSqueeze &squeeze = all[pattern];
+        unsigned at[8] = {};
+        unsigned after[8] = {};
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            at[lane] = lane;
+            for (unsigned later = lane + 1; later < 8; ++later)
+                after[lane] += pattern >> later & 1;
+            squeeze.marks += pattern >> lane & 1;
+        }
+        for (unsigned k = 0; k < 3; ++k) {
+            const unsigned by = 1u << k;
+            for (unsigned lane = 0; lane < 8; ++lane) {
+                if (!(pattern >> lane & 1) && (after[lane] & by)) {
+                    squeeze.moves[k] |= std::uint64_t{0xFF} << (8 * at[lane]);
+                    at[lane] += by;
+                }
+            }
+        }
+    }
+    return all;
+}();
+
+// Every half squeezes as its moves say: its other lanes in their order at its end, the rest 0.
+constexpr bool halvesSqueeze()
+{
+    for (unsigned pattern = 0; pattern < kHalfSqueezes.size(); ++pattern) {
+        std::uint64_t lanes = 0;
+        std::uint64_t squeezed = 0;
+        unsigned kept = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            if (!(pattern >> lane & 1)) {
+                lanes |= std::uint64_t{lane + 1} << (8 * lane);
+                squeezed = squeezed >> 8 | std::uint64_t{lane + 1} << 56;
+                ++kept;
+            }
+        }
+        if (kept == 0)
+            squeezed = 0;
+        for (unsigned k = 0; k < 3; ++k) {
+            const std::uint64_t moves = kHalfSqueezes[pattern].moves[k];
+            const std::uint64_t moving = lanes & moves;
+            if (((lanes & ~moves) & (moving << (8 << k))) != 0)
+                return false;
+            lanes = (lanes & ~moves) | moving << (8 << k);
+        }
+        if (lanes != squeezed)
+            return false;
+    }
+    return true;
+}
+static_assert(halvesSqueeze());
+
 // 8 to 16 characters, bare or with marks, as nearly all are typed: laid right-aligned on 16
 // lanes at once, '0' before them, the marks "./-" squeezed out in three moves shared by every
 // lane, so that neither the marks nor the length cost a branch. False when the text is not
@@ -1221,39 +1285,32 @@ constexpr auto kMargins = [] {
         size = n;
         return n <= kPlaces;
     }
-    // Counted as bytes: the machines this runs on need not count bits in one instruction.
-    const __m128i ones = _mm_and_si128(mark, _mm_set1_epi8(1));
-    const __m128i counts = _mm_sad_epu8(ones, _mm_setzero_si128());
-    const auto markCount = static_cast<std::size_t>(_mm_cvtsi128_si32(counts)
-                                                    + _mm_extract_epi16(counts, 4));
+    // Each half of eight lanes is squeezed alone by the moves its marks call for, then the
+    // first half's figures move on into the lanes the second half's marks freed.
+    const HalfSqueeze &first = kHalfSqueezes[marks & 0xFFu];
+    const HalfSqueeze &second = kHalfSqueezes[marks >> 8];
+    const std::size_t markCount = first.marks + second.marks;
     size = n - markCount;
     if (size == 0 || size > kPlaces || markCount > 7)
         return false;
-    // Each lane moves right by the marks after it, in moves of 1, 2 and 4 lanes; the count
-    // rides in the lane's high bits above its figure (P as 10), and no two lanes ever meet.
-    constexpr char kFigureP = 10;
-    const __m128i value = _mm_or_si128(_mm_and_si128(figures, digit),
-                                       _mm_and_si128(letter, _mm_set1_epi8(kFigureP)));
-    __m128i after = _mm_srli_si128(ones, 1);
-    after = _mm_add_epi8(after, _mm_srli_si128(after, 1));
-    after = _mm_add_epi8(after, _mm_srli_si128(after, 2));
-    after = _mm_add_epi8(after, _mm_srli_si128(after, 4));
-    after = _mm_add_epi8(after, _mm_srli_si128(after, 8));
-    __m128i packed = _mm_andnot_si128(mark, _mm_or_si128(value, _mm_slli_epi16(after, 4)));
-    const auto step = [&packed](auto moved, char bit) {
-        const __m128i moves = _mm_cmpeq_epi8(_mm_and_si128(packed, _mm_set1_epi8(bit)),
-                                             _mm_set1_epi8(bit));
-        packed = _mm_or_si128(_mm_andnot_si128(moves, packed),
-                              moved(_mm_and_si128(packed, moves)));
+    __m128i lanes = _mm_andnot_si128(mark, figures);
+    const auto step = [&lanes, &first, &second](std::size_t k, auto moved) {
+        const __m128i moves = _mm_set_epi64x(static_cast<long long>(second.moves[k]),
+                                             static_cast<long long>(first.moves[k]));
+        lanes = _mm_or_si128(_mm_andnot_si128(moves, lanes), moved(_mm_and_si128(moves, lanes)));
     };
-    step([](__m128i v) { return _mm_slli_si128(v, 1); }, 0x10);
-    step([](__m128i v) { return _mm_slli_si128(v, 2); }, 0x20);
-    step([](__m128i v) { return _mm_slli_si128(v, 4); }, 0x40);
-    // Back to characters: the lanes moved out of hold 0, as figures.
-    const __m128i moved = _mm_and_si128(packed, _mm_set1_epi8(0x0F));
-    const __m128i isP = _mm_cmpeq_epi8(moved, _mm_set1_epi8(kFigureP));
-    laid = _mm_add_epi8(_mm_add_epi8(moved, _mm_set1_epi8('0')),
-                        _mm_and_si128(isP, _mm_set1_epi8('P' - '0' - kFigureP)));
+    step(0, [](__m128i v) { return _mm_slli_epi64(v, 8); });
+    step(1, [](__m128i v) { return _mm_slli_epi64(v, 16); });
+    step(2, [](__m128i v) { return _mm_slli_epi64(v, 32); });
+    // A shift by 64 bits empties a word: the first half then carries nothing over.
+    const __m128i firstHalf = _mm_move_epi64(lanes);
+    const __m128i kept = _mm_sll_epi64(firstHalf,
+                                       _mm_cvtsi32_si128(static_cast<int>(8 * second.marks)));
+    const __m128i carried = _mm_slli_si128(
+        _mm_srl_epi64(firstHalf, _mm_cvtsi32_si128(static_cast<int>(64 - 8 * second.marks))), 8);
+    lanes = _mm_or_si128(_mm_unpackhi_epi64(_mm_setzero_si128(), lanes),
+                         _mm_or_si128(kept, carried));
+    laid = _mm_add_epi8(lanes, _mm_set1_epi8('0'));
     return true;
 }
 
