@@ -863,7 +863,6 @@ struct alignas(64) LaneRule
     std::uint8_t length = 0;
     std::uint8_t x = 0; // lanes of the check digits; y is x where there is no second
     std::uint8_t y = 0;
-    Extra varies = Extra::None; // AP, GO, BA: a variant is chosen on the number
 };
 
 constexpr LaneRule laneRuleOf(std::size_t i, Variant variant = Variant::AsIs)
@@ -915,8 +914,6 @@ constexpr LaneRule laneRuleOf(std::size_t i, Variant variant = Variant::AsIs)
     lane.length = rule.length;
     lane.x = static_cast<std::uint8_t>(start + rule.x);
     lane.y = static_cast<std::uint8_t>(start + rule.y);
-    const Extra extra = i < kStates.size() ? kCaseExtras[i] : Extra::None;
-    lane.varies = extra == Extra::MT ? Extra::None : extra;
     return lane;
 }
 
@@ -961,12 +958,13 @@ constexpr bool positionsAreRuns()
 }
 static_assert(positionsAreRuns());
 
-// The weights take rule B's tenfold only where no tens are added, and the states with a
-// variant are the ones of one case of nine digits, BA's on modulus 11.
+// The weights take rule B's tenfold only where no tens are added, tens only where there are
+// two digits, and the states with a variant are the ones of one case of nine digits, BA's on modulus 11.
 constexpr bool variantsHold()
 {
     for (const Rule &rule : kRules) {
-        if (rule.first.addTens && rule.first.times != 1)
+        // A single digit is computed twice, the second time without the tens.
+        if (rule.first.addTens && (rule.first.times != 1 || !rule.hasSecond))
             return false;
     }
     for (const std::string_view uf : {"AP", "GO", "BA"}) {
@@ -986,7 +984,7 @@ struct alignas(4) CaseChoice
     std::uint8_t rule = kNoCase;
     std::uint8_t size = 0;
     bool lengthFits = false;
-    Extra varies = Extra::None; // as LaneRule::varies
+    Extra varies = Extra::None; // AP, GO, BA: a variant of the case is chosen on the number
 };
 
 constexpr auto kCaseChoices = [] {
