@@ -1249,9 +1249,9 @@ constexpr bool halvesSqueeze()
 static_assert(halvesSqueeze());
 
 // 8 to 16 characters, bare or with marks, as nearly all are typed: laid right-aligned on 16
-// lanes at once, '0' before them, the marks "./-" squeezed out in three moves shared by every
-// lane, so that neither the marks nor the length cost a branch. False when the text is not
-// plainly a number.
+// lanes at once, '0' before them, the marks "./-" squeezed out by moves looked up for each half
+// of the lanes, so that neither where the marks stand nor the length costs a branch. False when
+// the text is not plainly a number.
 [[gnu::always_inline]] inline bool layAtOnce(std::string_view typed, __m128i &laid,
                                              std::size_t &size, bool &letterP)
 {
@@ -1289,6 +1289,7 @@ static_assert(halvesSqueeze());
     const HalfSqueeze &second = kHalfSqueezes[marks >> 8];
     const std::size_t markCount = first.marks + second.marks;
     size = n - markCount;
+    // More than seven marks are for the whole check.
     if (size == 0 || size > kPlaces || markCount > 7)
         return false;
     __m128i lanes = _mm_andnot_si128(mark, figures);
