@@ -684,6 +684,13 @@ constexpr auto kDigitRefusals = [] {
     return all;
 }();
 
+constexpr auto kDigitRefusalViews = [] {
+    std::array<std::string_view, kUfs.size()> all{};
+    for (std::size_t uf = 0; uf < kUfs.size(); ++uf)
+        all[uf] = kDigitRefusals[uf].view();
+    return all;
+}();
+
 constexpr auto kPositionRefusals = [] {
     std::array<std::array<FixedMessage, kPlaces>, kStates.size()> all{};
     for (std::size_t i = 0; i < kStates.size(); ++i) {
@@ -820,13 +827,13 @@ constexpr std::array<Run, 2> runsOf(std::uint64_t fits)
 using Bytes = std::array<std::uint8_t, kLanes>;
 
 // A check digit as the engine computes it: the sum (its weights carrying rule B's tenfold),
-// its remainder by modulus, and the digit each remainder gives as a character (rule C's
-// 5 + 4p, rule E's complement and the figures for 10 and 11 taken in).
+// its remainder by modulus, and the figure each remainder gives (rule C's 5 + 4p, rule E's
+// complement and the figures for 10 and 11 taken in).
 struct LaneDigit
 {
     std::uint32_t modulus = 11;
     std::uint64_t inverse = 0; // 2^32 / modulus, rounded up: exact quotients (quotientsHold)
-    std::array<char, 12> digits{};
+    std::array<std::uint8_t, 12> digits{};
 };
 
 constexpr LaneDigit laneDigitOf(const DigitRule &rule, int p, int q)
@@ -841,7 +848,7 @@ constexpr LaneDigit laneDigitOf(const DigitRule &rule, int p, int q)
         int figure = rule.complement ? rule.modulus - added : added;
         figure = figure == 10 ? q : figure;
         figure = figure == 11 ? p : figure;
-        digit.digits[static_cast<std::size_t>(remainder)] = static_cast<char>('0' + figure);
+        digit.digits[static_cast<std::size_t>(remainder)] = static_cast<std::uint8_t>(figure);
     }
     return digit;
 }
@@ -1018,11 +1025,11 @@ constexpr auto kCaseChoices = [] {
     return all;
 }();
 
-// The characters for which BA takes modulus 10 in second place.
+// The figures for which BA takes modulus 10 in second place.
 constexpr auto kTenths = [] {
     std::array<bool, 256> all{};
-    for (const char c : std::string_view("0123458"))
-        all[static_cast<unsigned char>(c)] = true;
+    for (const unsigned figure : {0, 1, 2, 3, 4, 5, 8})
+        all[figure] = true;
     return all;
 }();
 
@@ -1042,16 +1049,16 @@ constexpr bool quotientsHold()
 static_assert(quotientsHold());
 
 // The variant of a case with an extra rule (AP, GO, BA), chosen on its nine figures.
-std::size_t variantOf(std::size_t rule, Extra varies, __m128i laid)
+std::size_t variantOf(std::size_t rule, Extra varies, __m128i figures)
 {
-    alignas(16) char lanes[kLanes];
-    _mm_store_si128(reinterpret_cast<__m128i *>(lanes), laid);
+    alignas(16) std::uint8_t lanes[kLanes];
+    _mm_store_si128(reinterpret_cast<__m128i *>(lanes), figures);
     if (varies == Extra::BA)
-        return kTenths[static_cast<unsigned char>(lanes[kLanes - 8])] ? kBaModulus10 : rule;
+        return kTenths[lanes[kLanes - 8]] ? kBaModulus10 : rule;
     // Nine digits compared as their number.
     std::uint32_t typed = 0;
     for (std::size_t k = kLanes - 9; k < kLanes; ++k)
-        typed = typed * 10 + static_cast<std::uint32_t>(lanes[k] - '0');
+        typed = typed * 10 + lanes[k];
     if (varies == Extra::AP) {
         if (typed >= 30170010 && typed <= 30190229)
             return kApPOne;
@@ -1060,8 +1067,8 @@ std::size_t variantOf(std::size_t rule, Extra varies, __m128i laid)
     return typed >= 101031050 && typed <= 101199979 ? kGoQOne : rule;
 }
 
-// The character a check digit takes.
-[[gnu::always_inline]] inline char digitOf(std::uint32_t sum, const LaneDigit &digit)
+// The figure a check digit takes.
+[[gnu::always_inline]] inline std::uint8_t digitOf(std::uint32_t sum, const LaneDigit &digit)
 {
     const auto quotient = static_cast<std::uint32_t>((std::uint64_t{sum} * digit.inverse) >> 32);
     return digit.digits[sum - quotient * digit.modulus];
@@ -1100,9 +1107,9 @@ constexpr auto kUfOfLanes = [] {
     return kUfOfLanes[(places & 0x1Fu) << 5 | places >> 8];
 }
 
-// The number laid right-aligned on the 16 lanes ('0' before it), size figures of which a P
-// may be the first, answered by the state's case.
-[[gnu::always_inline]] inline Pieces answerLaid(__m128i laid, std::size_t size, bool letterP,
+// The figures of a number laid right-aligned on the 16 lanes (0 before them, the letter P
+// as 'P' - '0'), size of them of which a P may be the first, answered by the state's case.
+[[gnu::always_inline]] inline Pieces answerLaid(__m128i figures, std::size_t size, bool letterP,
                                                 std::size_t ufId)
 {
     const CaseChoice choice = kCaseChoices[ufId][letterP][size];
@@ -1114,25 +1121,26 @@ constexpr auto kUfOfLanes = [] {
     const auto load = [](const auto &row, std::size_t at = 0) {
         return _mm_load_si128(reinterpret_cast<const __m128i *>(row.data() + at));
     };
-    const __m128i figures = _mm_sub_epi8(laid, _mm_set1_epi8('0'));
     {
         const LaneRule &rule = kLaneRules[choice.rule];
-        const auto within = [&figures](__m128i low, __m128i span) {
-            const __m128i from = _mm_sub_epi8(figures, low);
-            return _mm_cmpeq_epi8(_mm_min_epu8(from, span), from);
+        // How far beyond each run a figure lies: 0 within it.
+        const auto beyond = [&figures](__m128i low, __m128i span) {
+            return _mm_subs_epu8(_mm_sub_epi8(figures, low), span);
         };
-        const auto fitting = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(within(load(rule.low), load(rule.span)),
-                                           within(load(rule.otherLow), load(rule.otherSpan)))));
-        if (fitting != 0xFFFFu) [[unlikely]] {
-            const auto at = static_cast<std::size_t>(std::countr_zero(~fitting))
+        const auto misfits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                                 _mm_min_epu8(beyond(load(rule.low), load(rule.span)),
+                                              beyond(load(rule.otherLow), load(rule.otherSpan))),
+                                 _mm_setzero_si128())))
+                             ^ 0xFFFFu;
+        if (misfits != 0) [[unlikely]] {
+            const auto at = static_cast<std::size_t>(std::countr_zero(misfits))
                             - (kLanes - rule.length);
             return {kPositionRefusals[choice.rule][at].view(), Refusal::kNoNumber, {}};
         }
     }
     std::size_t index = choice.rule;
     if (choice.varies != Extra::None) [[unlikely]]
-        index = variantOf(index, choice.varies, laid);
+        index = variantOf(index, choice.varies, figures);
     const LaneRule &rule = kLaneRules[index];
 
     const __m128i zero = _mm_setzero_si128();
@@ -1152,14 +1160,14 @@ constexpr auto kUfOfLanes = [] {
     const auto secondSum = static_cast<std::uint32_t>(
         _mm_cvtsi128_si32(_mm_unpackhi_epi64(both, both)));
 
-    alignas(16) char lanes[kLanes];
-    _mm_store_si128(reinterpret_cast<__m128i *>(lanes), laid);
+    alignas(16) std::uint8_t lanes[kLanes];
+    _mm_store_si128(reinterpret_cast<__m128i *>(lanes), figures);
     const bool fits = (lanes[rule.x] == digitOf(firstSum, rule.firstDigit))
                       & (lanes[rule.y] == digitOf(secondSum, rule.secondDigit));
     // Chosen without a branch: valid and refused are alike common.
-    const FixedMessage &digitRefusal = kDigitRefusals[ufId];
+    const std::string_view digitRefusal = kDigitRefusalViews[ufId];
     const std::size_t refused = static_cast<std::size_t>(fits) - 1;
-    return {std::string_view(digitRefusal.chars.data(), digitRefusal.size & refused),
+    return {std::string_view(digitRefusal.data(), digitRefusal.size() & refused),
             Refusal::kNoNumber,
             {}};
 }
@@ -1248,8 +1256,8 @@ constexpr bool halvesSqueeze()
 }
 static_assert(halvesSqueeze());
 
-// 8 to 16 characters, bare or with marks, as nearly all are typed: laid right-aligned on 16
-// lanes at once, '0' before them, the marks "./-" squeezed out by moves looked up for each half
+// 8 to 16 characters, bare or with marks, as nearly all are typed: their figures laid
+// right-aligned on 16 lanes at once, 0 before them, the marks "./-" squeezed out by moves looked up for each half
 // of the lanes, so that neither where the marks stand nor the length costs a branch. False when
 // the text is not plainly a number.
 [[gnu::always_inline]] inline bool layAtOnce(std::string_view typed, __m128i &laid,
@@ -1279,7 +1287,7 @@ static_assert(halvesSqueeze());
     letterP = letters != 0;
     if (marks == 0) {
         // Typed bare, as most are.
-        laid = text;
+        laid = figures;
         size = n;
         return n <= kPlaces;
     }
@@ -1309,7 +1317,7 @@ static_assert(halvesSqueeze());
         _mm_srl_epi64(firstHalf, _mm_cvtsi32_si128(static_cast<int>(64 - 8 * second.marks))), 8);
     lanes = _mm_or_si128(_mm_unpackhi_epi64(_mm_setzero_si128(), lanes),
                          _mm_or_si128(kept, carried));
-    laid = _mm_add_epi8(lanes, _mm_set1_epi8('0'));
+    laid = lanes;
     return true;
 }
 
@@ -1337,8 +1345,9 @@ bool stateRegistrationOneByOne(std::string_view typed, std::size_t ufId, Pieces 
     }
     if (!ok || size == 0 || size > kPlaces)
         return false;
-    pieces = answerLaid(_mm_loadu_si128(reinterpret_cast<const __m128i *>(number + size - kLanes)),
-                        size, letterP, ufId);
+    const __m128i text = _mm_loadu_si128(
+        reinterpret_cast<const __m128i *>(number + size - kLanes));
+    pieces = answerLaid(_mm_sub_epi8(text, _mm_set1_epi8('0')), size, letterP, ufId);
     return true;
 }
 
@@ -1374,12 +1383,12 @@ Refusal ValidarIE(const std::string &documento, const std::string &uf)
     const std::size_t size = documento.size();
     if (ufId < 0 || size < 8 || size > kLanes) [[unlikely]]
         return stateRegistrationAsTyped(documento, uf);
-    __m128i laid;
-    std::size_t figures = 0;
+    __m128i figures;
+    std::size_t count = 0;
     bool letterP = false;
-    if (!layAtOnce(documento, laid, figures, letterP)) [[unlikely]]
+    if (!layAtOnce(documento, figures, count, letterP)) [[unlikely]]
         return Refusal(wholeStateRegistration(documento, uf));
-    const Pieces pieces = answerLaid(laid, figures, letterP, static_cast<std::size_t>(ufId));
+    const Pieces pieces = answerLaid(figures, count, letterP, static_cast<std::size_t>(ufId));
     return Refusal(pieces.head, pieces.number, pieces.tail);
 }
 
