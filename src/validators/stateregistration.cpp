@@ -1082,13 +1082,14 @@ struct Pieces
     std::string_view tail;
 };
 
-// ufIndex with one branch on the letters, for the check that runs on every number typed.
-constexpr auto kUfOfLanes = [] {
-    std::array<signed char, 32 * 32> places{};
+// ufIndex with one branch on the letters, for the check that runs on every number typed: by
+// the letters less 'A', the second in the high byte (only the lines of the states are read).
+constexpr auto kUfOfLetterPlaces = [] {
+    std::array<signed char, 32 * 256> places{};
     for (signed char &place : places)
         place = -1;
     for (std::size_t i = 0; i < kUfs.size(); ++i)
-        places[static_cast<std::size_t>((kUfs[i][0] - 'A') * 32 + (kUfs[i][1] - 'A'))]
+        places[static_cast<std::size_t>((kUfs[i][1] - 'A') * 256 + (kUfs[i][0] - 'A'))]
             = static_cast<signed char>(i);
     return places;
 }();
@@ -1104,7 +1105,7 @@ constexpr auto kUfOfLanes = [] {
     const std::uint32_t places = std::uint32_t{letters} - 0x4141u;
     if ((places & 0xFFFFE0E0u) != 0)
         return -1;
-    return kUfOfLanes[(places & 0x1Fu) << 5 | places >> 8];
+    return kUfOfLetterPlaces[places];
 }
 
 // The figures of a number laid right-aligned on the 16 lanes (0 before them, the letter P
