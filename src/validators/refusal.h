@@ -41,7 +41,11 @@ public:
         m_tail = tail;
     }
 
-    bool empty() const { return m_head.empty() && !m_text; }
+    // Without a branch: a caller tells valid from refused as often one as the other.
+    bool empty() const
+    {
+        return (m_head.size() | static_cast<std::size_t>(m_text.has_value())) == 0;
+    }
     std::string text() const &;
     // A text held whole is handed over, not copied.
     std::string text() &&;
