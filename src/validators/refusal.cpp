@@ -22,7 +22,7 @@ std::string_view numberText(std::int32_t number, char (&digits)[16])
 std::string Refusal::text() const &
 {
     if (m_head.empty())
-        return m_text;
+        return m_text.value_or(std::string());
     char digits[16];
     const std::string_view number = numberText(m_number, digits);
     std::string text;
@@ -33,15 +33,18 @@ std::string Refusal::text() const &
 
 std::string Refusal::text() &&
 {
-    if (m_head.empty())
-        return std::move(m_text);
+    if (m_head.empty()) {
+        std::string text = m_text ? std::move(*m_text) : std::string();
+        m_text.reset();
+        return text;
+    }
     return std::as_const(*this).text();
 }
 
 bool operator==(const Refusal &refusal, std::string_view text)
 {
     if (refusal.m_head.empty())
-        return refusal.m_text == text;
+        return refusal.m_text ? *refusal.m_text == text : text.empty();
     char digits[16];
     const std::string_view number = numberText(refusal.m_number, digits);
     const std::string_view head = refusal.m_head;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,7 +12,7 @@ namespace kd::validators {
 // A check's answer: empty when the document is valid, else the refusal's text. The texts a
 // check composes again and again are kept as pieces laid out once (a head, a number, a tail)
 // and joined only when the text is read, so that answering allocates nothing; any other text
-// is held whole.
+// is held whole, in a string made only then, so that an answer of pieces sets up no string.
 class Refusal
 {
 public:
@@ -27,8 +28,9 @@ public:
     {
     }
     explicit Refusal(std::string text)
-        : m_text(std::move(text))
     {
+        if (!text.empty())
+            m_text.emplace(std::move(text));
     }
 
     // As the constructor of pieces.
@@ -39,7 +41,11 @@ public:
         m_tail = tail;
     }
 
-    bool empty() const { return m_head.empty() && m_text.empty(); }
+    // Without a branch: a caller tells valid from refused as often one as the other.
+    bool empty() const
+    {
+        return (m_head.size() | static_cast<std::size_t>(m_text.has_value())) == 0;
+    }
     std::string text() const &;
     // A text held whole is handed over, not copied.
     std::string text() &&;
@@ -52,7 +58,7 @@ private:
     std::string_view m_head;
     std::string_view m_tail;
     std::int32_t m_number = kNoNumber;
-    std::string m_text;
+    std::optional<std::string> m_text; // none when empty
 };
 
 std::ostream &operator<<(std::ostream &out, const Refusal &refusal);

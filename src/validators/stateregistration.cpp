@@ -684,6 +684,13 @@ constexpr auto kDigitRefusals = [] {
     return all;
 }();
 
+constexpr auto kDigitRefusalViews = [] {
+    std::array<std::string_view, kUfs.size()> all{};
+    for (std::size_t uf = 0; uf < kUfs.size(); ++uf)
+        all[uf] = kDigitRefusals[uf].view();
+    return all;
+}();
+
 constexpr auto kPositionRefusals = [] {
     std::array<std::array<FixedMessage, kPlaces>, kStates.size()> all{};
     for (std::size_t i = 0; i < kStates.size(); ++i) {
@@ -784,68 +791,478 @@ void checkStateRegistration(Check &check)
 
 namespace {
 
-// The one-shot answer of case I, its refusal written where the caller holds it: the case and
-// its state are constants here, and so is every refusal it can give.
-template<std::size_t I>
-void answerCase(const char *end, std::size_t typedSize, int, Refusal &refusal)
+// The one-shot check as data: every case's weights, position classes and digit rules laid on
+// the 16 lanes, so that one run of instructions answers any state, with no call and no
+// branch on the state. The classes of a position are at most two runs of figures (a digit is
+// its value, the letter P 32), tested on every lane at once.
+struct Run
 {
-    static constexpr std::size_t kUf = static_cast<std::size_t>(ufIndex(kStates[I].uf));
-    const Finding found = examineCase<I>(end, typedSize, false);
-    if (found.kind == Finding::Kind::Valid || found.kind == Finding::Kind::Digit) {
-        // As most are: chosen without a branch.
-        refusal.assign(
-            std::string_view(kDigitRefusals[kUf].chars.data(),
-                             found.kind == Finding::Kind::Digit ? kDigitRefusals[kUf].size : 0));
-    } else if (found.kind == Finding::Kind::Position) {
-        refusal.assign(kPositionRefusals[I][found.detail].view());
-    } else {
-        refusal.assign(kLengthHeads[I].view(), static_cast<std::int32_t>(found.size), kLengthTail);
-    }
-}
-
-// A state with no case refuses every length.
-void answerNoCase(const char *, std::size_t typedSize, int ufId, Refusal &refusal)
-{
-    refusal.assign(kCaselessLengthHeads[static_cast<std::size_t>(ufId)].view(),
-                   static_cast<std::int32_t>(typedSize), kLengthTail);
-}
-
-using Answerer = void (*)(const char *end, std::size_t typedSize, int ufId, Refusal &refusal);
-
-constexpr auto kAnswerers = []<std::size_t... I>(std::index_sequence<I...>)
-{
-    return std::array<Answerer, kStates.size()>{&answerCase<I>...};
-}
-(std::make_index_sequence<kStates.size()>());
-
-// As Dispatch, to the answers.
-struct AnswerDispatch
-{
-    Answerer first = &answerNoCase;
-    Answerer other = &answerNoCase;
-    Selector selector = Selector::Only;
-    std::size_t selectedLength = 0;
+    std::uint8_t low = 0;
+    std::uint8_t span = 0xFF; // the figures low to low + span; lanes before a number take any
 };
 
-constexpr auto kAnswerDispatches = [] {
-    std::array<AnswerDispatch, kUfs.size()> all{};
+constexpr std::array<Run, 2> runsOf(std::uint64_t fits)
+{
+    std::array<Run, 2> runs{};
+    std::size_t count = 0;
+    for (unsigned figure = 0; figure <= kLetterP; ++figure) {
+        if (!(fits >> figure & 1) || (figure > 0 && (fits >> (figure - 1) & 1)))
+            continue;
+        unsigned last = figure;
+        while (last < kLetterP && (fits >> (last + 1) & 1))
+            ++last;
+        if (count < runs.size())
+            runs[count] = {static_cast<std::uint8_t>(figure),
+                           static_cast<std::uint8_t>(last - figure)};
+        ++count;
+    }
+    if (count == 1)
+        runs[1] = runs[0];
+    // More than two runs cannot be told apart here.
+    if (count == 0 || count > 2)
+        runs[0].span = runs[1].span = 0;
+    return runs;
+}
+
+using Bytes = std::array<std::uint8_t, kLanes>;
+
+// A check digit as the engine computes it: the sum (its weights carrying rule B's tenfold),
+// its remainder by modulus, and the figure each remainder gives (rule C's 5 + 4p, rule E's
+// complement and the figures for 10 and 11 taken in).
+struct LaneDigit
+{
+    std::uint32_t modulus = 11;
+    std::uint64_t inverse = 0; // 2^32 / modulus, rounded up: exact quotients (quotientsHold)
+    std::array<std::uint8_t, 12> digits{};
+};
+
+constexpr LaneDigit laneDigitOf(const DigitRule &rule, int p, int q)
+{
+    LaneDigit digit;
+    const int add = rule.addC ? 5 + 4 * p : 0;
+    digit.modulus = rule.modulus;
+    digit.inverse = ((std::uint64_t{1} << 32) + rule.modulus - 1) / rule.modulus;
+    for (int remainder = 0; remainder < rule.modulus; ++remainder) {
+        // The sum's remainder, then the remainder once the sum has taken add.
+        const int added = (remainder + add) % rule.modulus;
+        int figure = rule.complement ? rule.modulus - added : added;
+        figure = figure == 10 ? q : figure;
+        figure = figure == 11 ? p : figure;
+        digit.digits[static_cast<std::size_t>(remainder)] = static_cast<std::uint8_t>(figure);
+    }
+    return digit;
+}
+
+// What the states with an extra rule change in their case, on the number itself.
+enum class Variant { AsIs, POne, NoC, QOne, Modulus10 };
+
+struct alignas(64) LaneRule
+{
+    Lanes first{}; // weights, none outside the number
+    Lanes second{};
+    Bytes low{};
+    Bytes span{};
+    Bytes otherLow{};
+    Bytes otherSpan{};
+    Bytes twos{}; // rule A: 1 where the first weight is 2
+    LaneDigit firstDigit;
+    LaneDigit secondDigit; // as the first where there is no second
+    std::uint8_t length = 0;
+    std::uint8_t x = 0; // lanes of the check digits; y is x where there is no second
+    std::uint8_t y = 0;
+};
+
+constexpr LaneRule laneRuleOf(std::size_t i, Variant variant = Variant::AsIs)
+{
+    LaneRule lane;
+    const Rule &rule = kRules[i];
+    const std::size_t start = kLanes - rule.length;
+    DigitRule first = rule.first;
+    DigitRule second = rule.second;
+    int p = rule.p;
+    int q = rule.q;
+    switch (variant) {
+    case Variant::AsIs:
+        break;
+    case Variant::POne:
+        p = 1;
+        break;
+    case Variant::NoC:
+        first.addC = false;
+        break;
+    case Variant::QOne:
+        q = 1;
+        break;
+    case Variant::Modulus10:
+        first.modulus = second.modulus = 10;
+        break;
+    }
+    lane.first = ownLanes(kLaneWeights[first.row], rule.length);
+    lane.second = ownLanes(kLaneWeights[second.row], rule.length);
+    if (first.addTens)
+        lane.twos = twosOf(lane.first);
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        lane.first[k] = static_cast<std::int16_t>(lane.first[k] * first.times);
+        lane.second[k] = static_cast<std::int16_t>(lane.second[k] * second.times);
+        lane.low[k] = lane.otherLow[k] = 0;
+        lane.span[k] = lane.otherSpan[k] = 0xFF;
+    }
+    for (std::size_t at = 0; at < rule.length; ++at) {
+        const auto runs = runsOf(kLayouts[i].positions[at].fits);
+        lane.low[start + at] = runs[0].low;
+        lane.span[start + at] = runs[0].span;
+        lane.otherLow[start + at] = runs[1].low;
+        lane.otherSpan[start + at] = runs[1].span;
+    }
+    lane.firstDigit = laneDigitOf(first, p, q);
+    lane.secondDigit = rule.hasSecond ? laneDigitOf(second, p, q) : lane.firstDigit;
+    if (!rule.hasSecond)
+        lane.second = lane.first;
+    lane.length = rule.length;
+    lane.x = static_cast<std::uint8_t>(start + rule.x);
+    lane.y = static_cast<std::uint8_t>(start + rule.y);
+    return lane;
+}
+
+constexpr std::size_t caseOf(std::string_view uf)
+{
+    return kCaseRanges[static_cast<std::size_t>(ufIndex(uf))].first;
+}
+
+// Every case, the rule that refuses every length, then the variants.
+constexpr std::size_t kApPOne = kRules.size();
+constexpr std::size_t kApNoC = kApPOne + 1;
+constexpr std::size_t kGoQOne = kApPOne + 2;
+constexpr std::size_t kBaModulus10 = kApPOne + 3;
+
+constexpr auto kLaneRules = [] {
+    std::array<LaneRule, kRules.size() + 4> all{};
+    for (std::size_t i = 0; i < kRules.size(); ++i)
+        all[i] = laneRuleOf(i);
+    all[kApPOne] = laneRuleOf(caseOf("AP"), Variant::POne);
+    all[kApNoC] = laneRuleOf(caseOf("AP"), Variant::NoC);
+    all[kGoQOne] = laneRuleOf(caseOf("GO"), Variant::QOne);
+    all[kBaModulus10] = laneRuleOf(caseOf("BA"), Variant::Modulus10);
+    return all;
+}();
+
+// Every position's classes are runs the lanes can test.
+constexpr bool positionsAreRuns()
+{
+    for (const Layout &layout : kLayouts) {
+        for (std::size_t at = 0; at < layout.length; ++at) {
+            const auto runs = runsOf(layout.positions[at].fits);
+            std::uint64_t fits = 0;
+            for (const Run &run : runs) {
+                for (unsigned f = run.low; f <= unsigned{run.low} + run.span; ++f)
+                    fits |= std::uint64_t{1} << f;
+            }
+            if (fits != layout.positions[at].fits)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(positionsAreRuns());
+
+// The weights take rule B's tenfold only where no tens are added, tens only where there are
+// two digits, and the states with a variant are the ones of one case of nine digits, BA's on modulus 11.
+constexpr bool variantsHold()
+{
+    for (const Rule &rule : kRules) {
+        // A single digit is computed twice, the second time without the tens.
+        if (rule.first.addTens && (rule.first.times != 1 || !rule.hasSecond))
+            return false;
+    }
+    for (const std::string_view uf : {"AP", "GO", "BA"}) {
+        const CaseRange &range = kCaseRanges[static_cast<std::size_t>(ufIndex(uf))];
+        if (range.count != 1 || kRules[range.first].length != 9)
+            return false;
+    }
+    const Rule &ba = kRules[caseOf("BA")];
+    return ba.first.modulus == 11 && ba.second.modulus == 11;
+}
+static_assert(variantsHold());
+
+// The case a number of a state is checked by, chosen on its digits' count and a P first, and
+// the length it is brought to (the short forms of BA and MT).
+struct alignas(4) CaseChoice
+{
+    std::uint8_t rule = kNoCase;
+    std::uint8_t size = 0;
+    bool lengthFits = false;
+    Extra varies = Extra::None; // AP, GO, BA: a variant of the case is chosen on the number
+};
+
+constexpr auto kCaseChoices = [] {
+    std::array<std::array<std::array<CaseChoice, kLanes>, 2>, kUfs.size()> all{};
     for (std::size_t uf = 0; uf < kUfs.size(); ++uf) {
         const CaseRange &range = kCaseRanges[uf];
-        if (range.count == 0)
-            continue;
-        all[uf].first = kAnswerers[range.first];
-        all[uf].other = kAnswerers[range.first + range.count - 1];
-        all[uf].selector = kLayouts[range.first].selector;
-        all[uf].selectedLength = kLayouts[range.first].selectedLength;
+        for (std::size_t letterP = 0; letterP < 2; ++letterP) {
+            for (std::size_t size = 0; size <= kPlaces; ++size) {
+                CaseChoice &choice = all[uf][letterP][size];
+                choice.size = static_cast<std::uint8_t>(size);
+                if (range.count == 0)
+                    continue;
+                const Layout &first = kLayouts[range.first];
+                const bool taken = first.selector == Selector::Only
+                                   || (first.selector == Selector::ByLength
+                                           ? size == first.selectedLength
+                                           : letterP == 1);
+                const std::size_t rule = taken ? range.first : range.first + range.count - 1;
+                std::size_t brought = size;
+                if (kCaseExtras[rule] == Extra::BA)
+                    brought = std::max<std::size_t>(size, 9);
+                else if (kCaseExtras[rule] == Extra::MT)
+                    brought = size == 9 ? 11 : size;
+                choice.rule = static_cast<std::uint8_t>(rule);
+                choice.size = static_cast<std::uint8_t>(brought);
+                choice.lengthFits = brought == kRules[rule].length;
+                choice.varies = kCaseExtras[rule] == Extra::MT ? Extra::None : kCaseExtras[rule];
+            }
+        }
     }
     return all;
 }();
 
-// 8 to 16 characters typed with marks, as many are: laid right-aligned on 16 lanes at once,
-// '0' before them, the marks "./-" squeezed out in three moves shared by every lane, so that
-// neither the marks nor the length cost a branch. The number ends at lanes + 16, 16 '0'
-// before lanes. False when the text is not plainly a number.
-bool readMarkedAtOnce(std::string_view typed, char *lanes, std::size_t &size)
+// The figures for which BA takes modulus 10 in second place.
+constexpr auto kTenths = [] {
+    std::array<bool, 256> all{};
+    for (const unsigned figure : {0, 1, 2, 3, 4, 5, 8})
+        all[figure] = true;
+    return all;
+}();
+
+constexpr bool quotientsHold()
+{
+    // Above the largest total: fourteen figures of 9 weighing 11 with their tens, ten times,
+    // and 5 + 4p.
+    for (const std::uint64_t m : {9, 10, 11}) {
+        const std::uint64_t inverse = ((std::uint64_t{1} << 32) + m - 1) / m;
+        for (std::uint64_t total = 0; total < 16'000; ++total) {
+            if ((total * inverse) >> 32 != total / m)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(quotientsHold());
+
+// The variant of a case with an extra rule (AP, GO, BA), chosen on its nine figures.
+std::size_t variantOf(std::size_t rule, Extra varies, __m128i figures)
+{
+    alignas(16) std::uint8_t lanes[kLanes];
+    _mm_store_si128(reinterpret_cast<__m128i *>(lanes), figures);
+    if (varies == Extra::BA)
+        return kTenths[lanes[kLanes - 8]] ? kBaModulus10 : rule;
+    // Nine digits compared as their number.
+    std::uint32_t typed = 0;
+    for (std::size_t k = kLanes - 9; k < kLanes; ++k)
+        typed = typed * 10 + lanes[k];
+    if (varies == Extra::AP) {
+        if (typed >= 30170010 && typed <= 30190229)
+            return kApPOne;
+        return typed >= 30190230 ? kApNoC : rule;
+    }
+    return typed >= 101031050 && typed <= 101199979 ? kGoQOne : rule;
+}
+
+// The figure a check digit takes.
+[[gnu::always_inline]] inline std::uint8_t digitOf(std::uint32_t sum, const LaneDigit &digit)
+{
+    const auto quotient = static_cast<std::uint32_t>((std::uint64_t{sum} * digit.inverse) >> 32);
+    return digit.digits[sum - quotient * digit.modulus];
+}
+
+// A refusal's pieces, as Refusal takes them.
+struct Pieces
+{
+    std::string_view head;
+    std::int32_t number = Refusal::kNoNumber;
+    std::string_view tail;
+};
+
+// ufIndex with one branch on the letters, for the check that runs on every number typed: by
+// the letters less 'A', the second in the high byte (only the lines of the states are read).
+constexpr auto kUfOfLetterPlaces = [] {
+    std::array<signed char, 32 * 256> places{};
+    for (signed char &place : places)
+        place = -1;
+    for (std::size_t i = 0; i < kUfs.size(); ++i)
+        places[static_cast<std::size_t>((kUfs[i][1] - 'A') * 256 + (kUfs[i][0] - 'A'))]
+            = static_cast<signed char>(i);
+    return places;
+}();
+
+[[gnu::always_inline]] inline int ufIndexAtOnce(std::string_view uf)
+{
+    if (uf.size() != 2)
+        return -1;
+    // Both letters less 'A' at once, the second in the high byte: each is a letter (or one of
+    // the six characters after Z, which place nothing) when it is under 32 and borrowed nothing.
+    std::uint16_t letters = 0;
+    std::memcpy(&letters, uf.data(), 2);
+    const std::uint32_t places = std::uint32_t{letters} - 0x4141u;
+    if ((places & 0xFFFFE0E0u) != 0)
+        return -1;
+    return kUfOfLetterPlaces[places];
+}
+
+// The figures of a number laid right-aligned on the 16 lanes (0 before them, the letter P
+// as 'P' - '0'), size of them of which a P may be the first, answered by the state's case.
+[[gnu::always_inline]] inline Pieces answerLaid(__m128i figures, std::size_t size, bool letterP,
+                                                std::size_t ufId)
+{
+    const CaseChoice choice = kCaseChoices[ufId][letterP][size];
+    if (!choice.lengthFits) [[unlikely]] {
+        return {choice.rule == kNoCase ? kCaselessLengthHeads[ufId].view()
+                                       : kLengthHeads[choice.rule].view(),
+                static_cast<std::int32_t>(choice.size), kLengthTail};
+    }
+    const auto load = [](const auto &row, std::size_t at = 0) {
+        return _mm_load_si128(reinterpret_cast<const __m128i *>(row.data() + at));
+    };
+    {
+        const LaneRule &rule = kLaneRules[choice.rule];
+        // How far beyond each run a figure lies: 0 within it.
+        const auto beyond = [&figures](__m128i low, __m128i span) {
+            return _mm_subs_epu8(_mm_sub_epi8(figures, low), span);
+        };
+        const auto misfits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                                 _mm_min_epu8(beyond(load(rule.low), load(rule.span)),
+                                              beyond(load(rule.otherLow), load(rule.otherSpan))),
+                                 _mm_setzero_si128())))
+                             ^ 0xFFFFu;
+        if (misfits != 0) [[unlikely]] {
+            const auto at = static_cast<std::size_t>(std::countr_zero(misfits))
+                            - (kLanes - rule.length);
+            return {kPositionRefusals[choice.rule][at].view(), Refusal::kNoNumber, {}};
+        }
+    }
+    std::size_t index = choice.rule;
+    if (choice.varies != Extra::None) [[unlikely]]
+        index = variantOf(index, choice.varies, figures);
+    const LaneRule &rule = kLaneRules[index];
+
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left = _mm_unpacklo_epi8(figures, zero);
+    const __m128i right = _mm_unpackhi_epi8(figures, zero);
+    // Rule A: a product has a ten where 2 weighs a figure of 5 or more (tensOnSmallWeights),
+    // counted in the first sum's lanes 0 and 2.
+    const __m128i tens = _mm_sad_epu8(
+        _mm_and_si128(_mm_cmpgt_epi8(figures, _mm_set1_epi8(4)), load(rule.twos)), zero);
+    const __m128i a = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(left, load(rule.first)), tens),
+                                    _mm_madd_epi16(right, load(rule.first, 8)));
+    const __m128i b = _mm_add_epi32(_mm_madd_epi16(left, load(rule.second)),
+                                    _mm_madd_epi16(right, load(rule.second, 8)));
+    __m128i both = _mm_add_epi32(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+    both = _mm_add_epi32(both, _mm_shuffle_epi32(both, _MM_SHUFFLE(2, 3, 0, 1)));
+    const auto firstSum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(both));
+    const auto secondSum = static_cast<std::uint32_t>(
+        _mm_cvtsi128_si32(_mm_unpackhi_epi64(both, both)));
+
+    alignas(16) std::uint8_t lanes[kLanes];
+    _mm_store_si128(reinterpret_cast<__m128i *>(lanes), figures);
+    const bool fits = (lanes[rule.x] == digitOf(firstSum, rule.firstDigit))
+                      & (lanes[rule.y] == digitOf(secondSum, rule.secondDigit));
+    // Chosen without a branch: valid and refused are alike common.
+    const std::string_view digitRefusal = kDigitRefusalViews[ufId];
+    const std::size_t refused = static_cast<std::size_t>(fits) - 1;
+    return {std::string_view(digitRefusal.data(), digitRefusal.size() & refused),
+            Refusal::kNoNumber,
+            {}};
+}
+
+// The lanes a text of 8 to 16 characters leaves free, by its length: half the bits its first
+// eight move up, the '0' they take, and the bit of its first lane.
+struct Margin
+{
+    std::uint64_t zeros = 0;
+    std::uint32_t firstLane = 0;
+    std::uint32_t half = 0;
+};
+
+constexpr auto kMargins = [] {
+    std::array<Margin, kLanes + 1> all{};
+    for (std::size_t n = 8; n <= kLanes; ++n) {
+        all[n].half = static_cast<std::uint32_t>(4 * (kLanes - n));
+        const std::uint64_t free = ~(~std::uint64_t{0} << all[n].half << all[n].half);
+        all[n].zeros = free & 0x3030303030303030;
+        all[n].firstLane = 1u << (kLanes - n);
+    }
+    return all;
+}();
+
+// How eight lanes with marks among them move their other lanes to their end: by the marks
+// after each, in moves of 1, 2 and 4 lanes (the bytes of each move's word), no two ever
+// meeting.
+struct HalfSqueeze
+{
+    std::array<std::uint64_t, 3> moves{};
+    std::uint32_t marks = 0;
+};
+
+constexpr auto kHalfSqueezes = [] {
+    std::array<HalfSqueeze, 256> all{};
+    for (unsigned pattern = 0; pattern < all.size(); ++pattern) {
+        HalfSqueeze &squeeze = all[pattern];
+        unsigned at[8] = {};
+        unsigned after[8] = {};
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            at[lane] = lane;
+            for (unsigned later = lane + 1; later < 8; ++later)
+                after[lane] += pattern >> later & 1;
+            squeeze.marks += pattern >> lane & 1;
+        }
+        for (unsigned k = 0; k < 3; ++k) {
+            const unsigned by = 1u << k;
+            for (unsigned lane = 0; lane < 8; ++lane) {
+                if (!(pattern >> lane & 1) && (after[lane] & by)) {
+                    squeeze.moves[k] |= std::uint64_t{0xFF} << (8 * at[lane]);
+                    at[lane] += by;
+                }
+            }
+        }
+    }
+    return all;
+}();
+
+// Every half squeezes as its moves say: its other lanes in their order at its end, the rest 0.
+constexpr bool halvesSqueeze()
+{
+    for (unsigned pattern = 0; pattern < kHalfSqueezes.size(); ++pattern) {
+        std::uint64_t lanes = 0;
+        std::uint64_t squeezed = 0;
+        unsigned kept = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            if (!(pattern >> lane & 1)) {
+                lanes |= std::uint64_t{lane + 1} << (8 * lane);
+                squeezed = squeezed >> 8 | std::uint64_t{lane + 1} << 56;
+                ++kept;
+            }
+        }
+        if (kept == 0)
+            squeezed = 0;
+        for (unsigned k = 0; k < 3; ++k) {
+            const std::uint64_t moves = kHalfSqueezes[pattern].moves[k];
+            const std::uint64_t moving = lanes & moves;
+            if (((lanes & ~moves) & (moving << (8 << k))) != 0)
+                return false;
+            lanes = (lanes & ~moves) | moving << (8 << k);
+        }
+        if (lanes != squeezed)
+            return false;
+    }
+    return true;
+}
+static_assert(halvesSqueeze());
+
+// 8 to 16 characters, bare or with marks, as nearly all are typed: their figures laid
+// right-aligned on 16 lanes at once, 0 before them, the marks "./-" squeezed out by moves looked up for each half
+// of the lanes, so that neither where the marks stand nor the length costs a branch. False when
+// the text is not plainly a number.
+[[gnu::always_inline]] inline bool layAtOnce(std::string_view typed, __m128i &laid,
+                                             std::size_t &size, bool &letterP)
 {
     const std::size_t n = typed.size();
     std::uint64_t head = 0;
@@ -854,9 +1271,8 @@ bool readMarkedAtOnce(std::string_view typed, char *lanes, std::size_t &size)
     std::memcpy(&tail, typed.data() + n - 8, 8);
     // The first eight characters move up by the lanes left free, which take '0'; in two
     // halves, as one shift by 64 would not empty the word.
-    const auto half = static_cast<unsigned>(4 * (kLanes - n)); // 0 to 32
-    const std::uint64_t free = ~(~std::uint64_t{0} << half << half);
-    const std::uint64_t low = (head << half << half) | (free & 0x3030303030303030);
+    const Margin &margin = kMargins[n];
+    const std::uint64_t low = (head << margin.half << margin.half) | margin.zeros;
     const __m128i text = _mm_set_epi64x(static_cast<long long>(tail), static_cast<long long>(low));
     const __m128i figures = _mm_sub_epi8(text, _mm_set1_epi8('0'));
     const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(figures, _mm_set1_epi8(9)), figures);
@@ -867,100 +1283,90 @@ bool readMarkedAtOnce(std::string_view typed, char *lanes, std::size_t &size)
     const auto marks = static_cast<unsigned>(_mm_movemask_epi8(mark));
     const auto letters = static_cast<unsigned>(_mm_movemask_epi8(letter));
     // A P only first; the free lanes hold '0'.
-    if ((digits | marks | (letters & 1u << (kLanes - n))) != 0xFFFFu)
+    if ((digits | marks | (letters & margin.firstLane)) != 0xFFFFu)
         return false;
-    // Counted as bytes: the machines this runs on need not count bits in one instruction.
-    const __m128i ones = _mm_and_si128(mark, _mm_set1_epi8(1));
-    const __m128i counts = _mm_sad_epu8(ones, _mm_setzero_si128());
-    const auto markCount = static_cast<std::size_t>(_mm_cvtsi128_si32(counts)
-                                                    + _mm_extract_epi16(counts, 4));
+    letterP = letters != 0;
+    if (marks == 0) {
+        // Typed bare, as most are.
+        laid = figures;
+        size = n;
+        return n <= kPlaces;
+    }
+    // Each half of eight lanes is squeezed alone by the moves its marks call for, then the
+    // first half's figures move on into the lanes the second half's marks freed.
+    const HalfSqueeze &first = kHalfSqueezes[marks & 0xFFu];
+    const HalfSqueeze &second = kHalfSqueezes[marks >> 8];
+    const std::size_t markCount = first.marks + second.marks;
     size = n - markCount;
+    // More than seven marks are for the whole check.
     if (size == 0 || size > kPlaces || markCount > 7)
         return false;
-    // Each lane moves right by the marks after it, in moves of 1, 2 and 4 lanes; the count
-    // rides in the lane's high bits above its figure (P as 10), and no two lanes ever meet.
-    constexpr char kFigureP = 10;
-    const __m128i value = _mm_or_si128(_mm_and_si128(figures, digit),
-                                       _mm_and_si128(letter, _mm_set1_epi8(kFigureP)));
-    __m128i after = _mm_srli_si128(ones, 1);
-    after = _mm_add_epi8(after, _mm_srli_si128(after, 1));
-    after = _mm_add_epi8(after, _mm_srli_si128(after, 2));
-    after = _mm_add_epi8(after, _mm_srli_si128(after, 4));
-    after = _mm_add_epi8(after, _mm_srli_si128(after, 8));
-    __m128i packed = _mm_andnot_si128(mark, _mm_or_si128(value, _mm_slli_epi16(after, 4)));
-    const auto step = [&packed](auto moved, char bit) {
-        const __m128i moves = _mm_cmpeq_epi8(_mm_and_si128(packed, _mm_set1_epi8(bit)),
-                                             _mm_set1_epi8(bit));
-        packed = _mm_or_si128(_mm_andnot_si128(moves, packed),
-                              moved(_mm_and_si128(packed, moves)));
+    __m128i lanes = _mm_andnot_si128(mark, figures);
+    const auto step = [&lanes, &first, &second](std::size_t k, auto moved) {
+        const __m128i moves = _mm_set_epi64x(static_cast<long long>(second.moves[k]),
+                                             static_cast<long long>(first.moves[k]));
+        lanes = _mm_or_si128(_mm_andnot_si128(moves, lanes), moved(_mm_and_si128(moves, lanes)));
     };
-    step([](__m128i v) { return _mm_slli_si128(v, 1); }, 0x10);
-    step([](__m128i v) { return _mm_slli_si128(v, 2); }, 0x20);
-    step([](__m128i v) { return _mm_slli_si128(v, 4); }, 0x40);
-    // Back to characters: the lanes moved out of hold 0, as figures.
-    const __m128i moved = _mm_and_si128(packed, _mm_set1_epi8(0x0F));
-    const __m128i isP = _mm_cmpeq_epi8(moved, _mm_set1_epi8(kFigureP));
-    const __m128i laid = _mm_add_epi8(_mm_add_epi8(moved, _mm_set1_epi8('0')),
-                                      _mm_and_si128(isP, _mm_set1_epi8('P' - '0' - kFigureP)));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes - kLanes), _mm_set1_epi8('0'));
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(lanes), laid);
+    step(0, [](__m128i v) { return _mm_slli_epi64(v, 8); });
+    step(1, [](__m128i v) { return _mm_slli_epi64(v, 16); });
+    step(2, [](__m128i v) { return _mm_slli_epi64(v, 32); });
+    // A shift by 64 bits empties a word: the first half then carries nothing over.
+    const __m128i firstHalf = _mm_move_epi64(lanes);
+    const __m128i kept = _mm_sll_epi64(firstHalf,
+                                       _mm_cvtsi32_si128(static_cast<int>(8 * second.marks)));
+    const __m128i carried = _mm_slli_si128(
+        _mm_srl_epi64(firstHalf, _mm_cvtsi32_si128(static_cast<int>(64 - 8 * second.marks))), 8);
+    lanes = _mm_or_si128(_mm_unpackhi_epi64(_mm_setzero_si128(), lanes),
+                         _mm_or_si128(kept, carried));
+    laid = lanes;
     return true;
 }
 
-// The one-shot check of a typed state registration (the validator's defaults) in one pass
-// over the text, its refusal (empty on entry) made of pieces laid out once. False, and refusal
-// untouched, when the text is not plainly a number (blanks, letters, ISENTO, no known state):
-// the whole check answers then.
-bool stateRegistrationAtOnce(std::string_view typed, std::string_view uf, Refusal &refusal)
+// Fewer than 8 characters or more than 16, as few are typed: character by character. False
+// when the text is not plainly a number.
+bool stateRegistrationOneByOne(std::string_view typed, std::size_t ufId, Pieces &pieces)
 {
-    // The typed characters in one pass: digits kept, "./-" passed over, a P only first.
-    // Anything else (blanks, other letters, a longer number) is for the whole check.
-    // Exempt whatever the state, as the whole check says.
-    if (typed == "ISENTO")
-        return true;
-    const int ufId = ufIndex(uf);
-    if (ufId < 0 || typed.empty() || typed.size() > 2 * kPlaces)
+    if (typed.empty() || typed.size() > 2 * kPlaces)
         return false;
     char laid[kLanes + 2 * kPlaces + 1];
     char *number = laid + kLanes;
-    std::size_t size = 0;
-    if (typed.size() >= 8 && typed.size() <= kPlaces && eightDigits(typed.data())
-        && eightDigits(typed.data() + typed.size() - 8)) {
-        // Typed bare, as most are: copied whole, as its first and last eight.
-        std::memset(laid, '0', kLanes);
-        std::memcpy(number, typed.data(), 8);
-        std::memcpy(number + typed.size() - 8, typed.data() + typed.size() - 8, 8);
-        size = typed.size();
-    } else if (typed.size() >= 8 && typed.size() <= kLanes) {
-        // Typed with its marks, as many others are.
-        if (!readMarkedAtOnce(typed, laid + kLanes, size))
-            return false;
-        number += kLanes - size;
-    } else {
-        std::memset(laid, '0', kLanes);
-        const bool letterP = typed.front() == 'P';
-        number[0] = 'P';
-        size = letterP;
-        bool ok = true;
-        // No branch per character: each is written at the place of the next digit, which
-        // only a digit moves on.
-        for (std::size_t i = size; i < typed.size(); ++i) {
-            const char c = typed[i];
-            const bool digit = isDigit(c);
-            ok &= digit | (c == '.') | (c == '/') | (c == '-');
-            number[size] = c;
-            size += digit;
-        }
-        if (!ok || size == 0 || size > kPlaces)
-            return false;
+    std::memset(laid, '0', kLanes);
+    const bool letterP = typed.front() == 'P';
+    number[0] = 'P';
+    std::size_t size = letterP;
+    bool ok = true;
+    // No branch per character: each is written at the place of the next digit, which
+    // only a digit moves on.
+    for (std::size_t i = size; i < typed.size(); ++i) {
+        const char c = typed[i];
+        const bool digit = isDigit(c);
+        ok &= digit | (c == '.') | (c == '/') | (c == '-');
+        number[size] = c;
+        size += digit;
     }
-    const AnswerDispatch &dispatch = kAnswerDispatches[static_cast<std::size_t>(ufId)];
-    const bool taken = dispatch.selector == Selector::Only
-                       || (dispatch.selector == Selector::ByLength
-                               ? size == dispatch.selectedLength
-                               : number[0] == 'P');
-    (taken ? dispatch.first : dispatch.other)(number + size, size, ufId, refusal);
+    if (!ok || size == 0 || size > kPlaces)
+        return false;
+    const __m128i text = _mm_loadu_si128(
+        reinterpret_cast<const __m128i *>(number + size - kLanes));
+    pieces = answerLaid(_mm_sub_epi8(text, _mm_set1_epi8('0')), size, letterP, ufId);
     return true;
+}
+
+// What is not typed as nearly all numbers are (ISENTO, no known state, fewer than 8 characters
+// or more than 16, or not plainly a number), kept out of the way of the one-pass check.
+[[gnu::noinline]] Refusal stateRegistrationAsTyped(const std::string &documento,
+                                                   const std::string &uf)
+{
+    const std::string_view typed = documento;
+    // Exempt whatever the state, as the whole check says.
+    if (typed == "ISENTO")
+        return Refusal();
+    const int ufId = ufIndexAtOnce(uf);
+    Pieces pieces;
+    if (ufId >= 0 && (typed.size() < 8 || typed.size() > kLanes)
+        && stateRegistrationOneByOne(typed, static_cast<std::size_t>(ufId), pieces))
+        return Refusal(pieces.head, pieces.number, pieces.tail);
+    return Refusal(wholeStateRegistration(documento, uf));
 }
 
 } // namespace
@@ -971,12 +1377,20 @@ namespace kd::validators {
 
 Refusal ValidarIE(const std::string &documento, const std::string &uf)
 {
-    // Built where the caller takes it: a copy back would wait on the stores just made. The
-    // one-pass check is made here, beside its tables, so that it costs no call of its own.
-    Refusal refusal;
-    if (!detail::stateRegistrationAtOnce(documento, uf, refusal)) [[unlikely]]
-        refusal = Refusal(detail::wholeStateRegistration(documento, uf));
-    return refusal;
+    // The one-pass check of 8 to 16 characters of a known state, made here beside its tables
+    // so that it costs no call of its own; its refusal is built once, where the caller takes it.
+    using namespace detail;
+    const int ufId = ufIndexAtOnce(uf);
+    const std::size_t size = documento.size();
+    if (ufId < 0 || size < 8 || size > kLanes) [[unlikely]]
+        return stateRegistrationAsTyped(documento, uf);
+    __m128i figures;
+    std::size_t count = 0;
+    bool letterP = false;
+    if (!layAtOnce(documento, figures, count, letterP)) [[unlikely]]
+        return Refusal(wholeStateRegistration(documento, uf));
+    const Pieces pieces = answerLaid(figures, count, letterP, static_cast<std::size_t>(ufId));
+    return Refusal(pieces.head, pieces.number, pieces.tail);
 }
 
 } // namespace kd::validators
