@@ -74,7 +74,7 @@ TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
     ui::ModalRunner item;
     item.whenShown<quotes::TfrmOS_item>(
         [](quotes::TfrmOS_item &form) {
-            QTest::qWaitForWindowActive(&form);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
             typeInto(form.findChild<QLineEdit *>(QStringLiteral("eproduto")),
                      QStringLiteral("123"));
             auto *qtde = form.findChild<QLineEdit *>(QStringLiteral("rqtde"));
@@ -109,7 +109,7 @@ TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
     ui::ModalRunner print;
     print.whenShown<quotes::printing::Tfrmorcamento_impressao>(
         [](quotes::printing::Tfrmorcamento_impressao &form) {
-            QTest::qWaitForWindowActive(&form);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
             form.combo_modelo()->setCurrentIndex(
                 quotes::printing::Tfrmorcamento_impressao::Bobina);
             roadPicture(form, QStringLiteral("quote_print"));
@@ -137,7 +137,7 @@ TEST_F(QuoteRoad, AQuoteForCustomerOneIsPrintedAndBilledToASale)
     ui::ModalRunner billing;
     billing.whenShown<quotes::printing::TfrmOpFaturar>(
         [](quotes::printing::TfrmOpFaturar &form) {
-            QTest::qWaitForWindowActive(&form);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
             roadPicture(form, QStringLiteral("quote_billing"));
             // "F11 | Venda Simples" by the mouse: a key needs the window active first.
             click(form.findChild<QPushButton *>(QStringLiteral("AdvGlowButton2")));
