@@ -12,6 +12,7 @@
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/paths.h"
+#include "platform/os/terminationsignals.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/guardedapplication.h"
 #include "platform/ui/teardownguard.h"
@@ -133,6 +134,10 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
         dialogs::error(kTitle, error.text());
         return 1;
     }
+    // A shutdown's SIGTERM (or a terminal's Ctrl-C) ends the event loop, so the log-on is
+    // closed and the database detached as on leaving by the menu. Set once the database is
+    // attached: the database library takes both signals at its first attach.
+    os::quitOnTerminationSignals();
     if (control) {
         try {
             // The first start creates the administrator and says so once.
@@ -173,7 +178,8 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
     // The fuel station's automation out of reach stops only its own windows: said once here.
     if (!modulo.fuelStationProblem().isEmpty())
         dialogs::message(dialogs::Icon::Warning, kTitle, modulo.fuelStationProblem());
-    const int exitCode = app.exec();
+    // A signal taken in a dialog of the start ended only that dialog's loop.
+    const int exitCode = os::terminationSignalTaken() ? 0 : app.exec();
     if (control) {
         try {
             // The log-on ends with the program.
