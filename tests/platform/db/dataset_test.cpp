@@ -470,7 +470,8 @@ TEST_P(DatasetTest, NumbersWithoutAMaskShowADecimalCommaOnEveryRow)
 {
     db::exec(c(), "CREATE TABLE VAL (CODIGO INTEGER NOT NULL PRIMARY KEY, A NUMERIC(15,2), "
                   "B NUMERIC(15,3), C NUMERIC(9,2), D NUMERIC(4,2), E DOUBLE PRECISION)");
-    for (int code = 1; code <= 3; ++code)
+    // Enough rows for the reader's batches past the first.
+    for (int code = 1; code <= 600; ++code)
         db::exec(c(), "INSERT INTO VAL VALUES (?, 0.01, 0.01, 0.01, 0.01, 0.01)", {code});
     db::Dataset ds(c(), "SELECT * FROM VAL ORDER BY CODIGO");
     ds.setTable("VAL");
