@@ -35,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace kd::catalogue;
 using kd::dialogs::Button;
 
@@ -130,6 +132,50 @@ TEST_F(ProdutoRegisterTest, ANewProductIsSavedOnlyWithAPriceAndATaxationAndThenW
               99900);
     EXPECT_EQ(userLogEntries("Incluiu Produto - CANETA AZUL", 1), 1);
     EXPECT_EQ(driver.child<QLabel>("lestoque_atual")->text(), "5,000");
+}
+
+// The embedded database as the program's first start makes it, with no product yet.
+class ProgramDatabaseProdutoTest : public ProdutoRegisterTest
+{
+protected:
+    bool programCreatedDatabase() const override { return true; }
+};
+
+// Money in browse mode reads as the shop reads it: "0.01" is a thousands separator there.
+TEST_F(ProgramDatabaseProdutoTest, TheCostSavedShowsWithADecimalCommaAndAfterReopening)
+{
+    setCounter("000025", "c000025", 123);
+    setCounter("000142", "c000142", 15);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("bincluir");
+    ASSERT_TRUE(window->isEditing());
+    const QString code = driver.child<QLineEdit>("ecodigo")->text();
+    driver.type("eproduto", "CANETA AZUL");
+    // Typed as a person does: into the focused box, then left for the next.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const auto &[box, text] : {std::pair{"ecusto", "0,01"}, std::pair{"evenda", "10"}}) {
+        auto *edit = driver.child<QLineEdit>(box);
+        edit->setFocus(Qt::TabFocusReason);
+        driver.type(box, text);
+    }
+    driver.child<QLineEdit>("eproduto")->setFocus(Qt::TabFocusReason);
+    m_script.answer(Button::Yes);
+    driver.click("bgravar");
+    driver.click("bgravar");
+    ASSERT_FALSE(window->isEditing());
+    EXPECT_EQ(driver.child<QLineEdit>("ecodigo")->text(), code);
+    EXPECT_EQ(driver.child<QLineEdit>("ecusto")->text(), "0,01")
+        << window->dataset().field("PRECOCUSTO").value().metaType().name();
+    window.reset();
+
+    window = openRegister();
+    kd::testing::WindowDriver again(*window, &m_script);
+    again.click("bultimo");
+    ASSERT_EQ(again.child<QLineEdit>("ecodigo")->text(), code);
+    EXPECT_EQ(again.child<QLineEdit>("ecusto")->text(), "0,01")
+        << window->dataset().field("PRECOCUSTO").value().metaType().name();
 }
 
 // A fresh database: the seeded code lists and the seeded default tax group, which has no

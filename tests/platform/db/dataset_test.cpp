@@ -462,3 +462,36 @@ INSTANTIATE_TEST_SUITE_P(Engines, DatasetTest,
                          [](const ::testing::TestParamInfo<Engine> &info) {
                              return info.param == Engine::Firebird ? "Firebird" : "MariaDb";
                          });
+
+// A money column shown without a mask keeps the decimal comma on every row, whether the
+// driver or the native reader gave it, and after a value written is read back: "0.01" reads as
+// a thousands separator to a Brazilian shop.
+TEST_P(DatasetTest, NumbersWithoutAMaskShowADecimalCommaOnEveryRow)
+{
+    db::exec(c(), "CREATE TABLE VAL (CODIGO INTEGER NOT NULL PRIMARY KEY, A NUMERIC(15,2), "
+                  "B NUMERIC(15,3), C NUMERIC(9,2), D NUMERIC(4,2), E DOUBLE PRECISION)");
+    // Enough rows for the reader's batches past the first.
+    for (int code = 1; code <= 600; ++code)
+        db::exec(c(), "INSERT INTO VAL VALUES (?, 0.01, 0.01, 0.01, 0.01, 0.01)", {code});
+    db::Dataset ds(c(), "SELECT * FROM VAL ORDER BY CODIGO");
+    ds.setTable("VAL");
+    ds.setKeyFields({"CODIGO"});
+    ds.open();
+    const QStringList columns = {"A", "B", "C", "D", "E"};
+    for (ds.first(); !ds.eof(); ds.next()) {
+        for (const QString &column : columns) {
+            EXPECT_EQ(ds.field(column).displayText(), "0,01")
+                << column.toStdString() << " row " << ds.recNo() << " "
+                << ds.field(column).value().metaType().name();
+        }
+    }
+    ds.first();
+    ds.edit();
+    for (const QString &column : columns)
+        ds.field(column).setAsString("0,02");
+    ASSERT_TRUE(ds.post());
+    ds.refresh();
+    ds.first();
+    for (const QString &column : columns)
+        EXPECT_EQ(ds.field(column).displayText(), "0,02") << column.toStdString();
+}
