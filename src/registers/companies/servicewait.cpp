@@ -2,20 +2,16 @@
 
 #include "platform/db/error.h"
 
-#include <QElapsedTimer>
 #include <QString>
-
-#include <thread>
 
 namespace kd::companies::detail {
 
 void waitForServiceEnd(const ServiceReading &reading, std::chrono::milliseconds quietLimit)
 {
-    QElapsedTimer quiet;
-    quiet.start();
+    auto lastLine = reading.now();
     for (;;) {
         if (!reading.readLine().isEmpty()) {
-            quiet.restart();
+            lastLine = reading.now();
             continue;
         }
         if (!reading.running()) {
@@ -24,12 +20,12 @@ void waitForServiceEnd(const ServiceReading &reading, std::chrono::milliseconds 
             }
             return;
         }
-        if (quiet.hasExpired(quietLimit.count())) {
+        if (reading.now() - lastLine > quietLimit) {
             throw db::Error(QStringLiteral("O serviço do Firebird não terminou em %1 segundos "
                                            "após a sua última mensagem.")
                                 .arg(quietLimit.count() / 1000));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        reading.pause();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 namespace kd::companies::detail {
 
@@ -14,6 +15,12 @@ struct ServiceReading
     std::function<QByteArray()> readLine;
     // Whether the engine still runs the service.
     std::function<bool()> running;
+    // The time, and the pause between two polls of a quiet service: the machine's, unless a
+    // test gives its own.
+    std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
+    std::function<void()> pause = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
 };
 
 // Reads a started service's output and returns only once the engine says the service has

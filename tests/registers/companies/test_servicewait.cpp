@@ -14,7 +14,6 @@
 
 #include <climits>
 #include <deque>
-#include <thread>
 
 namespace {
 
@@ -23,7 +22,8 @@ using kd::companies::detail::ServiceReading;
 using kd::companies::detail::waitForServiceEnd;
 
 // A service that gives its output read by read ("" = nothing for now) and keeps running for
-// some polls after its last line, as the engine does while it finishes its last step.
+// some polls after its last line, as the engine does while it finishes its last step. Its
+// time is its own: a read takes readDelay, a pause between polls 10 ms.
 struct FakeService
 {
     std::deque<QByteArray> output;
@@ -33,13 +33,14 @@ struct FakeService
 
     bool ended = false;
     QByteArrayList read;
+    std::chrono::steady_clock::time_point clock;
 
     ServiceReading reading()
     {
         return {[this] {
                     if (ended && failsAfterEnd)
                         throw kd::db::Error(QStringLiteral("gbak: ERROR: the restore failed"));
-                    std::this_thread::sleep_for(readDelay);
+                    clock += readDelay;
                     if (output.empty())
                         return QByteArray();
                     const QByteArray line = output.front();
@@ -57,7 +58,8 @@ struct FakeService
                     }
                     ended = true;
                     return false;
-                }};
+                },
+                [this] { return clock; }, [this] { clock += 10ms; }};
     }
 };
 
