@@ -833,7 +833,9 @@ struct LaneDigit
 {
     std::uint32_t modulus = 11;
     std::uint64_t inverse = 0; // 2^32 / modulus, rounded up: exact quotients (quotientsHold)
-    std::array<std::uint8_t, 12> digits{};
+    // Bit r for each remainder r that gives the figure: the digit typed is looked up before
+    // the sum is ready, so that the remainder is the last step.
+    std::array<std::uint16_t, 10> remainders{};
 };
 
 constexpr LaneDigit laneDigitOf(const DigitRule &rule, int p, int q)
@@ -848,7 +850,10 @@ constexpr LaneDigit laneDigitOf(const DigitRule &rule, int p, int q)
         int figure = rule.complement ? rule.modulus - added : added;
         figure = figure == 10 ? q : figure;
         figure = figure == 11 ? p : figure;
-        digit.digits[static_cast<std::size_t>(remainder)] = static_cast<std::uint8_t>(figure);
+        if (figure >= 0 && figure <= 9)
+            digit.remainders[static_cast<std::size_t>(figure)]
+                = static_cast<std::uint16_t>(digit.remainders[static_cast<std::size_t>(figure)]
+                                             | 1u << remainder);
     }
     return digit;
 }
@@ -870,6 +875,8 @@ struct alignas(64) LaneRule
     std::uint8_t length = 0;
     std::uint8_t x = 0; // lanes of the check digits; y is x where there is no second
     std::uint8_t y = 0;
+    std::uint8_t caseIndex = 0; // in kRules
+    Extra varies = Extra::None; // AP, GO, BA: a variant of the case is chosen on the number
 };
 
 constexpr LaneRule laneRuleOf(std::size_t i, Variant variant = Variant::AsIs)
@@ -921,6 +928,10 @@ constexpr LaneRule laneRuleOf(std::size_t i, Variant variant = Variant::AsIs)
     lane.length = rule.length;
     lane.x = static_cast<std::uint8_t>(start + rule.x);
     lane.y = static_cast<std::uint8_t>(start + rule.y);
+    lane.caseIndex = static_cast<std::uint8_t>(i);
+    // MT's short form is only brought to length; a variant is chosen once, on the case itself.
+    if (variant == Variant::AsIs && i < kCaseExtras.size() && kCaseExtras[i] != Extra::MT)
+        lane.varies = kCaseExtras[i];
     return lane;
 }
 
@@ -1025,6 +1036,33 @@ constexpr auto kCaseChoices = [] {
     return all;
 }();
 
+// Each state's last case (the one of its other lengths, or its only one), by ufIndex; a state
+// without cases takes the rule that refuses every length.
+constexpr auto kUfLaneRules = [] {
+    std::array<LaneRule, kUfs.size()> all{};
+    for (std::size_t uf = 0; uf < kUfs.size(); ++uf) {
+        const CaseRange &range = kCaseRanges[uf];
+        all[uf] = kLaneRules[range.count == 0 ? kNoCase : range.first + range.count - 1];
+    }
+    return all;
+}();
+
+// A number at its state's last case's length with no P is checked by that case, as the
+// choice by count and P says.
+constexpr bool lastCaseTakesItsLength()
+{
+    for (std::size_t uf = 0; uf < kUfs.size(); ++uf) {
+        const LaneRule &rule = kUfLaneRules[uf];
+        if (rule.length == 0)
+            continue;
+        const CaseChoice &choice = kCaseChoices[uf][0][rule.length];
+        if (!choice.lengthFits || choice.rule != rule.caseIndex || choice.varies != rule.varies)
+            return false;
+    }
+    return true;
+}
+static_assert(lastCaseTakesItsLength());
+
 // The figures for which BA takes modulus 10 in second place.
 constexpr auto kTenths = [] {
     std::array<bool, 256> all{};
@@ -1033,20 +1071,30 @@ constexpr auto kTenths = [] {
     return all;
 }();
 
-constexpr bool quotientsHold()
+// The remainder of a total by a modulus from the low half of total times 2^32 / modulus
+// (rounded up) taken modulus times, which is exact for every total the sums reach.
+constexpr std::uint32_t remainderOf(std::uint32_t total, const LaneDigit &digit)
+{
+    const auto fraction = static_cast<std::uint32_t>(total * static_cast<std::uint32_t>(digit.inverse));
+    return static_cast<std::uint32_t>((std::uint64_t{fraction} * digit.modulus) >> 32);
+}
+
+constexpr bool remaindersHold()
 {
     // Above the largest total: fourteen figures of 9 weighing 11 with their tens, ten times,
     // and 5 + 4p.
-    for (const std::uint64_t m : {9, 10, 11}) {
-        const std::uint64_t inverse = ((std::uint64_t{1} << 32) + m - 1) / m;
-        for (std::uint64_t total = 0; total < 16'000; ++total) {
-            if ((total * inverse) >> 32 != total / m)
+    for (const std::uint32_t m : {9, 10, 11}) {
+        LaneDigit digit;
+        digit.modulus = m;
+        digit.inverse = ((std::uint64_t{1} << 32) + m - 1) / m;
+        for (std::uint32_t total = 0; total < 16'000; ++total) {
+            if (remainderOf(total, digit) != total % m)
                 return false;
         }
     }
     return true;
 }
-static_assert(quotientsHold());
+static_assert(remaindersHold());
 
 // The variant of a case with an extra rule (AP, GO, BA), chosen on its nine figures.
 std::size_t variantOf(std::size_t rule, Extra varies, __m128i figures)
@@ -1067,11 +1115,11 @@ std::size_t variantOf(std::size_t rule, Extra varies, __m128i figures)
     return typed >= 101031050 && typed <= 101199979 ? kGoQOne : rule;
 }
 
-// The figure a check digit takes.
-[[gnu::always_inline]] inline std::uint8_t digitOf(std::uint32_t sum, const LaneDigit &digit)
+// Whether a check digit typed as figure is the one its sum gives.
+[[gnu::always_inline]] inline bool takes(std::uint32_t sum, const LaneDigit &digit,
+                                         std::uint8_t figure)
 {
-    const auto quotient = static_cast<std::uint32_t>((std::uint64_t{sum} * digit.inverse) >> 32);
-    return digit.digits[sum - quotient * digit.modulus];
+    return digit.remainders[figure] >> remainderOf(sum, digit) & 1;
 }
 
 // A refusal's pieces, as Refusal takes them.
@@ -1113,36 +1161,42 @@ constexpr auto kUfOfLetterPlaces = [] {
 [[gnu::always_inline]] inline Pieces answerLaid(__m128i figures, std::size_t size, bool letterP,
                                                 std::size_t ufId)
 {
-    const CaseChoice choice = kCaseChoices[ufId][letterP][size];
-    if (!choice.lengthFits) [[unlikely]] {
-        return {choice.rule == kNoCase ? kCaselessLengthHeads[ufId].view()
-                                       : kLengthHeads[choice.rule].view(),
-                static_cast<std::int32_t>(choice.size), kLengthTail};
+    // Nearly every number is of its state's last case, typed at its length with no P: that
+    // case is found from the state alone, so that its rows are read while the number is
+    // still being laid. Any other goes by the choice of its count and P.
+    const LaneRule *taken = &kUfLaneRules[ufId];
+    if ((taken->length != size) | letterP) [[unlikely]] {
+        const CaseChoice choice = kCaseChoices[ufId][letterP][size];
+        if (!choice.lengthFits) [[unlikely]] {
+            return {choice.rule == kNoCase ? kCaselessLengthHeads[ufId].view()
+                                           : kLengthHeads[choice.rule].view(),
+                    static_cast<std::int32_t>(choice.size), kLengthTail};
+        }
+        taken = &kLaneRules[choice.rule];
     }
     const auto load = [](const auto &row, std::size_t at = 0) {
         return _mm_load_si128(reinterpret_cast<const __m128i *>(row.data() + at));
     };
     {
-        const LaneRule &rule = kLaneRules[choice.rule];
         // How far beyond each run a figure lies: 0 within it.
         const auto beyond = [&figures](__m128i low, __m128i span) {
             return _mm_subs_epu8(_mm_sub_epi8(figures, low), span);
         };
-        const auto misfits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                                 _mm_min_epu8(beyond(load(rule.low), load(rule.span)),
-                                              beyond(load(rule.otherLow), load(rule.otherSpan))),
-                                 _mm_setzero_si128())))
-                             ^ 0xFFFFu;
+        const auto misfits
+            = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                  _mm_min_epu8(beyond(load(taken->low), load(taken->span)),
+                               beyond(load(taken->otherLow), load(taken->otherSpan))),
+                  _mm_setzero_si128())))
+              ^ 0xFFFFu;
         if (misfits != 0) [[unlikely]] {
             const auto at = static_cast<std::size_t>(std::countr_zero(misfits))
-                            - (kLanes - rule.length);
-            return {kPositionRefusals[choice.rule][at].view(), Refusal::kNoNumber, {}};
+                            - (kLanes - taken->length);
+            return {kPositionRefusals[taken->caseIndex][at].view(), Refusal::kNoNumber, {}};
         }
     }
-    std::size_t index = choice.rule;
-    if (choice.varies != Extra::None) [[unlikely]]
-        index = variantOf(index, choice.varies, figures);
-    const LaneRule &rule = kLaneRules[index];
+    if (taken->varies != Extra::None) [[unlikely]]
+        taken = &kLaneRules[variantOf(taken->caseIndex, taken->varies, figures)];
+    const LaneRule &rule = *taken;
 
     const __m128i zero = _mm_setzero_si128();
     const __m128i left = _mm_unpacklo_epi8(figures, zero);
@@ -1163,8 +1217,8 @@ constexpr auto kUfOfLetterPlaces = [] {
 
     alignas(16) std::uint8_t lanes[kLanes];
     _mm_store_si128(reinterpret_cast<__m128i *>(lanes), figures);
-    const bool fits = (lanes[rule.x] == digitOf(firstSum, rule.firstDigit))
-                      & (lanes[rule.y] == digitOf(secondSum, rule.secondDigit));
+    const bool fits = takes(firstSum, rule.firstDigit, lanes[rule.x])
+                      & takes(secondSum, rule.secondDigit, lanes[rule.y]);
     // Chosen without a branch: valid and refused are alike common.
     const std::string_view digitRefusal = kDigitRefusalViews[ufId];
     const std::size_t refused = static_cast<std::size_t>(fits) - 1;
@@ -1285,7 +1339,8 @@ static_assert(halvesSqueeze());
     // A P only first; the free lanes hold '0'.
     if ((digits | marks | (letters & margin.firstLane)) != 0xFFFFu)
         return false;
-    letterP = letters != 0;
+    // A P only first, as checked above: the first character tells, and sooner than the lanes.
+    letterP = typed.front() == 'P';
     if (marks == 0) {
         // Typed bare, as most are.
         laid = figures;
