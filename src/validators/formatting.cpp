@@ -1,4 +1,5 @@
 #include "validators/formatting.h"
+#include "validators/iemask.h"
 
 #include <algorithm>
 #include <vector>
@@ -113,45 +114,10 @@ std::string FormatarPlaca(const std::string &placa)
 
 std::string MascaraIE(const std::string &numero, const std::string &uf)
 {
-    const std::string u = detail::upperAscii(uf);
     const std::size_t n = numero.size();
-    if (u == "AC")
-        return "**.***.***/***-**";
-    if (u == "AL" || u == "AP" || u == "ES" || u == "MA" || u == "PI")
-        return "*********";
-    if (u == "AM" || u == "GO" || u == "MS" || u == "SE")
-        return "**.***.***-*";
-    if (u == "BA")
-        return "*******-**";
-    if (u == "CE" || u == "PB" || u == "RR")
-        return "********-*";
-    if (u == "DF")
-        return "***********-**";
-    if (u == "MT")
-        return "**********-*";
-    if (u == "MG")
-        return "***.***.***/****";
-    if (u == "PA")
-        return "**-******-*";
-    if (u == "PR")
-        return "***.*****-**";
-    if (u == "PE")
-        return n > 9 ? "**.*.***.*******-*" : "*******-**";
-    if (u == "RJ")
-        return "**.***.**-*";
-    if (u == "RN")
-        return n > 9 ? "**.*.***.***-*" : "**.***.***-*";
-    if (u == "RS")
-        return "***/*******";
-    if (u == "RO")
-        return n > 13 ? "*************-*" : "***.*****-*";
-    if (u == "SC")
-        return "***.***.***";
-    if (u == "SP")
-        return n >= 2 && numero.front() == 'P' ? "*-********.*/***" : "***.***.***.***";
-    if (u == "TO")
-        return n == 11 ? "**.**.******-*" : "**.***.***-*";
-    return std::string(n, '*');
+    const std::string_view mask
+        = detail::ieMask(detail::upperAscii(uf), n, !numero.empty() && numero.front() == 'P');
+    return mask.empty() ? std::string(n, '*') : std::string(mask);
 }
 
 std::string FormatarIE(const std::string &numero, const std::string &uf)

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "validators/documentrules.h"
+#include "validators/iemask.h"
 #include "validators/textrules.h"
 #include "validators/tfisvalidador.h"
 
@@ -877,6 +878,10 @@ struct alignas(64) LaneRule
     std::uint8_t y = 0;
     std::uint8_t caseIndex = 0; // in kRules
     Extra varies = Extra::None; // AP, GO, BA: a variant of the case is chosen on the number
+    // The text it reads in place: its length (0: read only once squeezed) and the lanes of its
+    // marks (none for the bare number).
+    std::uint8_t textLength = 0;
+    std::uint16_t marks = 0;
 };
 
 constexpr LaneRule laneRuleOf(std::size_t i, Variant variant = Variant::AsIs)
@@ -929,6 +934,7 @@ constexpr LaneRule laneRuleOf(std::size_t i, Variant variant = Variant::AsIs)
     lane.x = static_cast<std::uint8_t>(start + rule.x);
     lane.y = static_cast<std::uint8_t>(start + rule.y);
     lane.caseIndex = static_cast<std::uint8_t>(i);
+    lane.textLength = rule.length;
     // MT's short form is only brought to length; a variant is chosen once, on the case itself.
     if (variant == Variant::AsIs && i < kCaseExtras.size() && kCaseExtras[i] != Extra::MT)
         lane.varies = kCaseExtras[i];
@@ -1063,6 +1069,70 @@ constexpr bool lastCaseTakesItsLength()
 }
 static_assert(lastCaseTakesItsLength());
 
+// A state's last case read on its number punctuated as the registers show it: each lane of
+// a figure takes what the figure's lane takes in the bare number, a mark weighs nothing and
+// takes anything (the marks were matched before). Read only once squeezed where the mask has
+// no marks, does not fit the lanes or the case, or the case has a variant (chosen on the
+// squeezed figures).
+constexpr LaneRule maskedOf(const LaneRule &bare, std::string_view mask)
+{
+    LaneRule masked = bare;
+    masked.textLength = 0;
+    std::size_t places = 0;
+    for (const char c : mask)
+        places += c == '*';
+    if (mask.size() > kLanes || places == mask.size() || places != bare.length
+        || bare.varies != Extra::None)
+        return masked;
+    const std::size_t firstLane = kLanes - mask.size();
+    std::size_t figure = kLanes - bare.length;
+    for (std::size_t k = firstLane; k < kLanes; ++k) {
+        if (mask[k - firstLane] == '*') {
+            const std::size_t from = figure++;
+            masked.first[k] = bare.first[from];
+            masked.second[k] = bare.second[from];
+            masked.low[k] = bare.low[from];
+            masked.span[k] = bare.span[from];
+            masked.otherLow[k] = bare.otherLow[from];
+            masked.otherSpan[k] = bare.otherSpan[from];
+            masked.twos[k] = bare.twos[from];
+            if (from == bare.x)
+                masked.x = static_cast<std::uint8_t>(k);
+            if (from == bare.y)
+                masked.y = static_cast<std::uint8_t>(k);
+        } else {
+            masked.first[k] = masked.second[k] = 0;
+            masked.low[k] = masked.otherLow[k] = masked.twos[k] = 0;
+            masked.span[k] = masked.otherSpan[k] = 0xFF;
+            masked.marks = static_cast<std::uint16_t>(masked.marks | 1u << k);
+        }
+    }
+    masked.textLength = static_cast<std::uint8_t>(mask.size());
+    return masked;
+}
+
+constexpr auto kUfMaskedRules = [] {
+    std::array<LaneRule, kUfs.size()> all{};
+    for (std::size_t uf = 0; uf < kUfs.size(); ++uf) {
+        const LaneRule &bare = kUfLaneRules[uf];
+        all[uf] = maskedOf(bare, ieMask(kUfs[uf], bare.length, false));
+    }
+    return all;
+}();
+
+// The punctuated form is longer than the bare one, so that the length alone tells which of
+// the two a text may be.
+constexpr bool maskedFormsAreLonger()
+{
+    for (std::size_t uf = 0; uf < kUfs.size(); ++uf) {
+        if (kUfMaskedRules[uf].textLength != 0
+            && kUfMaskedRules[uf].textLength <= kUfLaneRules[uf].textLength)
+            return false;
+    }
+    return true;
+}
+static_assert(maskedFormsAreLonger());
+
 // The figures for which BA takes modulus 10 in second place.
 constexpr auto kTenths = [] {
     std::array<bool, 256> all{};
@@ -1075,7 +1145,8 @@ constexpr auto kTenths = [] {
 // (rounded up) taken modulus times, which is exact for every total the sums reach.
 constexpr std::uint32_t remainderOf(std::uint32_t total, const LaneDigit &digit)
 {
-    const auto fraction = static_cast<std::uint32_t>(total * static_cast<std::uint32_t>(digit.inverse));
+    const auto inverse = static_cast<std::uint32_t>(digit.inverse);
+    const auto fraction = static_cast<std::uint32_t>(total * inverse);
     return static_cast<std::uint32_t>((std::uint64_t{fraction} * digit.modulus) >> 32);
 }
 
@@ -1156,48 +1227,30 @@ constexpr auto kUfOfLetterPlaces = [] {
     return kUfOfLetterPlaces[places];
 }
 
-// The figures of a number laid right-aligned on the 16 lanes (0 before them, the letter P
-// as 'P' - '0'), size of them of which a P may be the first, answered by the state's case.
-[[gnu::always_inline]] inline Pieces answerLaid(__m128i figures, std::size_t size, bool letterP,
-                                                std::size_t ufId)
+// The lanes whose figure the rule does not take, a bit each.
+[[gnu::always_inline]] inline unsigned misfitsOf(__m128i figures, const LaneRule &rule)
 {
-    // Nearly every number is of its state's last case, typed at its length with no P: that
-    // case is found from the state alone, so that its rows are read while the number is
-    // still being laid. Any other goes by the choice of its count and P.
-    const LaneRule *taken = &kUfLaneRules[ufId];
-    if ((taken->length != size) | letterP) [[unlikely]] {
-        const CaseChoice choice = kCaseChoices[ufId][letterP][size];
-        if (!choice.lengthFits) [[unlikely]] {
-            return {choice.rule == kNoCase ? kCaselessLengthHeads[ufId].view()
-                                           : kLengthHeads[choice.rule].view(),
-                    static_cast<std::int32_t>(choice.size), kLengthTail};
-        }
-        taken = &kLaneRules[choice.rule];
-    }
+    const auto load = [](const auto &row) {
+        return _mm_load_si128(reinterpret_cast<const __m128i *>(row.data()));
+    };
+    // How far beyond each run a figure lies: 0 within it.
+    const auto beyond = [&figures](__m128i low, __m128i span) {
+        return _mm_subs_epu8(_mm_sub_epi8(figures, low), span);
+    };
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+               _mm_min_epu8(beyond(load(rule.low), load(rule.span)),
+                            beyond(load(rule.otherLow), load(rule.otherSpan))),
+               _mm_setzero_si128())))
+           ^ 0xFFFFu;
+}
+
+// The figures taken by their case's rule (its variant chosen), answered by their check digits.
+[[gnu::always_inline]] inline Pieces answerByDigits(__m128i figures, const LaneRule &rule,
+                                                    std::size_t ufId)
+{
     const auto load = [](const auto &row, std::size_t at = 0) {
         return _mm_load_si128(reinterpret_cast<const __m128i *>(row.data() + at));
     };
-    {
-        // How far beyond each run a figure lies: 0 within it.
-        const auto beyond = [&figures](__m128i low, __m128i span) {
-            return _mm_subs_epu8(_mm_sub_epi8(figures, low), span);
-        };
-        const auto misfits
-            = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                  _mm_min_epu8(beyond(load(taken->low), load(taken->span)),
-                               beyond(load(taken->otherLow), load(taken->otherSpan))),
-                  _mm_setzero_si128())))
-              ^ 0xFFFFu;
-        if (misfits != 0) [[unlikely]] {
-            const auto at = static_cast<std::size_t>(std::countr_zero(misfits))
-                            - (kLanes - taken->length);
-            return {kPositionRefusals[taken->caseIndex][at].view(), Refusal::kNoNumber, {}};
-        }
-    }
-    if (taken->varies != Extra::None) [[unlikely]]
-        taken = &kLaneRules[variantOf(taken->caseIndex, taken->varies, figures)];
-    const LaneRule &rule = *taken;
-
     const __m128i zero = _mm_setzero_si128();
     const __m128i left = _mm_unpacklo_epi8(figures, zero);
     const __m128i right = _mm_unpackhi_epi8(figures, zero);
@@ -1225,6 +1278,30 @@ constexpr auto kUfOfLetterPlaces = [] {
     return {std::string_view(digitRefusal.data(), digitRefusal.size() & refused),
             Refusal::kNoNumber,
             {}};
+}
+
+// The figures of a number laid right-aligned on the 16 lanes (0 before them, the letter P
+// as 'P' - '0'), size of them of which a P may be the first, answered by the case their
+// count and P choose.
+[[gnu::always_inline]] inline Pieces answerLaid(__m128i figures, std::size_t size, bool letterP,
+                                                std::size_t ufId)
+{
+    const CaseChoice choice = kCaseChoices[ufId][letterP][size];
+    if (!choice.lengthFits) [[unlikely]] {
+        return {choice.rule == kNoCase ? kCaselessLengthHeads[ufId].view()
+                                       : kLengthHeads[choice.rule].view(),
+                static_cast<std::int32_t>(choice.size), kLengthTail};
+    }
+    const LaneRule &rule = kLaneRules[choice.rule];
+    if (const unsigned misfits = misfitsOf(figures, rule); misfits != 0) [[unlikely]] {
+        const auto at = static_cast<std::size_t>(std::countr_zero(misfits))
+                        - (kLanes - rule.length);
+        return {kPositionRefusals[choice.rule][at].view(), Refusal::kNoNumber, {}};
+    }
+    if (rule.varies != Extra::None) [[unlikely]]
+        return answerByDigits(figures, kLaneRules[variantOf(choice.rule, rule.varies, figures)],
+                              ufId);
+    return answerByDigits(figures, rule, ufId);
 }
 
 // The lanes a text of 8 to 16 characters leaves free, by its length: half the bits its first
@@ -1311,12 +1388,19 @@ constexpr bool halvesSqueeze()
 }
 static_assert(halvesSqueeze());
 
-// 8 to 16 characters, bare or with marks, as nearly all are typed: their figures laid
-// right-aligned on 16 lanes at once, 0 before them, the marks "./-" squeezed out by moves looked up for each half
-// of the lanes, so that neither where the marks stand nor the length costs a branch. False when
-// the text is not plainly a number.
-[[gnu::always_inline]] inline bool layAtOnce(std::string_view typed, __m128i &laid,
-                                             std::size_t &size, bool &letterP)
+// 8 to 16 characters, bare or with marks, as nearly all are typed, read at once: their
+// figures right-aligned on 16 lanes ('0' before them, a mark as its distance from '0'), the
+// lanes of their marks "./-", and whether a P is first. False when the text is not plainly a
+// number (a P only first).
+struct Read
+{
+    __m128i figures;
+    __m128i markLanes; // 0xFF on a mark
+    unsigned marks = 0;
+    bool letterP = false;
+};
+
+[[gnu::always_inline]] inline bool readAtOnce(std::string_view typed, Read &read)
 {
     const std::size_t n = typed.size();
     std::uint64_t head = 0;
@@ -1339,10 +1423,24 @@ static_assert(halvesSqueeze());
     // A P only first; the free lanes hold '0'.
     if ((digits | marks | (letters & margin.firstLane)) != 0xFFFFu)
         return false;
-    // A P only first, as checked above: the first character tells, and sooner than the lanes.
-    letterP = typed.front() == 'P';
+    read.figures = figures;
+    read.markLanes = mark;
+    read.marks = marks;
+    // As checked above, the first character tells, and sooner than the lanes.
+    read.letterP = typed.front() == 'P';
+    return true;
+}
+
+// The figures of a text read at once laid right-aligned, 0 before them, the marks squeezed out
+// by moves looked up for each half of the lanes, so that neither where the marks stand nor
+// the length costs a branch; size is their count. False when they are too many, or the
+// marks more than seven (for the whole check).
+[[gnu::always_inline]] inline bool squeezed(const Read &read, std::size_t n, __m128i &laid,
+                                            std::size_t &size)
+{
+    const unsigned marks = read.marks;
+    const __m128i figures = read.figures;
     if (marks == 0) {
-        // Typed bare, as most are.
         laid = figures;
         size = n;
         return n <= kPlaces;
@@ -1356,7 +1454,7 @@ static_assert(halvesSqueeze());
     // More than seven marks are for the whole check.
     if (size == 0 || size > kPlaces || markCount > 7)
         return false;
-    __m128i lanes = _mm_andnot_si128(mark, figures);
+    __m128i lanes = _mm_andnot_si128(read.markLanes, figures);
     const auto step = [&lanes, &first, &second](std::size_t k, auto moved) {
         const __m128i moves = _mm_set_epi64x(static_cast<long long>(second.moves[k]),
                                              static_cast<long long>(first.moves[k]));
@@ -1439,12 +1537,29 @@ Refusal ValidarIE(const std::string &documento, const std::string &uf)
     const std::size_t size = documento.size();
     if (ufId < 0 || size < 8 || size > kLanes) [[unlikely]]
         return stateRegistrationAsTyped(documento, uf);
+    const auto state = static_cast<std::size_t>(ufId);
+    Read read;
+    if (!readAtOnce(documento, read)) [[unlikely]]
+        return Refusal(wholeStateRegistration(documento, uf));
+    // Nearly every number is of its state's last case, typed bare or as the registers show it:
+    // its rule is found from the state and the length alone, so that it is read while the
+    // number still is, and the figures are taken where they stand.
+    const LaneRule &inPlace = size == kUfLaneRules[state].textLength ? kUfLaneRules[state]
+                                                                     : kUfMaskedRules[state];
+    if ((inPlace.textLength == size) & (inPlace.marks == read.marks) & !read.letterP
+        && misfitsOf(read.figures, inPlace) == 0) [[likely]] {
+        const LaneRule &rule
+            = inPlace.varies == Extra::None
+                  ? inPlace
+                  : kLaneRules[variantOf(inPlace.caseIndex, inPlace.varies, read.figures)];
+        const Pieces pieces = answerByDigits(read.figures, rule, state);
+        return Refusal(pieces.head, pieces.number, pieces.tail);
+    }
     __m128i figures;
     std::size_t count = 0;
-    bool letterP = false;
-    if (!layAtOnce(documento, figures, count, letterP)) [[unlikely]]
+    if (!squeezed(read, size, figures, count)) [[unlikely]]
         return Refusal(wholeStateRegistration(documento, uf));
-    const Pieces pieces = answerLaid(figures, count, letterP, static_cast<std::size_t>(ufId));
+    const Pieces pieces = answerLaid(figures, count, read.letterP, state);
     return Refusal(pieces.head, pieces.number, pieces.tail);
 }
 

@@ -137,8 +137,8 @@ std::string validNumber(std::mt19937 &rng, const Layout &layout)
 } // namespace
 
 // Valid numbers of every case answer as before, and so do the same numbers punctuated, with a
-// figure changed, with a figure left out or one added: the check digits of every state's rule
-// are computed, not only refused.
+// figure changed (bare and punctuated, a mark moved or added), with a figure left out or one
+// added: the check digits of every state's rule are computed, not only refused.
 TEST(ValidatorsAgainstBefore, ValidNumbersOfEveryStateAndTheirMistypesAnswerAsBefore)
 {
     std::mt19937 rng(1082);
@@ -156,6 +156,16 @@ TEST(ValidatorsAgainstBefore, ValidNumbersOfEveryStateAndTheirMistypesAnswerAsBe
                 std::string changed = number;
                 changed[at] = changed[at] == '9' ? '0' : static_cast<char>(changed[at] + 1);
                 typed.push_back(changed);
+                // Punctuated as the registers show it, a mark moved or one too many.
+                const std::string shown = kd::validators::FormatarIE(changed, layout.uf);
+                typed.push_back(shown);
+                if (const std::size_t mark = shown.find_first_of("./-");
+                    mark != std::string::npos && mark + 1 < shown.size()) {
+                    std::string moved = shown;
+                    std::swap(moved[mark], moved[mark + 1]);
+                    typed.push_back(moved);
+                    typed.push_back(shown.substr(0, at) + '.' + shown.substr(at));
+                }
             }
             std::string shorter = number;
             shorter.erase(static_cast<std::size_t>(i) % number.size(), 1);
