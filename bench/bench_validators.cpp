@@ -304,23 +304,36 @@ void BM_ValidarIETypedAgainstToday(benchmark::State &state)
         [](const Registration &r) { return kd::bench::today::ValidarIE(r.numero, r.uf); });
 }
 
-// The registers' CNPJ check (companies, suppliers, brands) on the same numbers as QStrings.
-// Their characters lie side by side, as BM_ValidarCNPJ's strings nearly do: a QString of its
-// own per number would make this time the memory, twice as much of it as the other reads.
-void BM_TestaCnpj(benchmark::State &state)
+// The CNPJs as the registers (companies, suppliers, brands) hold them, QStrings over one
+// buffer: their characters lie side by side, as BM_ValidarCNPJ's strings nearly do; a QString
+// of its own per number would make the check time the memory, twice as much of it as the
+// other reads.
+struct RegisterCnpjs
 {
-    const std::vector<std::string> all = cnpjs();
     std::u16string characters;
-    for (const std::string &n : all)
-        characters += QString::fromStdString(n).toStdU16String();
     QStringList numbers;
-    numbers.reserve(static_cast<qsizetype>(all.size()));
+};
+
+void fill(RegisterCnpjs &cnpjs, const std::vector<std::string> &all)
+{
+    for (const std::string &n : all)
+        cnpjs.characters += QString::fromStdString(n).toStdU16String();
+    cnpjs.numbers.reserve(static_cast<qsizetype>(all.size()));
     std::size_t at = 0;
     for (const std::string &n : all) {
-        numbers << QString::fromRawData(reinterpret_cast<const QChar *>(characters.data() + at),
-                                        static_cast<qsizetype>(n.size()));
+        cnpjs.numbers << QString::fromRawData(
+            reinterpret_cast<const QChar *>(cnpjs.characters.data() + at),
+            static_cast<qsizetype>(n.size()));
         at += n.size();
     }
+}
+
+// The registers' CNPJ check on the same numbers as BM_ValidarCNPJ.
+void BM_TestaCnpj(benchmark::State &state)
+{
+    RegisterCnpjs registerCnpjs;
+    fill(registerCnpjs, cnpjs());
+    const QStringList &numbers = registerCnpjs.numbers;
     for (auto _ : state) {
         const double start = threadSeconds();
         std::size_t valid = 0;
@@ -330,6 +343,38 @@ void BM_TestaCnpj(benchmark::State &state)
         state.SetIterationTime(threadSeconds() - start);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * numbers.size()));
+}
+
+// The registers' CNPJ check and ValidarCNPJ on the same numbers, in turns as in againstBefore,
+// so that the machine's load weighs on both alike: the counter is the registers' time over
+// the validator's.
+void BM_TestaCnpjAgainstValidarCNPJ(benchmark::State &state)
+{
+    const std::vector<std::string> all = cnpjs();
+    RegisterCnpjs registerCnpjs;
+    fill(registerCnpjs, all);
+    const QStringList &numbers = registerCnpjs.numbers;
+    double registers = 0;
+    double validator = 0;
+    benchmark::IterationCount agreed = 0;
+    for (auto _ : state) {
+        std::size_t validRegisters = 0;
+        std::size_t validValidator = 0;
+        const double t0 = threadSeconds();
+        for (const std::string &n : all)
+            validValidator += ValidarCNPJ(n).empty();
+        const double t1 = threadSeconds();
+        for (const QString &n : numbers)
+            validRegisters += kd::text::TestaCnpj(n);
+        const double t2 = threadSeconds();
+        validator += t1 - t0;
+        registers += t2 - t1;
+        agreed += validRegisters == validValidator;
+        benchmark::DoNotOptimize(validRegisters);
+    }
+    state.counters["time_ratio"] = registers / validator;
+    if (agreed != state.iterations())
+        state.SkipWithError("the registers' check and the validator disagree");
 }
 
 // The customer and supplier registers' check of a typed CPF: the answer alone, no message.
@@ -371,6 +416,7 @@ BENCHMARK(BM_ValidarCNPJAgainstToday)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidarIEAgainstToday)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ValidarIETypedAgainstToday)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TestaCnpj)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_TestaCnpjAgainstValidarCNPJ)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Formatar)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
