@@ -243,10 +243,40 @@ void BM_ValidarIETyped(benchmark::State &state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * numbers.size()));
 }
 
-// Today's routine against its frozen copy of before on the same numbers, in turns, so that
-// the machine's load weighs on both alike: the counter is how many times faster today's is.
-// A register checks a number it has just read: the first 4,096 numbers, which stay in the
-// cache, are checked again and again, where a million scattered ones would time the memory.
+// Two checks timed in turns on their numbers, each over them rounds times, so that the
+// machine's load weighs on both alike; false when they disagree on how many are valid.
+template<class FirstNumbers, class FirstValid, class SecondNumbers, class SecondValid>
+bool inTurns(benchmark::State &state, const FirstNumbers &firstNumbers, FirstValid firstValid,
+             const SecondNumbers &secondNumbers, SecondValid secondValid, int rounds,
+             double &firstSeconds, double &secondSeconds)
+{
+    benchmark::IterationCount agreed = 0;
+    for (auto _ : state) {
+        std::size_t firstCount = 0;
+        std::size_t secondCount = 0;
+        const double t0 = threadSeconds();
+        for (int round = 0; round < rounds; ++round) {
+            for (const auto &n : firstNumbers)
+                firstCount += firstValid(n);
+        }
+        const double t1 = threadSeconds();
+        for (int round = 0; round < rounds; ++round) {
+            for (const auto &n : secondNumbers)
+                secondCount += secondValid(n);
+        }
+        const double t2 = threadSeconds();
+        firstSeconds += t1 - t0;
+        secondSeconds += t2 - t1;
+        agreed += firstCount == secondCount;
+        benchmark::DoNotOptimize(secondCount);
+    }
+    return agreed == state.iterations();
+}
+
+// Today's routine against its frozen copy of before on the same numbers, in turns: the counter
+// is how many times faster today's is. A register checks a number it has just read: the first
+// 4,096 numbers, which stay in the cache, are checked again and again, where a million
+// scattered ones would time the memory.
 template<class Numbers, class Today, class Before>
 void againstBefore(benchmark::State &state, const Numbers &all, Today today, Before before)
 {
@@ -254,31 +284,14 @@ void againstBefore(benchmark::State &state, const Numbers &all, Today today, Bef
     constexpr int kRounds = 64;
     double todays = 0;
     double befores = 0;
-    benchmark::IterationCount agreed = 0;
-    for (auto _ : state) {
-        std::size_t validToday = 0;
-        std::size_t validBefore = 0;
-        const double t0 = threadSeconds();
-        for (int round = 0; round < kRounds; ++round) {
-            for (const auto &n : numbers)
-                validBefore += before(n).empty();
-        }
-        const double t1 = threadSeconds();
-        for (int round = 0; round < kRounds; ++round) {
-            for (const auto &n : numbers)
-                validToday += today(n).empty();
-        }
-        const double t2 = threadSeconds();
-        befores += t1 - t0;
-        todays += t2 - t1;
-        agreed += validToday == validBefore;
-        benchmark::DoNotOptimize(validToday);
-    }
+    const bool agreed = inTurns(
+        state, numbers, [&before](const auto &n) { return before(n).empty(); }, numbers,
+        [&today](const auto &n) { return today(n).empty(); }, kRounds, befores, todays);
     const double calls = double(state.iterations()) * kRounds * double(numbers.size());
     state.counters["speedup"] = befores / todays;
     state.counters["today_ns"] = todays * 1e9 / calls;
     state.counters["before_ns"] = befores * 1e9 / calls;
-    if (agreed != state.iterations())
+    if (!agreed)
         state.SkipWithError("today's routine and the one of before disagree");
 }
 
@@ -345,35 +358,21 @@ void BM_TestaCnpj(benchmark::State &state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * numbers.size()));
 }
 
-// The registers' CNPJ check and ValidarCNPJ on the same numbers, in turns as in againstBefore,
-// so that the machine's load weighs on both alike: the counter is the registers' time over
-// the validator's.
+// The registers' CNPJ check and ValidarCNPJ on the same numbers, in turns: the counter is
+// the registers' time over the validator's.
 void BM_TestaCnpjAgainstValidarCNPJ(benchmark::State &state)
 {
     const std::vector<std::string> all = cnpjs();
     RegisterCnpjs registerCnpjs;
     fill(registerCnpjs, all);
-    const QStringList &numbers = registerCnpjs.numbers;
-    double registers = 0;
     double validator = 0;
-    benchmark::IterationCount agreed = 0;
-    for (auto _ : state) {
-        std::size_t validRegisters = 0;
-        std::size_t validValidator = 0;
-        const double t0 = threadSeconds();
-        for (const std::string &n : all)
-            validValidator += ValidarCNPJ(n).empty();
-        const double t1 = threadSeconds();
-        for (const QString &n : numbers)
-            validRegisters += kd::text::TestaCnpj(n);
-        const double t2 = threadSeconds();
-        validator += t1 - t0;
-        registers += t2 - t1;
-        agreed += validRegisters == validValidator;
-        benchmark::DoNotOptimize(validRegisters);
-    }
+    double registers = 0;
+    const bool agreed = inTurns(
+        state, all, [](const std::string &n) { return ValidarCNPJ(n).empty(); },
+        registerCnpjs.numbers, [](const QString &n) { return kd::text::TestaCnpj(n); }, 1,
+        validator, registers);
     state.counters["time_ratio"] = registers / validator;
-    if (agreed != state.iterations())
+    if (!agreed)
         state.SkipWithError("the registers' check and the validator disagree");
 }
 
