@@ -882,6 +882,8 @@ struct alignas(64) LaneRule
     // marks (none for the bare number).
     std::uint8_t textLength = 0;
     std::uint16_t marks = 0;
+    // The lanes of a number of nine figures, from the left: what a variant is chosen on.
+    std::array<std::uint8_t, 9> nineLanes{};
 };
 
 constexpr LaneRule laneRuleOf(std::size_t i, Variant variant = Variant::AsIs)
@@ -935,6 +937,8 @@ constexpr LaneRule laneRuleOf(std::size_t i, Variant variant = Variant::AsIs)
     lane.y = static_cast<std::uint8_t>(start + rule.y);
     lane.caseIndex = static_cast<std::uint8_t>(i);
     lane.textLength = rule.length;
+    for (std::size_t k = 0; k < lane.nineLanes.size(); ++k)
+        lane.nineLanes[k] = static_cast<std::uint8_t>(kLanes - lane.nineLanes.size() + k);
     // MT's short form is only brought to length; a variant is chosen once, on the case itself.
     if (variant == Variant::AsIs && i < kCaseExtras.size() && kCaseExtras[i] != Extra::MT)
         lane.varies = kCaseExtras[i];
@@ -962,6 +966,20 @@ constexpr auto kLaneRules = [] {
     all[kBaModulus10] = laneRuleOf(caseOf("BA"), Variant::Modulus10);
     return all;
 }();
+
+// A variant changes only how its check digits come from the sums.
+constexpr bool variantsShareTheirRows()
+{
+    const auto sameRows = [](const LaneRule &a, const LaneRule &b) {
+        return a.first == b.first && a.second == b.second && a.twos == b.twos && a.x == b.x
+               && a.y == b.y;
+    };
+    return sameRows(kLaneRules[kApPOne], kLaneRules[caseOf("AP")])
+           && sameRows(kLaneRules[kApNoC], kLaneRules[caseOf("AP")])
+           && sameRows(kLaneRules[kGoQOne], kLaneRules[caseOf("GO")])
+           && sameRows(kLaneRules[kBaModulus10], kLaneRules[caseOf("BA")]);
+}
+static_assert(variantsShareTheirRows());
 
 // Every position's classes are runs the lanes can test.
 constexpr bool positionsAreRuns()
@@ -1072,8 +1090,7 @@ static_assert(lastCaseTakesItsLength());
 // A state's last case read on its number punctuated as the registers show it: each lane of
 // a figure takes what the figure's lane takes in the bare number, a mark weighs nothing and
 // takes anything (the marks were matched before). Read only once squeezed where the mask has
-// no marks, does not fit the lanes or the case, or the case has a variant (chosen on the
-// squeezed figures).
+// no marks or does not fit the lanes or the case.
 constexpr LaneRule maskedOf(const LaneRule &bare, std::string_view mask)
 {
     LaneRule masked = bare;
@@ -1081,8 +1098,7 @@ constexpr LaneRule maskedOf(const LaneRule &bare, std::string_view mask)
     std::size_t places = 0;
     for (const char c : mask)
         places += c == '*';
-    if (mask.size() > kLanes || places == mask.size() || places != bare.length
-        || bare.varies != Extra::None)
+    if (mask.size() > kLanes || places == mask.size() || places != bare.length)
         return masked;
     const std::size_t firstLane = kLanes - mask.size();
     std::size_t figure = kLanes - bare.length;
@@ -1100,6 +1116,10 @@ constexpr LaneRule maskedOf(const LaneRule &bare, std::string_view mask)
                 masked.x = static_cast<std::uint8_t>(k);
             if (from == bare.y)
                 masked.y = static_cast<std::uint8_t>(k);
+            for (std::size_t at = 0; at < bare.nineLanes.size(); ++at) {
+                if (bare.nineLanes[at] == from)
+                    masked.nineLanes[at] = static_cast<std::uint8_t>(k);
+            }
         } else {
             masked.first[k] = masked.second[k] = 0;
             masked.low[k] = masked.otherLow[k] = masked.twos[k] = 0;
@@ -1167,23 +1187,24 @@ constexpr bool remaindersHold()
 }
 static_assert(remaindersHold());
 
-// The variant of a case with an extra rule (AP, GO, BA), chosen on its nine figures.
-std::size_t variantOf(std::size_t rule, Extra varies, __m128i figures)
+// The variant of a case with an extra rule (AP, GO, BA), chosen on its nine figures where
+// the rule reads them: the rule whose check digits the number takes.
+const LaneRule &variantOf(const LaneRule &rule, __m128i figures)
 {
     alignas(16) std::uint8_t lanes[kLanes];
     _mm_store_si128(reinterpret_cast<__m128i *>(lanes), figures);
-    if (varies == Extra::BA)
-        return kTenths[lanes[kLanes - 8]] ? kBaModulus10 : rule;
+    if (rule.varies == Extra::BA)
+        return kTenths[lanes[rule.nineLanes[1]]] ? kLaneRules[kBaModulus10] : rule;
     // Nine digits compared as their number.
     std::uint32_t typed = 0;
-    for (std::size_t k = kLanes - 9; k < kLanes; ++k)
-        typed = typed * 10 + lanes[k];
-    if (varies == Extra::AP) {
+    for (const std::uint8_t lane : rule.nineLanes)
+        typed = typed * 10 + lanes[lane];
+    if (rule.varies == Extra::AP) {
         if (typed >= 30170010 && typed <= 30190229)
-            return kApPOne;
-        return typed >= 30190230 ? kApNoC : rule;
+            return kLaneRules[kApPOne];
+        return typed >= 30190230 ? kLaneRules[kApNoC] : rule;
     }
-    return typed >= 101031050 && typed <= 101199979 ? kGoQOne : rule;
+    return typed >= 101031050 && typed <= 101199979 ? kLaneRules[kGoQOne] : rule;
 }
 
 // Whether a check digit typed as figure is the one its sum gives.
@@ -1244,10 +1265,12 @@ constexpr auto kUfOfLetterPlaces = [] {
            ^ 0xFFFFu;
 }
 
-// The figures taken by their case's rule (its variant chosen), answered by their check digits.
+// The figures taken by their case's rule, answered by their check digits as the rule of its
+// variant computes them (a variant weighs the figures alike: variantsShareTheirRows).
 [[gnu::always_inline]] inline Pieces answerByDigits(__m128i figures, const LaneRule &rule,
                                                     std::size_t ufId)
 {
+    const LaneRule &digits = rule.varies == Extra::None ? rule : variantOf(rule, figures);
     const auto load = [](const auto &row, std::size_t at = 0) {
         return _mm_load_si128(reinterpret_cast<const __m128i *>(row.data() + at));
     };
@@ -1270,8 +1293,8 @@ constexpr auto kUfOfLetterPlaces = [] {
 
     alignas(16) std::uint8_t lanes[kLanes];
     _mm_store_si128(reinterpret_cast<__m128i *>(lanes), figures);
-    const bool fits = takes(firstSum, rule.firstDigit, lanes[rule.x])
-                      & takes(secondSum, rule.secondDigit, lanes[rule.y]);
+    const bool fits = takes(firstSum, digits.firstDigit, lanes[rule.x])
+                      & takes(secondSum, digits.secondDigit, lanes[rule.y]);
     // Chosen without a branch: valid and refused are alike common.
     const std::string_view digitRefusal = kDigitRefusalViews[ufId];
     const std::size_t refused = static_cast<std::size_t>(fits) - 1;
@@ -1298,9 +1321,6 @@ constexpr auto kUfOfLetterPlaces = [] {
                         - (kLanes - rule.length);
         return {kPositionRefusals[choice.rule][at].view(), Refusal::kNoNumber, {}};
     }
-    if (rule.varies != Extra::None) [[unlikely]]
-        return answerByDigits(figures, kLaneRules[variantOf(choice.rule, rule.varies, figures)],
-                              ufId);
     return answerByDigits(figures, rule, ufId);
 }
 
@@ -1548,11 +1568,7 @@ Refusal ValidarIE(const std::string &documento, const std::string &uf)
                                                                      : kUfMaskedRules[state];
     if ((inPlace.textLength == size) & (inPlace.marks == read.marks) & !read.letterP
         && misfitsOf(read.figures, inPlace) == 0) [[likely]] {
-        const LaneRule &rule
-            = inPlace.varies == Extra::None
-                  ? inPlace
-                  : kLaneRules[variantOf(inPlace.caseIndex, inPlace.varies, read.figures)];
-        const Pieces pieces = answerByDigits(read.figures, rule, state);
+        const Pieces pieces = answerByDigits(read.figures, inPlace, state);
         return Refusal(pieces.head, pieces.number, pieces.tail);
     }
     __m128i figures;
