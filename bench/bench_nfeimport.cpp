@@ -3,6 +3,7 @@
 // payables in one unit of work, on an embedded database.
 #include "frame/codifica.h"
 #include "frame/schema/schemaupdate.h"
+#include "nfe/model/xml/fisnfeutil.h"
 #include "nfeimport/core/importdocument.h"
 #include "nfeimport/core/importwriter.h"
 #include "platform/db/connection.h"
@@ -64,8 +65,14 @@ QString fileOf(int n)
 {
     QString xml = s_template;
     xml.replace(QStringLiteral("<nNF>123</nNF>"), QStringLiteral("<nNF>%1</nNF>").arg(n));
+    // The key holds the number and a check digit that reading checks: state, month, issuer,
+    // model and series; the number; the kind of issue and the code.
+    const std::string key = "3526129999999999999955001"
+                            + QStringLiteral("%1").arg(n, 9, 10, QLatin1Char('0')).toStdString()
+                            + "1" + "12345678";
+    const kd::nfe::xml::DigitoChave dv = kd::nfe::xml::CalcularDigitoChave(key);
     xml.replace(QStringLiteral("35261299999999999999550010000001231123456780"),
-                QStringLiteral("352612999999999999995500100%1").arg(n, 17, 10, QLatin1Char('0')));
+                QString::fromStdString(key + std::to_string(dv.digito)));
     const QString path = s_folder->filePath(QStringLiteral("nota%1.xml").arg(n));
     QFile out(path);
     out.open(QIODevice::WriteOnly);
@@ -95,11 +102,18 @@ void seed(kd::db::Connection &c)
 
 int s_number = 1000;
 
+// The generated notes carry no signature: the clerk asked imports them anyway.
+void answerYes(kd::nfeimport::ImportReader &reader)
+{
+    reader.setAsk([](const QString &) { return true; });
+}
+
 void BM_ReadAndMatch500Items(benchmark::State &state)
 {
     kd::frame::Codifica codes(*s_params);
     kd::nfeimport::ImportReader reader(
         *s_connection, [&codes](const QString &counter) { return codes.codifica(counter); });
+    answerYes(reader);
     const QString path = fileOf(++s_number);
     for (auto _ : state) {
         const kd::nfeimport::ImportDocument doc = reader.read(path);
@@ -113,6 +127,7 @@ void BM_Save500ItemsEmbedded(benchmark::State &state)
     kd::frame::Codifica codes(*s_params);
     const auto code = [&codes](const QString &counter) { return codes.codifica(counter); };
     kd::nfeimport::ImportReader reader(*s_connection, code);
+    answerYes(reader);
     kd::nfeimport::ImportWriter writer(*s_connection, code);
     for (auto _ : state) {
         state.PauseTiming();

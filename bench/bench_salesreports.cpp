@@ -263,8 +263,8 @@ int main(int argc, char **argv)
     s_dialogs = &dialogs;
 
     // A program folder with the shop's database and three more shops for the loop.
-    // A short path: the ini line of the database is read to a limited width.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/kd-XXXXXX"));
+    // A short path: the ini line of the database is read to a width of 50.
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/kXXXXXX"));
     QDir(home.path()).mkpath(QStringLiteral("ini"));
     QDir(home.path()).mkpath(QStringLiteral("Server/BD"));
     qputenv("KARDOMIR_HOME", home.path().toLocal8Bit());
