@@ -115,8 +115,8 @@ std::string FormatarPlaca(const std::string &placa)
 std::string MascaraIE(const std::string &numero, const std::string &uf)
 {
     const std::size_t n = numero.size();
-    const std::string_view mask
-        = detail::ieMask(detail::upperAscii(uf), n, !numero.empty() && numero.front() == 'P');
+    const std::string_view mask = detail::ieMask(detail::upperAscii(uf), n,
+                                                 !numero.empty() && numero.front() == 'P');
     return mask.empty() ? std::string(n, '*') : std::string(mask);
 }
 

@@ -852,9 +852,8 @@ constexpr LaneDigit laneDigitOf(const DigitRule &rule, int p, int q)
         figure = figure == 10 ? q : figure;
         figure = figure == 11 ? p : figure;
         if (figure >= 0 && figure <= 9)
-            digit.remainders[static_cast<std::size_t>(figure)]
-                = static_cast<std::uint16_t>(digit.remainders[static_cast<std::size_t>(figure)]
-                                             | 1u << remainder);
+            digit.remainders[static_cast<std::size_t>(figure)] = static_cast<std::uint16_t>(
+                digit.remainders[static_cast<std::size_t>(figure)] | 1u << remainder);
     }
     return digit;
 }
@@ -1258,10 +1257,10 @@ constexpr auto kUfOfLetterPlaces = [] {
     const auto beyond = [&figures](__m128i low, __m128i span) {
         return _mm_subs_epu8(_mm_sub_epi8(figures, low), span);
     };
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-               _mm_min_epu8(beyond(load(rule.low), load(rule.span)),
-                            beyond(load(rule.otherLow), load(rule.otherSpan))),
-               _mm_setzero_si128())))
+    return static_cast<unsigned>(_mm_movemask_epi8(
+               _mm_cmpeq_epi8(_mm_min_epu8(beyond(load(rule.low), load(rule.span)),
+                                           beyond(load(rule.otherLow), load(rule.otherSpan))),
+                              _mm_setzero_si128())))
            ^ 0xFFFFu;
 }
 
