@@ -1,9 +1,9 @@
 #include "validators/formatting.h"
-#include "validators/iemask.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "validators/iemask.h"
 #include "validators/textrules.h"
 
 namespace kd::validators {
