@@ -3,7 +3,9 @@
 // by its number (goal 50 ms); the whole read the list makes on opening and after each closing,
 // on the embedded database and on the bench's Firebird server (goal 50 ms each), and on the
 // embedded database with a customer per pre-sale; on a MariaDB server of the bench's own
-// beside them, without a goal. The closing from "Confirmar" to the
+// beside them, without a goal. On the server most of the whole read is the server handing
+// out 5,000 rows one fetch at a time (about 2 us a row before any column); an order by made
+// it sort every column of every row, so the desk puts the codes in order itself. The closing from "Confirmar" to the
 // commit: a pre-sale of 50 items paid in cash, written by the one sale writer with its claim
 // (cash row, sale row, 50 movements with their balance triggers, the products' dates, the
 // header deleted), on the embedded database (goal 250 ms) and on a Firebird server of the

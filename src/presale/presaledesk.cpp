@@ -14,6 +14,9 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 namespace kd::presale {
 
@@ -74,12 +77,18 @@ QString withoutTrailingBlanks(const QString &code)
     return n == code.size() ? code : code.left(n);
 }
 
-// The names of the register (c000007 or c000008) under the codes the list holds in `column`,
-// each code looked up once however many pre-sales name it (a join looks it up row by row):
-// a few codes by their keys, many through the distinct codes of the pending pre-sales.
-QHash<QString, QString> namesOf(db::Connection &connection, const QString &table,
-                                const QString &column, const QVector<PreSaleHeader> &list,
-                                QString PreSaleHeader::*codeOf)
+// The query for the names of a register (c000007 or c000008) under the codes the list holds
+// in `column`, tagged with `tag`; each code looked up once however many pre-sales name it (a
+// join looks it up row by row): a few codes by their keys, many through the distinct codes of
+// the pending pre-sales. Empty when the list names nobody.
+struct NameQuery
+{
+    QString sql;
+    QVariantList codes;
+};
+
+NameQuery nameQuery(int tag, const QString &table, const QString &column,
+                    const QVector<PreSaleHeader> &list, QString PreSaleHeader::*codeOf)
 {
     constexpr qsizetype kFewCodes = 32;
     QStringList codes;
@@ -99,29 +108,48 @@ QHash<QString, QString> namesOf(db::Connection &connection, const QString &table
                 break;
         }
     }
-    QHash<QString, QString> names;
     if (codes.isEmpty())
-        return names;
-    QSqlQuery q;
+        return {};
     if (codes.size() <= kFewCodes) {
-        QStringList marks(codes.size(), QStringLiteral("?"));
-        q = db::exec(connection,
-                     QStringLiteral("select CODIGO, NOME from %1 where CODIGO in (%2)")
-                         .arg(table, marks.join(QLatin1Char(','))),
-                     QVariantList(codes.cbegin(), codes.cend()));
-    } else {
-        q = db::exec(connection, QStringLiteral("select n.CODIGO, n.NOME from (select distinct %1 "
-                                                "from c000074 where TIPO <> 9) d join %2 n on "
-                                                "n.CODIGO = d.%1")
-                                     .arg(column, table));
+        const QStringList marks(codes.size(), QStringLiteral("?"));
+        return {QStringLiteral("select %1, CODIGO, NOME from %2 where CODIGO in (%3)")
+                    .arg(QString::number(tag), table, marks.join(QLatin1Char(','))),
+                QVariantList(codes.cbegin(), codes.cend())};
     }
-    const auto add = [&names](const QString &code, const QString &name) {
-        names.insert(withoutTrailingBlanks(code), name);
+    return {QStringLiteral("select %1, n.CODIGO, n.NOME from (select distinct %2 from c000074 "
+                           "where TIPO <> 9) d join %3 n on n.CODIGO = d.%2")
+                .arg(QString::number(tag), column, table),
+            {}};
+}
+
+// The customers' and the sellers' names of the list, in one round trip to the server.
+std::pair<QHash<QString, QString>, QHash<QString, QString>> namesOf(
+    db::Connection &connection, const QVector<PreSaleHeader> &list)
+{
+    const NameQuery parts[] = {
+        nameQuery(0, QStringLiteral("c000007"), QStringLiteral("CODCLIENTE"), list,
+                  &PreSaleHeader::codcliente),
+        nameQuery(1, QStringLiteral("c000008"), QStringLiteral("CODVENDEDOR"), list,
+                  &PreSaleHeader::codvendedor)};
+    QStringList sql;
+    QVariantList codes;
+    for (const NameQuery &part : parts) {
+        if (!part.sql.isEmpty()) {
+            sql << part.sql;
+            codes << part.codes;
+        }
+    }
+    std::pair<QHash<QString, QString>, QHash<QString, QString>> names;
+    if (sql.isEmpty())
+        return names;
+    QSqlQuery q = db::exec(connection, sql.join(QStringLiteral(" union all ")), codes);
+    const auto add = [&names](qint64 tag, const QString &code, const QString &name) {
+        (tag == 0 ? names.first : names.second).insert(withoutTrailingBlanks(code), name);
     };
-    if (!db::readRawRowsNatively(q,
-                                 [&](const db::RawRow &row) { add(row.text(0), row.text(1)); })) {
+    if (!db::readRawRowsNatively(
+            q, [&](const db::RawRow &row) { add(row.integer(0), row.text(1), row.text(2)); })) {
         while (q.next())
-            add(q.value(0).toString(), q.value(1).toString());
+            add(q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString());
     }
     return names;
 }
@@ -132,6 +160,39 @@ QString nameOf(const QHash<QString, QString> &names, const QString &code)
     if (code.isNull() || names.isEmpty())
         return {};
     return names.value(withoutTrailingBlanks(code));
+}
+
+// The list in the order of its codes, each version beside its header. The server would sort
+// every column of every row for an order by; the codes come mostly in the order they were
+// written, so here there is little or nothing to sort. Codes compare as the engine's UTF-8
+// texts do: by character, blanks at the end ignored.
+void inCodeOrder(QVector<PreSaleHeader> &list, std::vector<qint64> &versions)
+{
+    const auto key = [&list](qsizetype i) {
+        QStringView code(list[i].codigo);
+        while (code.endsWith(QLatin1Char(' ')))
+            code.chop(1);
+        return code;
+    };
+    const auto before = [&key](qsizetype a, qsizetype b) { return key(a) < key(b); };
+    bool sorted = true;
+    for (qsizetype i = 1; i < list.size() && sorted; ++i)
+        sorted = !before(i, i - 1);
+    if (sorted)
+        return;
+    std::vector<qsizetype> order(size_t(list.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::sort(order.begin(), order.end(), before);
+    QVector<PreSaleHeader> headers;
+    headers.reserve(list.size());
+    std::vector<qint64> sortedVersions;
+    sortedVersions.reserve(versions.size());
+    for (const qsizetype i : order) {
+        headers.push_back(std::move(list[i]));
+        sortedVersions.push_back(versions[size_t(i)]);
+    }
+    list = std::move(headers);
+    versions = std::move(sortedVersions);
 }
 
 PreSaleHeader headerAt(const QSqlQuery &q)
@@ -212,8 +273,7 @@ std::optional<QVector<PreSaleHeader>> PreSaleDesk::pendingRaw() const
         QStringLiteral("select CODIGO, DATA, CODCLIENTE, CODVENDEDOR, SUBTOTAL, DESCONTO, "
                        "ACRESCIMO, TOTAL, MEIO_DINHEIRO, MEIO_CHEQUEAV, MEIO_CHEQUEAP, "
                        "MEIO_CARTAOCRED, MEIO_CARTAODEB, MEIO_CREDIARIO, MEIO_CONVENIO, OBS, "
-                       "RETIRADO, RDB$RECORD_VERSION from c000074 where TIPO <> 9 "
-                       "order by CODIGO"));
+                       "RETIRADO, RDB$RECORD_VERSION from c000074 where TIPO <> 9"));
     const qsizetype expected = std::max(m_cache.size(), qsizetype(64));
     QVector<PreSaleHeader> list;
     list.reserve(expected);
@@ -236,12 +296,8 @@ std::optional<QVector<PreSaleHeader>> PreSaleDesk::pendingRaw() const
     });
     if (!raw)
         return std::nullopt;
-    const QHash<QString, QString> customers = namesOf(m_connection, QStringLiteral("c000007"),
-                                                      QStringLiteral("CODCLIENTE"), list,
-                                                      &PreSaleHeader::codcliente);
-    const QHash<QString, QString> sellers = namesOf(m_connection, QStringLiteral("c000008"),
-                                                    QStringLiteral("CODVENDEDOR"), list,
-                                                    &PreSaleHeader::codvendedor);
+    inCodeOrder(list, versions);
+    const auto [customers, sellers] = namesOf(m_connection, list);
     // The name of the previous row's code, taken again while the code repeats.
     std::pair<QString, QString> lastCustomer, lastSeller;
     const auto named = [](const QHash<QString, QString> &names, const QString &code,
