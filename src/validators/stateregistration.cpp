@@ -872,15 +872,17 @@ struct alignas(64) LaneRule
     Bytes twos{}; // rule A: 1 where the first weight is 2
     LaneDigit firstDigit;
     LaneDigit secondDigit; // as the first where there is no second
+    // The two digits' inverses and moduli on the lanes of their sums (0 and 2), so that both
+    // remainders are taken at once.
+    alignas(16) std::array<std::uint32_t, 4> inverses{};
+    alignas(16) std::array<std::uint32_t, 4> moduli{};
     std::uint8_t length = 0;
     std::uint8_t x = 0; // lanes of the check digits; y is x where there is no second
     std::uint8_t y = 0;
     std::uint8_t caseIndex = 0; // in kRules
     Extra varies = Extra::None; // AP, GO, BA: a variant of the case is chosen on the number
-    // The text it reads in place: its length (0: read only once squeezed) and the lanes of its
-    // marks (none for the bare number).
+    // The length of the text it reads in place (0: read only once squeezed).
     std::uint8_t textLength = 0;
-    std::uint16_t marks = 0;
     // The lanes of a number of nine figures, from the left: what a variant is chosen on.
     std::array<std::uint8_t, 9> nineLanes{};
 };
@@ -929,6 +931,9 @@ constexpr LaneRule laneRuleOf(std::size_t i, Variant variant = Variant::AsIs)
     }
     lane.firstDigit = laneDigitOf(first, p, q);
     lane.secondDigit = rule.hasSecond ? laneDigitOf(second, p, q) : lane.firstDigit;
+    lane.inverses = {static_cast<std::uint32_t>(lane.firstDigit.inverse), 0,
+                     static_cast<std::uint32_t>(lane.secondDigit.inverse), 0};
+    lane.moduli = {lane.firstDigit.modulus, 0, lane.secondDigit.modulus, 0};
     if (!rule.hasSecond)
         lane.second = lane.first;
     lane.length = rule.length;
@@ -1086,10 +1091,10 @@ constexpr bool lastCaseTakesItsLength()
 }
 static_assert(lastCaseTakesItsLength());
 
-// A state's last case read on its number punctuated as the registers show it: each lane of
-// a figure takes what the figure's lane takes in the bare number, a mark weighs nothing and
-// takes anything (the marks were matched before). Read only once squeezed where the mask has
-// no marks or does not fit the lanes or the case.
+// A state's last case on its number punctuated as the registers show it, right-aligned: each
+// lane of a figure takes what the figure's lane takes in the bare number, a mark weighs
+// nothing (inPlaceOf has it take only itself). Read only once squeezed where the mask has no
+// marks or does not fit the lanes or the case.
 constexpr LaneRule maskedOf(const LaneRule &bare, std::string_view mask)
 {
     LaneRule masked = bare;
@@ -1123,7 +1128,6 @@ constexpr LaneRule maskedOf(const LaneRule &bare, std::string_view mask)
             masked.first[k] = masked.second[k] = 0;
             masked.low[k] = masked.otherLow[k] = masked.twos[k] = 0;
             masked.span[k] = masked.otherSpan[k] = 0xFF;
-            masked.marks = static_cast<std::uint16_t>(masked.marks | 1u << k);
         }
     }
     masked.textLength = static_cast<std::uint8_t>(mask.size());
@@ -1138,6 +1142,80 @@ constexpr auto kUfMaskedRules = [] {
     }
     return all;
 }();
+
+// The rules a check reads a text of 8 to 16 characters by where it stands, with no shift:
+// lanes 0 to 7 hold its first eight characters and lanes 8 to 15 its last eight, those in
+// the middle of a shorter text twice (weighed only in the second half). A mark of the mask
+// takes only itself, and no lane takes a P, so that one test of the lanes answers whether
+// the text is the number of the rule as typed or punctuated.
+constexpr LaneRule inPlaceOf(const LaneRule &aligned, std::string_view mask)
+{
+    LaneRule rule = aligned;
+    const std::size_t n = aligned.textLength;
+    if (n < 8 || n > kLanes || (!mask.empty() && mask.size() != n)) {
+        rule.textLength = 0;
+        return rule;
+    }
+    const std::size_t start = kLanes - n;
+    const auto laneOf = [n](std::size_t at) { return at >= n - 8 ? at + 16 - n : at; };
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        const std::size_t at = k < 8 ? k : k + n - 16; // the character the lane holds
+        const std::size_t from = start + at;
+        const bool twice = k < 8 && at >= n - 8;
+        rule.first[k] = twice ? 0 : aligned.first[from];
+        rule.second[k] = twice ? 0 : aligned.second[from];
+        rule.twos[k] = twice ? 0 : aligned.twos[from];
+        rule.low[k] = aligned.low[from];
+        rule.span[k] = aligned.span[from];
+        rule.otherLow[k] = aligned.otherLow[from];
+        rule.otherSpan[k] = aligned.otherSpan[from];
+        if (!mask.empty() && mask[at] != '*') {
+            rule.low[k] = rule.otherLow[k] = static_cast<std::uint8_t>(mask[at] - '0');
+            rule.span[k] = rule.otherSpan[k] = 0;
+        }
+    }
+    rule.x = static_cast<std::uint8_t>(laneOf(aligned.x - start));
+    rule.y = static_cast<std::uint8_t>(laneOf(aligned.y - start));
+    for (std::uint8_t &lane : rule.nineLanes)
+        lane = static_cast<std::uint8_t>(lane >= start ? laneOf(lane - start) : 0);
+    return rule;
+}
+
+constexpr auto kUfBareInPlace = [] {
+    std::array<LaneRule, kUfs.size()> all{};
+    for (std::size_t uf = 0; uf < kUfs.size(); ++uf)
+        all[uf] = inPlaceOf(kUfLaneRules[uf], {});
+    return all;
+}();
+
+constexpr auto kUfMaskedInPlace = [] {
+    std::array<LaneRule, kUfs.size()> all{};
+    for (std::size_t uf = 0; uf < kUfs.size(); ++uf)
+        all[uf] = inPlaceOf(kUfMaskedRules[uf], ieMask(kUfs[uf], kUfLaneRules[uf].length, false));
+    return all;
+}();
+
+// A run of figures takes the letter P when it reaches 'P' - '0'.
+constexpr bool takesP(std::uint8_t low, std::uint8_t span)
+{
+    return static_cast<std::uint8_t>(kLetterP - low) <= span;
+}
+
+// No lane read in place takes a P: a P first is a case of its own, chosen once squeezed.
+constexpr bool inPlaceTakesNoP()
+{
+    for (const auto *rules : {&kUfBareInPlace, &kUfMaskedInPlace}) {
+        for (const LaneRule &rule : *rules) {
+            for (std::size_t k = 0; rule.textLength != 0 && k < kLanes; ++k) {
+                if (takesP(rule.low[k], rule.span[k])
+                    || takesP(rule.otherLow[k], rule.otherSpan[k]))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(inPlaceTakesNoP());
 
 // The punctuated form is longer than the bare one, so that the length alone tells which of
 // the two a text may be.
@@ -1204,13 +1282,6 @@ const LaneRule &variantOf(const LaneRule &rule, __m128i figures)
         return typed >= 30190230 ? kLaneRules[kApNoC] : rule;
     }
     return typed >= 101031050 && typed <= 101199979 ? kLaneRules[kGoQOne] : rule;
-}
-
-// Whether a check digit typed as figure is the one its sum gives.
-[[gnu::always_inline]] inline bool takes(std::uint32_t sum, const LaneDigit &digit,
-                                         std::uint8_t figure)
-{
-    return digit.remainders[figure] >> remainderOf(sum, digit) & 1;
 }
 
 // A refusal's pieces, as Refusal takes them.
@@ -1286,14 +1357,16 @@ constexpr auto kUfOfLetterPlaces = [] {
                                     _mm_madd_epi16(right, load(rule.second, 8)));
     __m128i both = _mm_add_epi32(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
     both = _mm_add_epi32(both, _mm_shuffle_epi32(both, _MM_SHUFFLE(2, 3, 0, 1)));
-    const auto firstSum = static_cast<std::uint32_t>(_mm_cvtsi128_si32(both));
-    const auto secondSum = static_cast<std::uint32_t>(
-        _mm_cvtsi128_si32(_mm_unpackhi_epi64(both, both)));
+    // Both remainders at once, as remainderOf takes each (remaindersHold), on lanes 0 and 2.
+    const __m128i fractions = _mm_mul_epu32(both, load(digits.inverses));
+    const __m128i remainders = _mm_srli_epi64(_mm_mul_epu32(fractions, load(digits.moduli)), 32);
+    const auto firstRemainder = static_cast<unsigned>(_mm_cvtsi128_si32(remainders));
+    const auto secondRemainder = static_cast<unsigned>(_mm_extract_epi16(remainders, 4));
 
     alignas(16) std::uint8_t lanes[kLanes];
     _mm_store_si128(reinterpret_cast<__m128i *>(lanes), figures);
-    const bool fits = takes(firstSum, digits.firstDigit, lanes[rule.x])
-                      & takes(secondSum, digits.secondDigit, lanes[rule.y]);
+    const bool fits = (digits.firstDigit.remainders[lanes[rule.x]] >> firstRemainder)
+                      & (digits.secondDigit.remainders[lanes[rule.y]] >> secondRemainder) & 1;
     // Chosen without a branch: valid and refused are alike common.
     const std::string_view digitRefusal = kDigitRefusalViews[ufId];
     const std::size_t refused = static_cast<std::size_t>(fits) - 1;
@@ -1557,19 +1630,25 @@ Refusal ValidarIE(const std::string &documento, const std::string &uf)
     if (ufId < 0 || size < 8 || size > kLanes) [[unlikely]]
         return stateRegistrationAsTyped(documento, uf);
     const auto state = static_cast<std::size_t>(ufId);
+    // Nearly every number is of its state's last case, typed bare or as the registers show it:
+    // its rule is found from the state and the length alone, so that it is read while the
+    // number still is, and the characters are taken where they stand.
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, documento.data(), 8);
+    std::memcpy(&tail, documento.data() + size - 8, 8);
+    const __m128i text = _mm_set_epi64x(static_cast<long long>(tail),
+                                        static_cast<long long>(head));
+    const __m128i asTyped = _mm_sub_epi8(text, _mm_set1_epi8('0'));
+    const LaneRule &inPlace = size == kUfBareInPlace[state].textLength ? kUfBareInPlace[state]
+                                                                       : kUfMaskedInPlace[state];
+    if (inPlace.textLength == size && misfitsOf(asTyped, inPlace) == 0) [[likely]] {
+        const Pieces pieces = answerByDigits(asTyped, inPlace, state);
+        return Refusal(pieces.head, pieces.number, pieces.tail);
+    }
     Read read;
     if (!readAtOnce(documento, read)) [[unlikely]]
         return Refusal(wholeStateRegistration(documento, uf));
-    // Nearly every number is of its state's last case, typed bare or as the registers show it:
-    // its rule is found from the state and the length alone, so that it is read while the
-    // number still is, and the figures are taken where they stand.
-    const LaneRule &inPlace = size == kUfLaneRules[state].textLength ? kUfLaneRules[state]
-                                                                     : kUfMaskedRules[state];
-    if ((inPlace.textLength == size) & (inPlace.marks == read.marks) & !read.letterP
-        && misfitsOf(read.figures, inPlace) == 0) [[likely]] {
-        const Pieces pieces = answerByDigits(read.figures, inPlace, state);
-        return Refusal(pieces.head, pieces.number, pieces.tail);
-    }
     __m128i figures;
     std::size_t count = 0;
     if (!squeezed(read, size, figures, count)) [[unlikely]]

@@ -137,8 +137,9 @@ std::string validNumber(std::mt19937 &rng, const Layout &layout)
 } // namespace
 
 // Valid numbers of every case answer as before, and so do the same numbers punctuated, with a
-// figure changed (bare and punctuated, a mark moved or added), with a figure left out or one
-// added: the check digits of every state's rule are computed, not only refused.
+// figure changed (bare and punctuated, a mark moved, added or typed as another), with a
+// figure left out or one added: the check digits of every state's rule are computed, not
+// only refused.
 TEST(ValidatorsAgainstBefore, ValidNumbersOfEveryStateAndTheirMistypesAnswerAsBefore)
 {
     std::mt19937 rng(1082);
@@ -165,6 +166,11 @@ TEST(ValidatorsAgainstBefore, ValidNumbersOfEveryStateAndTheirMistypesAnswerAsBe
                     std::swap(moved[mark], moved[mark + 1]);
                     typed.push_back(moved);
                     typed.push_back(shown.substr(0, at) + '.' + shown.substr(at));
+                    // Each mark typed as another of the three.
+                    std::string otherMarks = shown;
+                    for (char &c : otherMarks)
+                        c = c == '.' ? '-' : c == '-' ? '/' : c == '/' ? '.' : c;
+                    typed.push_back(otherMarks);
                 }
             }
             std::string shorter = number;
