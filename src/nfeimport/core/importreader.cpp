@@ -450,7 +450,7 @@ ImportDocument ImportReader::read(const QString &path, const ImportOptions &opti
         const auto &v = *tr.Vol.begin();
         h.set(QStringLiteral("TRANSP_ESPECIE"), cut("C000087", "TRANSP_ESPECIE", qs(v.esp)));
         h.set(QStringLiteral("TRANSP_MARCA"), cut("C000087", "TRANSP_MARCA", qs(v.marca)));
-        h.set(QStringLiteral("TRANSP_QTDE"), v.qVol);
+        h.set(QStringLiteral("TRANSP_QTDE"), double(v.qVol));
         h.set(QStringLiteral("TRANSP_PESOLIQUIDO"), num(v.pesoL));
         h.set(QStringLiteral("TRANSP_PESOBRUTO"), num(v.pesoB));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -327,7 +328,7 @@ struct TIPI : Assignable<TIPI>
     std::string clEnq;
     std::string CNPJProd;
     std::string cSelo;
-    int qSelo = 0;
+    std::int64_t qSelo = 0;
     std::string cEnq;
     codes::TnfeCstIpi CST{};
     Decimal4 vBC;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "nfe/model/codes/documentcodes.h"
@@ -141,7 +142,7 @@ using TLacresCollection = TFisObjectList<TLacresCollectionItem>;
 // vol: a volume.
 struct TVolCollectionItem : Assignable<TVolCollectionItem>
 {
-    int qVol = 0;
+    std::int64_t qVol = 0;
     std::string esp;
     std::string marca;
     std::string nVol;

@@ -5,6 +5,7 @@
 #include "nfe/model/notes/tfisdfedanfereport.h"
 #include "nfe/model/xml/fisexception.h"
 #include "nfe/model/xml/fisnfeutil.h"
+#include "nfe/model/xml/textoxml.h"
 #include "nfe/model/xml/tnfer.h"
 #include "nfe/model/xml/tnfew.h"
 
@@ -13,7 +14,6 @@
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <cctype>
@@ -21,23 +21,6 @@
 namespace kd::nfe::notes {
 
 namespace {
-
-const char *const DeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
-
-bool declaraEncoding(const std::string &texto)
-{
-    std::string inicio = texto.substr(0, 50);
-    std::transform(inicio.begin(), inicio.end(), inicio.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return inicio.find("encoding") != std::string::npos;
-}
-
-bool ehUtf8Valido(const std::string &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString texto = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    return !texto.isNull() && !decoder.hasError();
-}
 
 // The folder part of a path ("" when none), with its final "/".
 QString pastaDe(const QString &caminho)
@@ -82,16 +65,7 @@ bool declaraUtf8(const std::string &texto)
 
 std::string paraUtf8ComDeclaracao(const std::string &texto)
 {
-    if (declaraUtf8(texto))
-        return texto;
-    std::string corpo = ehUtf8Valido(texto) ? texto : xml::detail::deWindows1252(texto);
-    // Another encoding's declaration gives way to ours: two declarations are no XML.
-    if (declaraEncoding(corpo) && corpo.rfind("<?xml", 0) == 0) {
-        const size_t fim = corpo.find("?>");
-        if (fim != std::string::npos)
-            corpo.erase(0, fim + 2);
-    }
-    return DeclaracaoUtf8 + corpo;
+    return xml::TextoComDeclaracaoUtf8(texto);
 }
 
 } // namespace detail

@@ -6,6 +6,7 @@
 #include "nfe/model/xml/fisdfeutil.h"
 #include "nfe/model/xml/fisexception.h"
 #include "nfe/model/xml/fisnfeutil.h"
+#include "nfe/model/xml/textoxml.h"
 #include "nfe/model/xml/tleitor.h"
 #include "nfe/model/xml/tnfer.h"
 #include "nfe/model/xml/tnfew.h"
@@ -273,12 +274,13 @@ bool TNotasFiscais::ValidarRegrasdeNegocios(std::string &erros)
 
 bool TNotasFiscais::LoadFromString(const std::string &aXMLString, bool aGerarNFe)
 {
-    std::string resto = aXMLString;
-    if (detail::declaraUtf8(resto)) {
-        const size_t inicio = resto.find("<?");
-        const size_t fim = inicio == std::string::npos ? inicio : resto.find("?>", inicio);
-        if (fim != std::string::npos)
-            resto.erase(inicio, fim + 2 - inicio);
+    // Whatever mark, declaration and encoding the file came with, the documents are cut
+    // from its UTF-8 text; each note gets the UTF-8 declaration when it reads its own.
+    std::string resto;
+    try {
+        resto = xml::NotaDoLote(xml::TextoSemDeclaracao(aXMLString));
+    } catch (const kd::Error &e) {
+        throw EFisNFeException(e.what());
     }
     while (resto.find("</NFe>") != std::string::npos) {
         std::string fechamento = "</NFe>";

@@ -1690,6 +1690,11 @@ int TNFeR::inteiro(detail::NomeDeCampo tag) const
     return static_cast<int>(inteiroDoTexto(tag.texto, t, std::numeric_limits<int>::max()));
 }
 
+std::int64_t TNFeR::inteiroLongo(detail::NomeDeCampo tag) const
+{
+    return inteiroDoTexto(tag.texto, vista(tag), std::numeric_limits<std::int64_t>::max());
+}
+
 Decimal4 TNFeR::decimal(detail::NomeDeCampo tag) const
 {
     const std::string_view t = vista(tag);
@@ -2427,7 +2432,7 @@ void TNFeR::LerImposto(TDetCollectionItem &det)
         ipi.clEnq = texto("clEnq");
         ipi.CNPJProd = texto("CNPJProd");
         ipi.cSelo = texto("cSelo");
-        ipi.qSelo = inteiro("qSelo");
+        ipi.qSelo = inteiroLongo("qSelo");
         ipi.cEnq = texto("cEnq");
         ipi.CST = NFe.Ide.tpNF == TnfeTipoNFe::tnEntrada ? TnfeCstIpi::ipi53 : TnfeCstIpi::ipi03;
         if (!extrai(3, "IPITrib").empty()) {
@@ -2622,7 +2627,7 @@ void TNFeR::LerTransp()
     t.Vol.Clear();
     for (int i = 1; !extrai(2, "vol", "", i).empty(); ++i) {
         auto &v = t.Vol.New();
-        v.qVol = inteiro("qVol");
+        v.qVol = inteiroLongo("qVol");
         v.esp = texto("esp");
         v.marca = texto("marca");
         v.nVol = texto("nVol");

@@ -138,6 +138,8 @@ private:
     std::string texto(detail::NomeDeCampo tag) const;
     std::string bruto(detail::NomeDeCampo tag) const;
     int inteiro(detail::NomeDeCampo tag) const;
+    // For the counts whose type allows more digits than an int holds (qSelo, qVol).
+    std::int64_t inteiroLongo(detail::NomeDeCampo tag) const;
     Decimal4 decimal(detail::NomeDeCampo tag) const;
     double real(detail::NomeDeCampo tag) const;
     DateTime data(detail::NomeDeCampo tag) const;

@@ -1420,7 +1420,7 @@ void TNFeW::GerarGrupoIPI(document::TIPI &ipi)
     Gerador.wCampo(T::tcStr, "O03", "CNPJProd", 14, 14, 0, ipi.CNPJProd,
                    "CNPJ do produtor da mercadoria, quando diferente do emitente");
     Gerador.wCampo(T::tcStr, "O04", "cSelo", 1, 60, 0, ipi.cSelo, "Código do selo");
-    Gerador.wCampo(T::tcInt, "O05", "qSelo", 1, 12, 0, ipi.qSelo,
+    Gerador.wCampo(T::tcInt64, "O05", "qSelo", 1, 12, 0, ipi.qSelo,
                    "Quantidade de selo de controle");
     Gerador.wCampo(T::tcStr, "O06", "cEnq", 3, 3, 1, ipi.cEnq,
                    "Código de Enquadramento Legal do IPI");
@@ -1905,7 +1905,7 @@ void TNFeW::GerarGrupoTransp()
     for (std::size_t i = 0; i < tr.Vol.Count(); ++i) {
         const auto &vol = tr.Vol.Items(i);
         Gerador.wGrupo("vol", "X26");
-        Gerador.wCampo(T::tcInt, "X27", "qVol", 1, 15, 1, vol.qVol,
+        Gerador.wCampo(T::tcInt64, "X27", "qVol", 1, 15, 1, vol.qVol,
                        "Quantidade de volumes transportados");
         Gerador.wCampo(T::tcStr, "X28", "esp", 1, 60, 0, vol.esp,
                        "Espécie dos volumes transportados");
