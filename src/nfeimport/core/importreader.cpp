@@ -263,13 +263,14 @@ void ImportReader::check(nfe::services::TFisNFe &fis, const std::string &text,
                       > 0;
     };
     if (!isCompany(nfe.Dest.CNPJCPF))
-        askOrRefuse(QStringLiteral("O destinatário da nota (%1 - %2) não é uma empresa deste "
-                                   "banco de dados. Importar mesmo assim?")
-                        .arg(formatCnpj(qs(nfe.Dest.CNPJCPF)), qs(nfe.Dest.xNome)));
+        askOrRefuse(
+            QStringLiteral("O destinatário da nota (%1 - %2) não é uma empresa deste "
+                           "banco de dados. Importar mesmo assim?")
+                .arg(partyDocument(nfe.Dest.CNPJCPF, nfe.Dest.idEstrangeiro), qs(nfe.Dest.xNome)));
     if (isCompany(nfe.Emit.CNPJCPF))
         askOrRefuse(QStringLiteral("O emitente da nota (%1 - %2) é esta empresa. Importar mesmo "
                                    "assim?")
-                        .arg(formatCnpj(qs(nfe.Emit.CNPJCPF)), qs(nfe.Emit.xNome)));
+                        .arg(formatCpfCnpj(qs(nfe.Emit.CNPJCPF)), qs(nfe.Emit.xNome)));
     if (!nfe.Cobr.Dup.Empty()) {
         Decimal4 sum;
         for (const auto &dup : nfe.Cobr.Dup)
@@ -320,7 +321,7 @@ QString ImportReader::findOrRegisterSupplier(ImportDocument &doc, const nfe::doc
                 {code, cut("C000009", "NOME", qs(e.xNome)),
                  cut("C000009", "FANTASIA", qs(e.xFant)), cut("C000009", "ENDERECO", qs(a.xLgr)),
                  cut("C000009", "BAIRRO", qs(a.xBairro)), cut("C000009", "CIDADE", qs(a.xMun)),
-                 qs(a.UF), QString::number(a.CEP), QString::number(a.cMun), qs(a.fone), formatted,
+                 qs(a.UF), cepText(a.CEP), QString::number(a.cMun), qs(a.fone), formatted,
                  qs(e.IE), QDate::currentDate().startOfDay()});
             if (m_supplierHook)
                 m_supplierHook();
@@ -372,7 +373,7 @@ ImportDocument ImportReader::read(const QString &path, const ImportOptions &opti
     doc.issuer = qs(nfe.Emit.xNome);
     doc.issuerCnpj = formatCnpj(qs(nfe.Emit.CNPJCPF));
     doc.recipient = qs(nfe.Dest.xNome);
-    doc.recipientCnpj = formatCnpj(qs(nfe.Dest.CNPJCPF));
+    doc.recipientCnpj = partyDocument(nfe.Dest.CNPJCPF, nfe.Dest.idEstrangeiro);
     doc.tipoNota = nfe.Ide.tpNF == nfe::codes::TnfeTipoNFe::tnSaida ? QStringLiteral("S")
                                                                     : QStringLiteral("E");
     doc.tipoVenda = nfe.Ide.indPag == nfe::codes::TnfeIndicadorPagamento::ipVista

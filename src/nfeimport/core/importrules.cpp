@@ -143,6 +143,28 @@ QString formatCnpj(const QString &cnpj)
            + QLatin1Char('/') + d.mid(8, 4) + QLatin1Char('-') + d.mid(12, 2);
 }
 
+QString formatCpfCnpj(const QString &document)
+{
+    const QString d = text::somenteNumero(document);
+    if (d.size() == 11)
+        return d.mid(0, 3) + QLatin1Char('.') + d.mid(3, 3) + QLatin1Char('.') + d.mid(6, 3)
+               + QLatin1Char('-') + d.mid(9, 2);
+    return formatCnpj(document);
+}
+
+QString partyDocument(const std::string &cnpjCpf, const std::string &idEstrangeiro)
+{
+    const QString document = QString::fromStdString(cnpjCpf).trimmed();
+    if (document.isEmpty())
+        return QString::fromStdString(idEstrangeiro).trimmed();
+    return formatCpfCnpj(document);
+}
+
+QString cepText(int cep)
+{
+    return cep > 0 ? QStringLiteral("%1").arg(cep, 8, 10, QLatin1Char('0')) : QString();
+}
+
 bool isGtin(const QString &text)
 {
     if (text.trimmed().isEmpty())
@@ -160,13 +182,18 @@ QString generatedBarcode(const QString &itemCode)
     return twelve + text::CalculaDigEAN13(twelve);
 }
 
-void editFraction(purchasing::ColumnRow &item, double fracao)
+void editFraction(purchasing::ColumnRow &item, double fracao, double catalogPrice)
 {
     item.set(QStringLiteral("FRACAO"), fracao > 0 ? fracao : 1.0);
     const double cost = costPerSaleUnit(item);
     item.set(QStringLiteral("PRECOCUSTO"), cost);
+    if (catalogPrice > 0) {
+        editPrice(item, catalogPrice);
+        return;
+    }
     const double margin = item.number(QStringLiteral("PMARGEM"));
-    item.set(QStringLiteral("PRECOVENDA"), margin > 0 ? priceFromMargin(cost, margin) : cost);
+    // The margin shown is always the one the new cost and price give.
+    editPrice(item, margin > 0 ? priceFromMargin(cost, margin) : cost);
 }
 
 void editMargin(purchasing::ColumnRow &item, double margin)

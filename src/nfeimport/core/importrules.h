@@ -10,6 +10,8 @@
 #include <QPair>
 #include <QString>
 
+#include <string>
+
 namespace kd::nfeimport {
 
 // The supplier's outgoing CFOP as this shop's entry CFOP (exact text comparison).
@@ -35,15 +37,23 @@ double marginFromPrice(double price, double cost);
 
 // "99.999.999/9999-99" from the digits of a CNPJ (other lengths as they are).
 QString formatCnpj(const QString &cnpj);
+// A CNPJ as formatCnpj, a CPF (11 digits) as "999.999.999-99", anything else as it is.
+QString formatCpfCnpj(const QString &document);
+// What names a party of a note: its CPF or CNPJ masked, or for a foreigner the document of
+// its country (idEstrangeiro, as written).
+QString partyDocument(const std::string &cnpjCpf, const std::string &idEstrangeiro);
+// A CEP as its eight digits ("01311000"); empty when there is none.
+QString cepText(int cep);
 // Whether the text (ignoring "./-") is a GTIN-8, -12, -13 or -14 with its check digit.
 bool isGtin(const QString &text);
 // "978100" + the item code zero-filled to 6 + the EAN-13 check digit.
 QString generatedBarcode(const QString &itemCode);
 
 // Grid edits of an item (c000088 columns). A fraction of 0 or less becomes 1; the cost
-// follows the cost rule and the price the margin kept. A margin sets the price; a price or a
-// cost sets the margin.
-void editFraction(purchasing::ColumnRow &item, double fracao);
+// follows the cost rule and the price the margin kept, unless the item's product is in the
+// catalogue with a sale price (catalogPrice above 0): that price stays, and the margin
+// follows. A margin sets the price; a price or a cost sets the margin.
+void editFraction(purchasing::ColumnRow &item, double fracao, double catalogPrice = 0);
 void editMargin(purchasing::ColumnRow &item, double margin);
 void editPrice(purchasing::ColumnRow &item, double price);
 void editCost(purchasing::ColumnRow &item, double cost);

@@ -124,6 +124,19 @@ void ImportWriter::checkDocument(ImportDocument &doc)
     }
 }
 
+double ImportWriter::salePriceOf(db::Connection &connection, const QString &code)
+{
+    if (code.trimmed().isEmpty())
+        return 0;
+    return db::scalar(connection,
+                      db::Dialect(connection)
+                          .firstRows(QStringLiteral("select PRECOVENDA from C000025 where "
+                                                    "CODIGO = ?"),
+                                     1),
+                      {zeroFilledCode(code)})
+        .toDouble();
+}
+
 // Each item's product: found by its code or its barcode, else a new product's code (one per
 // barcode, so two items of one new product make one product).
 void ImportWriter::resolveProducts(ImportDocument &doc)

@@ -27,6 +27,10 @@ public:
     };
     void setBranchRates(const BranchRates &rates) { m_branchRates = rates; }
 
+    // The current sale price (PRECOVENDA) of the catalogue's product of this code; 0 when
+    // there is no such product.
+    static double salePriceOf(db::Connection &connection, const QString &code);
+
     // No c000082 row of sintegra "55".
     static bool model55Missing(db::Connection &connection);
     // The NF-e model "55" the import's question offers to create.

@@ -654,7 +654,9 @@ void Tfrmimporta_nfe::editCell(int row, const QString &column, const QString &ty
             return;
         }
         if (key == QLatin1String("FRACAO"))
-            editFraction(item, v);
+            editFraction(item, v,
+                         ImportWriter::salePriceOf(m_services.modulo.Conexao,
+                                                   item.text(QStringLiteral("CODPRODUTO"))));
         else if (key == QLatin1String("PMARGEM"))
             editMargin(item, v);
         else if (key == QLatin1String("PRECOVENDA"))
@@ -840,6 +842,10 @@ void Tfrmimporta_nfe::chooseProduct(int row)
     item.set(QStringLiteral("CODPRODUTO"), modulo.loc_retorno1);
     item.set(QStringLiteral("PRODUTO"), modulo.loc_retorno2);
     item.set(QStringLiteral("CODBARRA"), modulo.loc_retorno3);
+    // The product keeps the sale price it has in the catalogue; the margin follows.
+    if (const double price = ImportWriter::salePriceOf(modulo.Conexao, modulo.loc_retorno1);
+        price > 0)
+        editPrice(item, price);
     showItem(row);
 }
 

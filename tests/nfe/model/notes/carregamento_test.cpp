@@ -171,9 +171,16 @@ TEST(CarregamentoTest, CountsBeyondThirtyTwoBitsAreReadAndWrittenWhole)
     Componente c;
     TNotasFiscais &notas = c.fis.NotasFiscais();
     ASSERT_TRUE(notas.LoadFromFile(fixture("nfeproc-contagens-longas.xml")));
-    NotaFiscal &nota = notas[0];
-    EXPECT_EQ(nota.NFe().Det[0].Imposto.IPI.qSelo, 123456789012);
-    EXPECT_EQ(nota.NFe().Det[0].Imposto.IPI.cSelo, "SELO-RACAO-2026");
+    EXPECT_EQ(notas[0].NFe().Det[0].Imposto.IPI.qSelo, 123456789012);
+    EXPECT_EQ(notas[0].NFe().Det[0].Imposto.IPI.cSelo, "SELO-RACAO-2026");
+    EXPECT_EQ(notas[0].NFe().Transp.Vol[0].qVol, 987654321098);
+
+    // The volumes' element takes fifteen digits.
+    std::string quinze = bytesDe(fixture("nfeproc-contagens-longas.xml"));
+    const std::string doze = "<qVol>987654321098</qVol>";
+    quinze.replace(quinze.find(doze), doze.size(), "<qVol>123456789012345</qVol>");
+    ASSERT_TRUE(notas.LoadFromString(quinze));
+    NotaFiscal &nota = notas[1];
     EXPECT_EQ(nota.NFe().Transp.Vol[0].qVol, 123456789012345);
 
     const std::string xml = nota.GerarXML();
