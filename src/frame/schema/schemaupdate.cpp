@@ -169,6 +169,7 @@ void SchemaUpdate::run()
         createManifestationGenerator();
         createFuelGenerators();
         moveCompanyStreetNumbers();
+        padSevenDigitCeps();
         createSeedRows();
     } catch (...) {
         restore();
@@ -702,6 +703,33 @@ void SchemaUpdate::moveCompanyStreetNumbers()
                         .arg(quoted(t->name, m_dialect), numero, endereco)
                     + where,
                 {empty, empty});
+}
+
+// The NF-e import once stored a CEP as a number, so the leading zero of every CEP of greater
+// São Paulo (and of the states whose CEPs begin with 0) was lost: "01311000" became "1311000".
+void SchemaUpdate::padSevenDigitCeps()
+{
+    for (const QString &name : {QStringLiteral("C000009"), QStringLiteral("C000007")}) {
+        const ExistingTable *t = m_structure.table(name);
+        if (!t || !t->column(QStringLiteral("CEP")))
+            continue;
+        const QString cep = quoted(QStringLiteral("CEP"), m_dialect);
+        const bool fb = m_dialect == Dialect::Firebird;
+        const QString where = fb ? QStringLiteral(" WHERE %1 SIMILAR TO '[0-9]{7}'").arg(cep)
+                                 : QStringLiteral(" WHERE %1 REGEXP '^[0-9]{7}$'").arg(cep);
+        QSqlQuery q(m_db);
+        const QString count
+            = QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(t->name, m_dialect)) + where;
+        if (!q.exec(count))
+            throw SchemaError(q.lastError().text(), count);
+        const bool some = q.next() && q.value(0).toLongLong() > 0;
+        q.finish();
+        if (some)
+            execute(QStringLiteral("UPDATE %1 SET %2 = ").arg(quoted(t->name, m_dialect), cep)
+                    + (fb ? QStringLiteral("'0' || %1").arg(cep)
+                          : QStringLiteral("CONCAT('0', %1)").arg(cep))
+                    + where);
+    }
 }
 
 void SchemaUpdate::createSeedRows()

@@ -81,6 +81,7 @@ private:
     void createSearchTables();
     void createSearchIndexes();
     void moveCompanyStreetNumbers();
+    void padSevenDigitCeps();
     void createSeedRows();
     void createYieldLotCounter();
     void createManifestationGenerator();

@@ -241,6 +241,37 @@ TEST_P(SchemaUpdateTest, TheCompanyStreetNumberTypedInTheOldColumnMovesToTheOneT
     EXPECT_EQ(update(), QStringList());
 }
 
+TEST_P(SchemaUpdateTest, SevenDigitCepsOfSuppliersAndCustomersGetTheirLeadingZeroBack)
+{
+    for (const char *table : {"C000009", "C000007"}) {
+        SCOPED_TRACE(table);
+        run(db(), QStringLiteral("CREATE TABLE %1 (CODIGO VARCHAR(6) NOT NULL PRIMARY KEY, "
+                                 "CEP VARCHAR(10))")
+                      .arg(QLatin1String(table)));
+        // As the import registered a São Paulo supplier, and what a person typed.
+        const char *rows[][2] = {{"000001", "1311000"},
+                                 {"000002", "80020310"},
+                                 {"000003", "01311-000"},
+                                 {"000004", "131100"},
+                                 {"000005", "13110AB"}};
+        for (const auto &r : rows)
+            run(db(), QStringLiteral("INSERT INTO %1 (CODIGO, CEP) VALUES ('%2', '%3')")
+                          .arg(QLatin1String(table), QLatin1String(r[0]), QLatin1String(r[1])));
+    }
+    update();
+    for (const char *table : {"C000009", "C000007"}) {
+        SCOPED_TRACE(table);
+        QStringList ceps;
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(
+            QStringLiteral("SELECT CEP FROM %1 ORDER BY CODIGO").arg(QLatin1String(table))));
+        while (q.next())
+            ceps << q.value(0).toString();
+        EXPECT_EQ(ceps, QStringList({"01311000", "80020310", "01311-000", "131100", "13110AB"}));
+    }
+    EXPECT_EQ(update(), QStringList());
+}
+
 TEST_P(SchemaUpdateTest, ChartRootsAreSeededOnceAndExistingRootsAreKept)
 {
     m_db = EngineDatabase::create(GetParam(), nullptr, true);
