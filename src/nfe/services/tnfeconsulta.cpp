@@ -309,6 +309,32 @@ bool TNFeConsulta::TratarResposta()
     return true;
 }
 
+namespace {
+
+// The versao of the piece's procEventoNFe, else of its evento; "1.00" when neither has one.
+std::string versaoDoEvento(const std::string &peca)
+{
+    for (const char *elemento : {"<procEventoNFe", "<evento"}) {
+        const auto inicio = peca.find(elemento);
+        if (inicio == std::string::npos)
+            continue;
+        const std::string marca = peca.substr(inicio, peca.find('>', inicio) - inicio);
+        const auto atributo = marca.find("versao=");
+        if (atributo == std::string::npos || atributo + 8 > marca.size())
+            continue;
+        const char aspas = marca[atributo + 7];
+        const auto fim = marca.find(aspas, atributo + 8);
+        const std::string v = fim == std::string::npos
+                                  ? std::string()
+                                  : marca.substr(atributo + 8, fim - atributo - 8);
+        if (!v.empty() && v.size() <= 5 && v.find_first_not_of("0123456789.") == std::string::npos)
+            return v;
+    }
+    return "1.00";
+}
+
+} // namespace
+
 void TNFeConsulta::SalvarEventosDaConsulta(const std::string &eventos)
 {
     std::string texto = eventos;
@@ -321,7 +347,8 @@ void TNFeConsulta::SalvarEventosDaConsulta(const std::string &eventos)
         const std::string peca = texto.substr(a, b + fimTag.size() - a);
         texto = texto.substr(b + fimTag.size());
 
-        const std::string documento = "<procEventoNFe versao=\"" + versao.toStdString()
+        // The event keeps its own layout version, not the version of the reply it came in.
+        const std::string documento = "<procEventoNFe versao=\"" + versaoDoEvento(peca)
                                       + "\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
                                       + conteudoDoElemento(peca, "procEventoNFe")
                                       + "</procEventoNFe>";

@@ -8,6 +8,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <zlib.h>
 
@@ -605,6 +606,52 @@ TEST_F(Consulta, ACancellationEventGivesTheSituationAndTheCombinedDocument)
                       "1101103519051122233300018155001000000123110293847101-procEventoNFe.xml"),
                   QStringLiteral(
                       "1101113519051122233300018155001000000123110293847101-procEventoNFe.xml")}));
+}
+
+// Both validators the shop's accountant may use: libxml2's xmllint and python3-xmlschema.
+QString validadoresRecusam(const QString &arquivo, const QString &xsd)
+{
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"),
+                  {QStringLiteral("--noout"), QStringLiteral("--schema"), xsd, arquivo});
+    if (!xmllint.waitForFinished(60000) || xmllint.exitCode() != 0)
+        return QStringLiteral("xmllint: ") + QString::fromUtf8(xmllint.readAllStandardError());
+    QProcess xmlschema;
+    xmlschema.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("import sys, xmlschema\n"
+                                    "xmlschema.XMLSchema(sys.argv[1]).validate(sys.argv[2])\n"),
+                     xsd, arquivo});
+    if (!xmlschema.waitForFinished(120000) || xmlschema.exitCode() != 0)
+        return QStringLiteral("xmlschema: ")
+               + QString::fromUtf8(xmlschema.readAllStandardError().right(800));
+    return {};
+}
+
+TEST_F(Consulta, ASavedEventKeepsItsOwnVersionAndPassesTheEventSchema)
+{
+    fis->Configuracoes().Arquivos().PathEvento = artefatos + QStringLiteral("/eventos");
+    // The signed cancellation as the authority hands it back inside a 4.00 reply.
+    QByteArray evento = readFile(
+        QStringLiteral(KARDOMIR_FIXTURES "/nfe/procevento-cancelamento.xml"));
+    evento = evento.mid(evento.indexOf("?>") + 2).trimmed();
+    standin->answer(CaminhoConsulta,
+                    Reply::with(200, retConsSit(101, "Cancelamento de NF-e homologado", evento)));
+
+    EXPECT_TRUE(fis->Consultar(QString::fromStdString(ChaveFixa), true));
+
+    QStringList salvos;
+    QDirIterator it(artefatos + QStringLiteral("/eventos"), QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        salvos << it.next();
+    ASSERT_EQ(salvos.size(), 1);
+    const QByteArray salvo = readFile(salvos[0]);
+    EXPECT_TRUE(salvo.contains("?><procEventoNFe versao=\"1.00\" ")) << salvo.left(120).data();
+    EXPECT_EQ(validadoresRecusam(
+                  salvos[0],
+                  QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/Schemas/procEventoNFe_v1.00.xsd")),
+              QString());
 }
 
 TEST_F(Consulta, AnEventIdentifierCannotLeaveTheEventsFolder)
