@@ -17,6 +17,10 @@ SalesListServices salesListServices(ui::FormRegistry &forms, frame::FrameService
     s.autentica = [access](const QString &funcao, int nivel) {
         return access->autentica(funcao, nivel);
     };
+    frame::FrameServices *services = &frame;
+    s.autenticaCaixa = [services](QWidget *owner, const QString &funcao, int nivel) {
+        return services->autentica_caixa && services->autentica_caixa(owner, funcao, nivel);
+    };
     if (frame::UserLog *userLog = frame.userLog)
         s.userLog = [userLog](const QString &text, int kind) { userLog->logUC(text, kind); };
     s.forms = &forms;

@@ -28,6 +28,8 @@ struct SalesListServices
 
     frame::Tfrmmodulo &modulo;
     std::function<bool(const QString &funcao, int nivel)> autentica;
+    // autentica_caixa, before "Suprimento" and "Sangria"; empty: refused.
+    std::function<bool(QWidget *owner, const QString &funcao, int nivel)> autenticaCaixa;
     CancellationWriter::UserLogWriter userLog;
     ui::FormRegistry *forms = nullptr;
     // registerControl(group, name, caption): the control is listed in the rights tree;

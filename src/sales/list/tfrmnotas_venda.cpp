@@ -12,6 +12,7 @@
 #include "platform/ui/datagrid.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
+#include "treasury/cash/cashmenuentries.h"
 #include "treasury/cash/currentregister.h"
 
 #include <QAction>
@@ -322,6 +323,7 @@ void Tfrmnotas_venda::buildControls()
               QKeySequence(Qt::CTRL | Qt::Key_N), [this] { BFILTROClick(); });
     addAction(QStringLiteral("T1"), QStringLiteral("Todos"), QKeySequence(Qt::CTRL | Qt::Key_T),
               [this] { T1Click(); });
+    cash::addCashAmountEntries(this, m_services.forms, m_services.autenticaCaixa);
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // The rights of the window's controls.

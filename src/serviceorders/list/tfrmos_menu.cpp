@@ -13,6 +13,7 @@
 #include "serviceorders/list/osdeletion.h"
 #include "serviceorders/order/osworkingset.h"
 #include "serviceorders/order/tfrmos.h"
+#include "treasury/cash/cashmenuentries.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -214,6 +215,9 @@ TfrmOs_menu::TfrmOs_menu(OsListServices services, QWidget *owner)
             [this] { m_loc->setFocus(); });
     connect(new QShortcut(Qt::Key_F8, this), &QShortcut::activated, m_date1,
             [this] { m_date1->setFocus(); });
+    // The window's menu: the drawer's supply and bleed.
+    cash::addCashAmountEntries(this, m_services.forms, m_services.autenticaCaixa);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // Enter: first date, second date, "Filtrar"; the state goes back to the first date.
     connect(m_date1, &QLineEdit::returnPressed, m_date2, [this] { m_date2->setFocus(); });
