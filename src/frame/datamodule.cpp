@@ -254,7 +254,39 @@ StartupResult Tfrmmodulo::DataModuleCreate(const DataModuleOptions &options)
     loadConfiguration();
     loadIssuer();
     connectFuelStation();
+    watchLostLinks();
     return {};
+}
+
+bool Tfrmmodulo::askRetryLostServer(const db::Error &error)
+{
+    return dialogs::question(QStringLiteral("Atenção"),
+                             error.text()
+                                 + QStringLiteral("\n\nO servidor do banco de dados não responde. "
+                                                  "Verifique se ele está ligado e se a rede "
+                                                  "desta estação funciona.\n\nTentar "
+                                                  "novamente?"))
+           == dialogs::Button::Yes;
+}
+
+void Tfrmmodulo::watchLostLinks()
+{
+    Conexao.setAskRetry(&Tfrmmodulo::askRetryLostServer);
+    Conexao.setOnReconnected([this] { restoreSession(); });
+}
+
+void Tfrmmodulo::restoreSession()
+{
+    // Each of them asks the server whether its own link survived, and opens again if not.
+    for (db::Connection *connection :
+         {&econexao2, &ConexaoLocal, &conexao_adic, &conexao_ecfserver, &DB, &conn})
+        connection->recoverIfLost();
+    if (m_codifica)
+        m_codifica->connection().recoverIfLost();
+    loadConfiguration();
+    loadIssuer();
+    if (m_onSessionRestored)
+        m_onSessionRestored();
 }
 
 void Tfrmmodulo::applySettings()

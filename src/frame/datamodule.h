@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace kd::db {
@@ -94,6 +95,16 @@ public:
 
     // Re-points the secondary connections after Conexao moved (branch switch, replay).
     void Recomunicar();
+
+    // After the server came back (Conexao opened again on a lost link): the other
+    // connections are brought back too, the configuration row and the issuer read again, and
+    // then `action` runs (the main window reads the terminal and the logged user again).
+    void setOnSessionRestored(std::function<void()> action)
+    {
+        m_onSessionRestored = std::move(action);
+    }
+    // Asked while the server does not answer: whether to try again.
+    static bool askRetryLostServer(const db::Error &error);
 
     // Brings the main database up to the catalogue on a connection of its own. Throws
     // kd::schema::SchemaError or kd::db::Error.
@@ -257,6 +268,8 @@ private:
     void loadConfiguration();
     void loadIssuer();
     void openFuelStation();
+    void watchLostLinks();
+    void restoreSession();
 
     WorkstationSettings m_settings;
     DataModuleOptions m_options;
@@ -268,6 +281,7 @@ private:
     std::unique_ptr<AuditLog> m_auditLogInWork;
     std::unique_ptr<PhoneBook> m_phoneBookInWork;
     std::unique_ptr<SharedDatasets> m_datasets;
+    std::function<void()> m_onSessionRestored;
 };
 
 } // namespace kd::frame

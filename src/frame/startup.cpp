@@ -5,6 +5,7 @@
 #include "frame/datamodule.h"
 #include "frame/permissions.h"
 #include "frame/registerservices.h"
+#include "frame/textlog.h"
 #include "frame/tfrmprincipal.h"
 #include "frame/userlog.h"
 #include "platform/access/accesscontrol.h"
@@ -49,6 +50,7 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
         QApplication::installTranslator(&qtTexts);
     QApplication::setApplicationName(kTitle);
     QApplication::setApplicationDisplayName(kTitle);
+    const TextLogWarnings textLog;
 
     // The data module object holds the connections the access control works on; it reads
     // nothing until DataModuleCreate, after the main window's creation.
@@ -142,12 +144,17 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
         try {
             // The first start creates the administrator and says so once.
             const QString initial = control->initialise();
-            control->clearStaleLogons();
             if (!initial.isEmpty())
                 dialogs::information(kTitle, initial);
         } catch (const kd::Error &error) {
             dialogs::error(kTitle, error.text());
             return 1;
+        }
+        try {
+            control->clearStaleLogons();
+        } catch (const kd::Error &error) {
+            // Rows of sessions that ended without a log-off only fill the list of who is in.
+            dialogs::error(kTitle, error.text());
         }
     }
     if (control) {
@@ -161,6 +168,11 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
                          [&modulo](int) { modulo.codigo_usuario.clear(); });
     }
     window.setDataModule(&modulo);
+    modulo.setOnSessionRestored([&window, &control] {
+        if (control)
+            control->refreshCurrentUser();
+        window.sessionRestored();
+    });
     if (!modulo.caption().isEmpty())
         window.setWindowTitle(modulo.caption());
 

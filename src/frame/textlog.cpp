@@ -5,10 +5,59 @@
 #include "platform/text/dates.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStringList>
 
+#include <memory>
+
 namespace kd::frame {
+
+namespace {
+
+QMutex s_warningsMutex;
+std::unique_ptr<TextLog> s_warningsLog;
+QtMessageHandler s_previousHandler = nullptr;
+thread_local bool s_inHandler = false;
+
+void toTextLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // Qt hands back its default handler when none was installed before.
+    if (s_previousHandler)
+        s_previousHandler(type, context, message);
+    if (type == QtDebugMsg || type == QtInfoMsg || s_inHandler || !context.category
+        || !QByteArray(context.category).startsWith("kardomir."))
+        return;
+    s_inHandler = true;
+    {
+        QMutexLocker lock(&s_warningsMutex);
+        try {
+            if (s_warningsLog)
+                s_warningsLog->Logtxt(QString::fromLatin1(context.category) + QStringLiteral(": ")
+                                      + message);
+        } catch (const kd::Error &) {
+            // Said on standard error above; a log folder that refuses writes stops nothing.
+        }
+    }
+    s_inHandler = false;
+}
+
+} // namespace
+
+TextLogWarnings::TextLogWarnings(const QString &filePath)
+{
+    QMutexLocker lock(&s_warningsMutex);
+    s_warningsLog = std::make_unique<TextLog>(filePath);
+    s_previousHandler = qInstallMessageHandler(toTextLog);
+}
+
+TextLogWarnings::~TextLogWarnings()
+{
+    qInstallMessageHandler(s_previousHandler);
+    QMutexLocker lock(&s_warningsMutex);
+    s_warningsLog.reset();
+    s_previousHandler = nullptr;
+}
 
 TextLog::TextLog(const QString &filePath, Clock clock)
     : m_path(filePath)

@@ -45,4 +45,17 @@ private:
     Clock m_clock;
 };
 
+// Sends the program's own warnings (categories "kardomir.*": the engine's words behind a
+// message, a lost connection, a connection opened again) to the text log as well as to
+// where Qt sends them, so that the detail a message promises is found in the program folder.
+// Installed for the object's life; a log that cannot be written is left alone.
+class TextLogWarnings
+{
+public:
+    explicit TextLogWarnings(const QString &filePath = TextLog::defaultPath());
+    ~TextLogWarnings();
+    TextLogWarnings(const TextLogWarnings &) = delete;
+    TextLogWarnings &operator=(const TextLogWarnings &) = delete;
+};
+
 } // namespace kd::frame

@@ -465,6 +465,14 @@ void TfrmPrincipal::LumbraAfterLogin()
     }
 }
 
+void TfrmPrincipal::sessionRestored()
+{
+    readTerminalNumber();
+    fillStatusBar();
+    if (m_commands)
+        m_commands->applyRights();
+}
+
 void TfrmPrincipal::readTerminalNumber()
 {
     os::Registry registry = m_options.registryFile.isEmpty()

@@ -75,6 +75,9 @@ public:
     bool FormShow();
     // The preparation after a successful log-in (the after-log-in event).
     void LumbraAfterLogin();
+    // After the server came back: the terminal number, the status bar and the rights of the
+    // logged user read again, as the start does.
+    void sessionRestored();
 
     void ExibirMensagemNotificacao(const QString &Mensagem, const QString &Titulo, int Altura,
                                    bool ExibirBotaoFechar, const QColor &Cor);

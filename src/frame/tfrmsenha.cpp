@@ -276,12 +276,21 @@ void Tfrmsenha::Button1Click()
     std::optional<access::UserRecord> user;
     try {
         user = check(editUsuario->text(), editSenha->text());
-        if (user && m_mode == Mode::LogIn)
-            m_access.makeCurrent(*user);
     } catch (const kd::Error &) {
         // The user is asked again, in the words kept for a failed check.
         user.reset();
         failed = true;
+    }
+    if (user && m_mode == Mode::LogIn) {
+        try {
+            m_access.makeCurrent(*user);
+        } catch (const kd::Error &error) {
+            // The user and password were right: the database refused to record the log-on
+            // (a conflict that outlasted its retries, a lost server). Said as it is; the
+            // window stays for another "ENTRAR".
+            dialogs::error(QStringLiteral("Atenção"), error.text());
+            return;
+        }
     }
 
     if (user) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 
@@ -92,4 +93,23 @@ TEST_F(TextLogTest, DefaultFileIsInTheProgramFolder)
         qunsetenv("KARDOMIR_HOME");
     else
         qputenv("KARDOMIR_HOME", saved);
+}
+
+TEST_F(TextLogTest, TheProgramsWarningsReachTheLogAndOthersDoNot)
+{
+    {
+        const kd::frame::TextLogWarnings warnings(m_path);
+        QLoggingCategory engine("kardomir.db.engine");
+        QLoggingCategory other("qt.sql.other");
+        qCWarning(engine).noquote() << "Error reading data from the connection.";
+        qCWarning(other).noquote() << "not ours";
+        qCDebug(engine).noquote() << "a debug line";
+    }
+    // Gone with the object: nothing more is written.
+    qCWarning(QLoggingCategory("kardomir.db.engine")).noquote() << "after";
+    const QStringList written = lines();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written[0].endsWith(
+        QStringLiteral("] : kardomir.db.engine: Error reading data from the connection.")))
+        << qPrintable(written[0]);
 }

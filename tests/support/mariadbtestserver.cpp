@@ -114,44 +114,73 @@ std::unique_ptr<MariaDbTestServer> MariaDbTestServer::start(QString *reason, boo
     server->m_server.setStandardOutputFile(server->m_folder + QStringLiteral("/server.log"));
     // A test process that dies leaves no server behind.
     server->m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    server->m_server.start(
-        daemon,
-        {
-            QStringLiteral("--no-defaults"),
-            QStringLiteral("--datadir=") + data,
-            QStringLiteral("--tmpdir=") + temp,
-            QStringLiteral("--port=") + QString::number(server->m_port),
-            QStringLiteral("--bind-address=127.0.0.1"),
-            QStringLiteral("--socket=") + server->m_folder + QStringLiteral("/server.sock"),
-            QStringLiteral("--pid-file=") + server->m_folder + QStringLiteral("/server.pid"),
-            QStringLiteral("--user=root"),
-            QStringLiteral("--skip-name-resolve"),
-            names,
-            QStringLiteral("--innodb-buffer-pool-size=32M"),
-            // A test database need not survive a power cut: commits and table creations
-            // without waiting for the disk keep the main-database tests as quick as Firebird's
-            // unsynced copies.
-            QStringLiteral("--innodb-flush-log-at-trx-commit=2"),
-            QStringLiteral("--skip-innodb-doublewrite"),
-            QStringLiteral("--innodb-file-per-table=0"),
-            QStringLiteral("--innodb-log-file-size=16M"),
-        });
+    server->m_daemon = daemon;
+    server->m_arguments = QStringList{
+        QStringLiteral("--no-defaults"),
+        QStringLiteral("--datadir=") + data,
+        QStringLiteral("--tmpdir=") + temp,
+        QStringLiteral("--port=") + QString::number(server->m_port),
+        QStringLiteral("--bind-address=127.0.0.1"),
+        QStringLiteral("--socket=") + server->m_folder + QStringLiteral("/server.sock"),
+        QStringLiteral("--pid-file=") + server->m_folder + QStringLiteral("/server.pid"),
+        QStringLiteral("--user=root"),
+        QStringLiteral("--skip-name-resolve"),
+        names,
+        QStringLiteral("--innodb-buffer-pool-size=32M"),
+        // A test database need not survive a power cut: commits and table creations
+        // without waiting for the disk keep the main-database tests as quick as Firebird's
+        // unsynced copies.
+        QStringLiteral("--innodb-flush-log-at-trx-commit=2"),
+        QStringLiteral("--skip-innodb-doublewrite"),
+        QStringLiteral("--innodb-file-per-table=0"),
+        QStringLiteral("--innodb-log-file-size=16M"),
+    };
+    server->m_server.start(daemon, server->m_arguments);
     if (!server->m_server.waitForStarted(10000))
         throw db::Error(QStringLiteral("mariadbd did not start"));
+    server->waitUntilAnswering();
+    return server;
+}
 
+void MariaDbTestServer::waitUntilAnswering()
+{
     // The server takes a moment before it accepts connections.
     for (int attempt = 0;; ++attempt) {
         try {
-            db::Connection probe(QStringLiteral("mariadb_probe"), server->adminParams());
+            db::Connection probe(QStringLiteral("mariadb_probe"), adminParams());
             probe.open();
             break;
         } catch (const db::Error &error) {
-            if (attempt >= 150 || server->m_server.state() == QProcess::NotRunning)
+            if (attempt >= 150 || m_server.state() == QProcess::NotRunning)
                 throw db::Error(QStringLiteral("MariaDB server not reachable: ") + error.text());
             QThread::msleep(200);
         }
     }
-    return server;
+}
+
+void MariaDbTestServer::kill()
+{
+    m_admin.reset();
+    m_server.kill();
+    m_server.waitForFinished(30000);
+}
+
+void MariaDbTestServer::stop()
+{
+    m_admin.reset();
+    m_server.terminate();
+    if (!m_server.waitForFinished(60000)) {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+}
+
+void MariaDbTestServer::startAgain()
+{
+    m_server.start(m_daemon, m_arguments);
+    if (!m_server.waitForStarted(10000))
+        throw db::Error(QStringLiteral("mariadbd did not start again"));
+    waitUntilAnswering();
 }
 
 MariaDbTestServer *MariaDbTestServer::shared(QString *reason)

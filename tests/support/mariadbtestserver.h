@@ -45,6 +45,13 @@ public:
     // Drops a database made here and its user.
     void dropDatabase(const db::ConnectionParams &params);
 
+    // For the tests of a server that goes away: killed at once (SIGKILL), stopped as a
+    // shutdown does (SIGTERM, waited for), and started again on the same port and data
+    // (answers once it accepts connections; throws db::Error when it does not).
+    void kill();
+    void stop();
+    void startAgain();
+
 private:
     struct Template
     {
@@ -57,6 +64,7 @@ private:
 
     MariaDbTestServer() = default;
     db::ConnectionParams adminParams() const;
+    void waitUntilAnswering();
     db::Connection &admin();
     const Template &templateNamed(const QString &name, const DatabaseBuilder &builder);
 
@@ -64,6 +72,8 @@ private:
     int m_port = 0;
     int m_databases = 0;
     QProcess m_server;
+    QString m_daemon;
+    QStringList m_arguments;
     std::unique_ptr<db::Connection> m_admin;
     QHash<QString, Template> m_templates;
 };

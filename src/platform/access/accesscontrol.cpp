@@ -5,6 +5,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/retry.h"
 #include "platform/db/transaction.h"
 #include "platform/net/smtpclient.h"
 
@@ -37,6 +38,9 @@ const QString kStampFormat = QStringLiteral("yyyyMMddhhmmss");
 // byte gives one character without bias. Ten fit the log-in window's password field.
 const char kCodeAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 constexpr int kCodeLength = 10;
+// Stations started together after a crash all clear the leftover log-ons of their machine:
+// a lost race is run again, a bounded number of times, as a sale's unit of work is.
+constexpr int kLogonAttempts = 200;
 
 struct StoredUser
 {
@@ -152,13 +156,29 @@ bool AccessControl::logIn(const QString &login, const QString &password)
 void AccessControl::makeCurrent(const UserRecord &user)
 {
     const QString logonId = QUuid::createUuid().toString();
-    db::exec(m_connection,
-             QStringLiteral("INSERT INTO UCTabUsersLogged (UCIdLogon, UCIdUser, UCApplicationId, "
-                            "UCMachineName, UCData) VALUES (?, ?, ?, ?, ?)"),
-             {logonId, user.id, m_settings.applicationId, machineName(),
-              QDateTime::currentDateTime().toString(kStampFormat)});
+    db::retryOnLostRace(
+        m_connection,
+        [&] {
+            db::exec(m_connection,
+                     QStringLiteral("INSERT INTO UCTabUsersLogged (UCIdLogon, UCIdUser, "
+                                    "UCApplicationId, UCMachineName, UCData) "
+                                    "VALUES (?, ?, ?, ?, ?)"),
+                     {logonId, user.id, m_settings.applicationId, machineName(),
+                      QDateTime::currentDateTime().toString(kStampFormat)});
+        },
+        kLogonAttempts);
     m_logonId = logonId;
     m_current = user;
+}
+
+void AccessControl::refreshCurrentUser()
+{
+    if (!m_current)
+        return;
+    if (const std::optional<UserRecord> fresh = user(m_current->id)) {
+        m_current = *fresh;
+        applyActionRights();
+    }
 }
 
 bool AccessControl::startLogin()
@@ -187,8 +207,14 @@ void AccessControl::logOff()
     m_current.reset();
     m_logonId.clear();
     emit loggedOff(id);
-    db::exec(m_connection, QStringLiteral("DELETE FROM UCTabUsersLogged WHERE UCIdLogon = ?"),
-             {logonId});
+    db::retryOnLostRace(
+        m_connection,
+        [&] {
+            db::exec(m_connection,
+                     QStringLiteral("DELETE FROM UCTabUsersLogged WHERE UCIdLogon = ?"),
+                     {logonId});
+        },
+        kLogonAttempts);
 }
 
 bool AccessControl::changeUser()
@@ -199,10 +225,15 @@ bool AccessControl::changeUser()
 
 void AccessControl::clearStaleLogons()
 {
-    db::exec(m_connection,
-             QStringLiteral("DELETE FROM UCTabUsersLogged WHERE UCMachineName = ? AND "
-                            "UCApplicationId = ?"),
-             {machineName(), m_settings.applicationId});
+    db::retryOnLostRace(
+        m_connection,
+        [&] {
+            db::exec(m_connection,
+                     QStringLiteral("DELETE FROM UCTabUsersLogged WHERE UCMachineName = ? AND "
+                                    "UCApplicationId = ?"),
+                     {machineName(), m_settings.applicationId});
+        },
+        kLogonAttempts);
 }
 
 // --- rights ---------------------------------------------------------------------------

@@ -70,6 +70,9 @@ public:
     bool logIn(const QString &login, const QString &password);
     // Makes an already checked user current (after a reset code or a forced change).
     void makeCurrent(const UserRecord &user);
+    // The logged user's row read again (a server that came back may hold a changed one);
+    // his rights follow. Nothing when nobody is logged in or the row is gone.
+    void refreshCurrentUser();
 
     void setLoginForm(LoginFormFactory factory) { m_loginForm = std::move(factory); }
     // Clears the current user, shows the log-in window modally and, when a user was

@@ -3,6 +3,7 @@
 #include "platform/db/error.h"
 #include "platform/db/firebirdreadonly.h"
 
+#include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -12,7 +13,11 @@ namespace kd::db {
 
 namespace {
 
+Q_LOGGING_CATEGORY(connectionLog, "kardomir.db.connection")
+
 std::atomic<int> s_connectionCounter{0};
+// Bumped at each broken link any connection of the process met.
+std::atomic<int> s_linksLost{0};
 
 // "host/3051" as written in the settings carries its own port.
 void splitHostPort(const ConnectionParams &params, QString &host, int &port)
@@ -123,7 +128,7 @@ void Connection::open()
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
     }
     if (!db.open())
-        throw Error::fromSql(db.lastError());
+        throw Error::fromConnect(db.lastError());
     if (m_params.isMySql()) {
         QSqlQuery query(db);
         if (!query.exec(QStringLiteral("SET NAMES utf8mb4")))
@@ -138,9 +143,19 @@ void Connection::open()
     }
     m_inTransaction = false;
     m_rollbackOnly = false;
+    m_wanted = true;
+    m_broken = false;
+    m_lossSeen = s_linksLost.load();
 }
 
 void Connection::close()
+{
+    m_wanted = false;
+    m_broken = false;
+    drop();
+}
+
+void Connection::drop()
 {
     if (m_connectionName.isEmpty())
         return;
@@ -179,6 +194,59 @@ QSqlRecord Connection::describe(const QSqlQuery &query)
     return record;
 }
 
+void Connection::noteLinkLost()
+{
+    ++s_linksLost;
+}
+
+bool Connection::answers()
+{
+    QSqlDatabase db = sql();
+    if (!db.isOpen())
+        return false;
+    QSqlQuery probe(db);
+    return probe.exec(isMySql() ? QStringLiteral("select 1")
+                                : QStringLiteral("select 1 from rdb$database"))
+           && probe.next();
+}
+
+void Connection::recoverIfLost()
+{
+    const int lost = s_linksLost.load();
+    if (!m_wanted || m_inTransaction || m_recovering || (!m_broken && m_lossSeen == lost))
+        return;
+    if (!m_broken && answers()) {
+        m_lossSeen = lost;
+        return;
+    }
+    m_recovering = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_recovering};
+    qCWarning(connectionLog).noquote()
+        << "conexão" << m_label << "com" << m_params.firebirdTarget() << "perdida; reabrindo";
+    for (;;) {
+        drop();
+        try {
+            open();
+            break;
+        } catch (const Error &error) {
+            m_wanted = true;
+            m_broken = true;
+            qCWarning(connectionLog).noquote()
+                << "conexão" << m_label << "não reaberta:" << error.engineText();
+            const Error lostLink = Error::linkLost(error);
+            if (!m_askRetry || !m_askRetry(lostLink))
+                throw lostLink;
+        }
+    }
+    qCWarning(connectionLog).noquote() << "conexão" << m_label << "reaberta";
+    if (m_onReconnected)
+        m_onReconnected();
+}
+
 bool Connection::isOpen() const
 {
     if (m_connectionName.isEmpty())
@@ -200,6 +268,7 @@ void Connection::repoint(const QString &host, const QString &database)
 
 void Connection::begin()
 {
+    recoverIfLost();
     if (!isOpen())
         throw Error(QStringLiteral("Connection %1 is not open").arg(m_label));
     if (m_inTransaction)
@@ -214,6 +283,7 @@ void Connection::begin()
 
 void Connection::beginReadOnly()
 {
+    recoverIfLost();
     if (!isOpen())
         throw Error(QStringLiteral("Connection %1 is not open").arg(m_label));
     if (m_inTransaction)

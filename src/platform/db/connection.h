@@ -10,6 +10,8 @@
 
 namespace kd::db {
 
+class Error;
+
 // Where and how to reach a database. protocol "mysql" selects MariaDB; anything else is
 // Firebird. For Firebird an empty host means the embedded engine in this process (database
 // is then a file path); otherwise host[/port]:database against a server.
@@ -50,6 +52,18 @@ public:
     void close();
     bool isOpen() const;
 
+    // A link to the server that broke (the server restarted, the network dropped): every
+    // connection of the process hears of it (noteLinkLost, called where a driver error shows
+    // it) and, at its next unit of work or statement outside one, asks the server whether its
+    // own link still answers; one that does not is opened again, and onReconnected runs.
+    // While the server does not answer, askRetry (when set) is asked whether to try again;
+    // otherwise, or when it answers no, the lost-connection error is thrown and the next
+    // action tries anew. Inside a transaction nothing is done: the work fails and rolls back.
+    static void noteLinkLost();
+    void recoverIfLost();
+    void setOnReconnected(std::function<void()> action) { m_onReconnected = std::move(action); }
+    void setAskRetry(std::function<bool(const Error &)> ask) { m_askRetry = std::move(ask); }
+
     // Moves the connection to another host and database (branch switch), keeping protocol,
     // user and password; reopens it when it was open. Refused inside a transaction.
     void repoint(const QString &host, const QString &database);
@@ -86,6 +100,8 @@ public:
 
 private:
     void ensureDriver();
+    void drop();
+    bool answers();
 
     QString m_label;
     QString m_connectionName;
@@ -94,6 +110,14 @@ private:
     bool m_inTransaction = false;
     bool m_rollbackOnly = false;
     std::vector<std::function<void()>> m_afterCommit;
+    // Opened by its owner (and not closed since): the one a lost link reopens.
+    bool m_wanted = false;
+    // Reopening failed: the next action tries again whatever the others heard.
+    bool m_broken = false;
+    int m_lossSeen = 0;
+    bool m_recovering = false;
+    std::function<void()> m_onReconnected;
+    std::function<bool(const Error &)> m_askRetry;
     QHash<QString, QSqlRecord> m_described;
 };
 

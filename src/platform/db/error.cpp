@@ -1,5 +1,7 @@
 #include "platform/db/error.h"
 
+#include "platform/db/connection.h"
+
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -43,8 +45,41 @@ Error Error::fromSql(const QSqlError &error, const QString &context)
         e.m_engineText = engine;
         return e;
     }
+    if (kd::db::isConnectionLost(engine, error.nativeErrorCode())) {
+        qCWarning(engineLog).noquote() << "conexão com o servidor perdida:" << engine;
+        Connection::noteLinkLost();
+        Error e(linkLostText(), error.nativeErrorCode());
+        e.m_engineText = engine;
+        e.m_linkLost = true;
+        return e;
+    }
     Error e(engineMessage(engine, error.nativeErrorCode()), error.nativeErrorCode());
     e.m_engineText = engine;
+    return e;
+}
+
+Error Error::fromConnect(const QSqlError &error)
+{
+    const QString engine = error.databaseText().trimmed();
+    if (!kd::db::isConnectionLost(engine, error.nativeErrorCode()))
+        return fromSql(error);
+    // Out of reach before any work began: nothing was lost, the server is said to be away.
+    Error refused(engineMessage(engine, error.nativeErrorCode()), error.nativeErrorCode());
+    refused.m_engineText = engine;
+    return refused;
+}
+
+QString Error::linkLostText()
+{
+    return QStringLiteral("A conexão com o servidor do banco de dados foi perdida. A operação "
+                          "não foi gravada.");
+}
+
+Error Error::linkLost(const Error &cause)
+{
+    Error e(linkLostText(), cause.nativeCode());
+    e.m_engineText = cause.engineText();
+    e.m_linkLost = true;
     return e;
 }
 
@@ -63,6 +98,28 @@ bool isUpdateConflict(const QString &text, const QString &nativeCode)
         "deadlock",
         "lock conflict",
         "lock wait timeout exceeded",
+    };
+    for (const char *phrase : phrases) {
+        if (text.contains(QLatin1String(phrase), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool isConnectionLost(const QString &text, const QString &nativeCode)
+{
+    // MariaDB client: 2006 gone away, 2013 lost during a query, 2055 lost at reading.
+    if (nativeCode == QLatin1String("2006") || nativeCode == QLatin1String("2013")
+        || nativeCode == QLatin1String("2055"))
+        return true;
+    static const char *const phrases[] = {
+        "connection lost to database",
+        "error reading data from the connection",
+        "error writing data to the connection",
+        "unable to complete network request",
+        "connection shutdown",
+        "server has gone away",
+        "lost connection to",
     };
     for (const char *phrase : phrases) {
         if (text.contains(QLatin1String(phrase), Qt::CaseInsensitive))

@@ -42,6 +42,7 @@ void run(QSqlQuery &query)
 
 QSqlQuery prepare(Connection &connection, const QString &sql)
 {
+    connection.recoverIfLost();
     if (!connection.isOpen())
         throw Error(QStringLiteral("Connection %1 is not open").arg(connection.label()));
     QSqlQuery query(connection.sql());
