@@ -110,8 +110,8 @@ TEST(KilledFirstStart, AFreshBuildKilledLeavesNoDatabaseAndTheNextStartBuildsAWh
     ASSERT_TRUE(folder.isValid());
     const QString none = folder.filePath(QStringLiteral("none"));
     int n = 0;
-    for (const char *stopAt : {"fresh CREATE TABLE:47", "fresh ~CREATE TABLE:47",
-                               "fresh INSERT INTO:6"}) {
+    for (const char *stopAt :
+         {"fresh CREATE TABLE:47", "fresh ~CREATE TABLE:47", "fresh INSERT INTO:6"}) {
         SCOPED_TRACE(stopAt);
         const QString path = folder.filePath(QStringLiteral("fresh-%1.fdb").arg(++n));
         ASSERT_EQ(firstStart(path, QString::fromLatin1(stopAt), true), QStringLiteral("step"));
