@@ -7,6 +7,8 @@
 
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace kd::catalogue {
 
 namespace {
@@ -14,6 +16,10 @@ namespace {
 // Firebird gives a parameter the type of the column it is compared with; a pattern longer
 // than the column would not fit, so it is cast to a text wide enough for anything typed.
 constexpr int kPatternLength = 1024;
+
+// A text whose pieces in the search index reach this many is common: its rows are found
+// soonest by walking the names in order, which a first page reads only the start of.
+constexpr int kCommonPieces = 2000;
 
 // The columns and the join, around the products' source (the table, or the candidates that
 // the search index narrows it to).
@@ -113,10 +119,15 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
     // decides which candidates are listed.
     QVariantMap params;
     QString base = kBase;
+    bool common = false;
     if (by == SearchBy::Nome && !beginning && text != QLatin1String("*")) {
-        if (const auto indexed = schema::indexedSource(
-                QStringLiteral("C000025"), QStringLiteral("PRODUTO"), text.toUpper(),
-                m_connection.isMySql(), QStringLiteral("PROD"))) {
+        common = isCommon(text);
+        const auto indexed = common ? std::nullopt
+                                    : schema::indexedSource(QStringLiteral("C000025"),
+                                                            QStringLiteral("PRODUTO"),
+                                                            text.toUpper(), m_connection.isMySql(),
+                                                            QStringLiteral("PROD"));
+        if (indexed) {
             base = baseOver(indexed->from);
             params = indexed->params;
         }
@@ -140,9 +151,10 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
         condition = textCondition(column, QStringLiteral("TEXTO"), false);
         value = textValue(text, false);
     }
-    // "Contains" reads every row whatever the order: they are read fastest in storage order
-    // and what matched sorted, rather than walking an index over the whole table.
-    if (!beginning)
+    // "Contains" of a rare text reads its few candidates and sorts them; of a common one it
+    // walks the names' index, whose first page is read in a moment. Codes and barcodes held
+    // anywhere are read fastest in storage order and what matched sorted.
+    if (!beginning && !common)
         order = QStringLiteral("%1 || ''").arg(order);
     sql += QStringLiteral(" AND ") + condition + QStringLiteral(" ORDER BY ") + order;
     params.insert(QStringLiteral("TEXTO"), value);
@@ -186,11 +198,37 @@ QString ProductSearch::productOfGridCell(const QString &text) const
     return q.next() ? q.value(0).toString() : QString();
 }
 
+bool ProductSearch::isCommon(const QString &text) const
+{
+    const auto pieces = schema::indexedPieces(QStringLiteral("C000025"), QStringLiteral("PRODUTO"),
+                                              text.toUpper(), m_connection.isMySql());
+    if (!pieces)
+        return false;
+    const db::Dialect d(m_connection);
+    QSqlQuery q = db::prepare(m_connection, QStringLiteral("SELECT COUNT(*) FROM (%1) P")
+                                                .arg(d.firstRows(pieces->from, kCommonPieces)));
+    db::bindAndExecNamed(q, pieces->params);
+    return q.next() && q.value(0).toInt() >= kCommonPieces;
+}
+
 bool ProductSearch::hasRows(const SearchStatement &statement) const
 {
-    QSqlQuery q = db::prepare(m_connection, statement.sql);
+    // One row tells: the statement is not read to its end.
+    QSqlQuery q = db::prepare(m_connection, db::Dialect(m_connection).firstRows(statement.sql, 1));
     db::bindAndExecNamed(q, statement.params);
     return q.next();
+}
+
+std::optional<SearchStatement> ProductSearch::gridCell(Situation situation,
+                                                       const QString &text) const
+{
+    const QString cellProduct = productOfGridCell(text);
+    if (cellProduct.isEmpty())
+        return std::nullopt;
+    return SearchStatement{kBase + QStringLiteral(" WHERE PROD.CODIGO = :CODIGO")
+                               + situationCondition(situation, "PROD.")
+                               + QStringLiteral(" ORDER BY PROD.CODIGO"),
+                           {{QStringLiteral("CODIGO"), cellProduct}}};
 }
 
 SearchStatement ProductSearch::search(SearchBy by, Reference reference, Situation situation,
@@ -199,12 +237,7 @@ SearchStatement ProductSearch::search(SearchBy by, Reference reference, Situatio
     SearchStatement statement = byText(by, reference, situation, text);
     if (text.isEmpty() || text == QLatin1String("*") || hasRows(statement))
         return statement;
-    const QString cellProduct = productOfGridCell(text);
-    if (cellProduct.isEmpty())
-        return nothing();
-    return {kBase + QStringLiteral(" WHERE PROD.CODIGO = :CODIGO")
-                + situationCondition(situation, "PROD.") + QStringLiteral(" ORDER BY PROD.CODIGO"),
-            {{QStringLiteral("CODIGO"), cellProduct}}};
+    return gridCell(situation, text).value_or(nothing());
 }
 
 SearchStatement ProductSearch::autoParts(const AutoFields &f) const

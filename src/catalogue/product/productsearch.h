@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace kd::db {
 class Connection;
 } // namespace kd::db
@@ -51,6 +53,9 @@ public:
     // statement of no rows.
     SearchStatement search(SearchBy by, Reference reference, Situation situation,
                            const QString &text) const;
+    // The gridded product whose cell's barcode begins with the text, as the look-up lists
+    // it; nothing when no cell does.
+    std::optional<SearchStatement> gridCell(Situation situation, const QString &text) const;
 
     // The auto-parts search: fields empty add no condition.
     struct AutoFields
@@ -72,6 +77,9 @@ public:
 
 private:
     bool hasRows(const SearchStatement &statement) const;
+    // Whether the search index holds so many pieces for the text that walking the names in
+    // order finds a first page sooner than reading and sorting every candidate.
+    bool isCommon(const QString &text) const;
     QString textCondition(const QString &column, const QString &param, bool beginning) const;
     QString textValue(const QString &text, bool beginning) const;
 
