@@ -163,8 +163,8 @@ TEST_F(ProductLookupTest, ASearchByPartListsTheLinesOfAScanOfEveryProduct)
     }
 }
 
-// A word so common that the names' index is walked: the first page comes at once, and the
-// list scrolled to its end reads on until it holds every line, in the order of a plain read.
+// A word many products carry: the first page comes at once, and the list scrolled to its end
+// reads on until it holds every line, in the order of a plain read.
 TEST_F(ProductLookupTest, ACommonWordListsAPageAtOnceAndTheRestAsTheListIsScrolledToItsEnd)
 {
     for (int i = 1; i <= 2300; ++i) {

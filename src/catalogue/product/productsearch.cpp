@@ -17,10 +17,6 @@ namespace {
 // than the column would not fit, so it is cast to a text wide enough for anything typed.
 constexpr int kPatternLength = 1024;
 
-// A text whose pieces in the search index reach this many is common: its rows are found
-// soonest by walking the names in order, which a first page reads only the start of.
-constexpr int kCommonPieces = 2000;
-
 // The columns and the join, around the products' source (the table, or the candidates that
 // the search index narrows it to).
 QString baseOver(const QString &products)
@@ -119,15 +115,10 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
     // decides which candidates are listed.
     QVariantMap params;
     QString base = kBase;
-    bool common = false;
     if (by == SearchBy::Nome && !beginning && text != QLatin1String("*")) {
-        common = isCommon(text);
-        const auto indexed = common ? std::nullopt
-                                    : schema::indexedSource(QStringLiteral("C000025"),
-                                                            QStringLiteral("PRODUTO"),
-                                                            text.toUpper(), m_connection.isMySql(),
-                                                            QStringLiteral("PROD"));
-        if (indexed) {
+        if (const auto indexed = schema::indexedSource(
+                QStringLiteral("C000025"), QStringLiteral("PRODUTO"), text.toUpper(),
+                m_connection.isMySql(), QStringLiteral("PROD"))) {
             base = baseOver(indexed->from);
             params = indexed->params;
         }
@@ -151,10 +142,11 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
         condition = textCondition(column, QStringLiteral("TEXTO"), false);
         value = textValue(text, false);
     }
-    // "Contains" of a rare text reads its few candidates and sorts them; of a common one it
-    // walks the names' index, whose first page is read in a moment. Codes and barcodes held
-    // anywhere are read fastest in storage order and what matched sorted.
-    if (!beginning && !common)
+    // "Contains" reads every candidate whatever the order: they are read fastest as they come
+    // (from the search index, or in storage order) and what matched sorted, of which only the
+    // first page is sent; walking the names' index instead would reach a common word that
+    // sorts late only after most of the names.
+    if (!beginning)
         order = QStringLiteral("%1 || ''").arg(order);
     sql += QStringLiteral(" AND ") + condition + QStringLiteral(" ORDER BY ") + order;
     params.insert(QStringLiteral("TEXTO"), value);
@@ -196,19 +188,6 @@ QString ProductSearch::productOfGridCell(const QString &text) const
         QStringLiteral("SELECT CODPRODUTO FROM C000021 WHERE %1 ORDER BY CODBARRA").arg(condition),
         {text});
     return q.next() ? q.value(0).toString() : QString();
-}
-
-bool ProductSearch::isCommon(const QString &text) const
-{
-    const auto pieces = schema::indexedPieces(QStringLiteral("C000025"), QStringLiteral("PRODUTO"),
-                                              text.toUpper(), m_connection.isMySql());
-    if (!pieces)
-        return false;
-    const db::Dialect d(m_connection);
-    QSqlQuery q = db::prepare(m_connection, QStringLiteral("SELECT COUNT(*) FROM (%1) P")
-                                                .arg(d.firstRows(pieces->from, kCommonPieces)));
-    db::bindAndExecNamed(q, pieces->params);
-    return q.next() && q.value(0).toInt() >= kCommonPieces;
 }
 
 bool ProductSearch::hasRows(const SearchStatement &statement) const

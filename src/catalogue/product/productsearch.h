@@ -77,9 +77,6 @@ public:
 
 private:
     bool hasRows(const SearchStatement &statement) const;
-    // Whether the search index holds so many pieces for the text that walking the names in
-    // order finds a first page sooner than reading and sorting every candidate.
-    bool isCommon(const QString &text) const;
     QString textCondition(const QString &column, const QString &param, bool beginning) const;
     QString textValue(const QString &text, bool beginning) const;
 

@@ -202,33 +202,6 @@ QList<SearchIndexStatement> searchIndexStatements(const SearchIndex &index, Dial
     return dialect == Dialect::MariaDb ? mariaDbStatements(index) : firebirdStatements(index);
 }
 
-namespace {
-
-// The pieces that begin with the key, by the index of the pieces table.
-QString pieceLookup(bool mySql)
-{
-    return mySql ? QStringLiteral("PEDACO LIKE :%1").arg(kKeyParam)
-                 : QStringLiteral("PEDACO STARTING WITH CAST(:%1 AS VARCHAR(%2))")
-                       .arg(kKeyParam)
-                       .arg(kSearchPieceLength);
-}
-
-} // namespace
-
-std::optional<IndexedSource> indexedPieces(const QString &table, const QString &column,
-                                           const QString &upperText, bool mySql)
-{
-    const SearchIndex *index = findSearchIndex(table, column);
-    if (!index)
-        return std::nullopt;
-    const QString key = literalKey(upperText).left(kSearchPieceLength);
-    if (key.size() < kShortestKey)
-        return std::nullopt;
-    return IndexedSource{QStringLiteral("SELECT CODIGO FROM %1 WHERE %2")
-                             .arg(QLatin1String(index->pieces), pieceLookup(mySql)),
-                         {{kKeyParam, mySql ? key + QLatin1Char('%') : key}}};
-}
-
 std::optional<IndexedSource> indexedSource(const QString &table, const QString &column,
                                            const QString &upperText, bool mySql,
                                            const QString &alias)
@@ -239,11 +212,15 @@ std::optional<IndexedSource> indexedSource(const QString &table, const QString &
     const QString key = literalKey(upperText).left(kSearchPieceLength);
     if (key.size() < kShortestKey)
         return std::nullopt;
+    const QString lookup = mySql ? QStringLiteral("PEDACO LIKE :%1").arg(kKeyParam)
+                                 : QStringLiteral("PEDACO STARTING WITH CAST(:%1 AS VARCHAR(%2))")
+                                       .arg(kKeyParam)
+                                       .arg(kSearchPieceLength);
     // The candidates drive the join, read by the key of the table; each row once however many
     // of its pieces match.
     const QString from = QStringLiteral("(SELECT T.* FROM (SELECT DISTINCT CODIGO FROM %1"
                                         " WHERE %2) B JOIN %3 T ON T.CODIGO = B.CODIGO) %4")
-                             .arg(QLatin1String(index->pieces), pieceLookup(mySql),
+                             .arg(QLatin1String(index->pieces), lookup,
                                   QLatin1String(index->table),
                                   alias.isEmpty() ? QLatin1String(index->table) : alias);
     return IndexedSource{from, {{kKeyParam, mySql ? key + QLatin1Char('%') : key}}};

@@ -57,10 +57,4 @@ std::optional<IndexedSource> indexedSource(const QString &table, const QString &
                                            const QString &upperText, bool mySql,
                                            const QString &alias = QString());
 
-// The pieces the index holds for a text typed in capitals, as a select of their CODIGO (one
-// row per piece, a row of the table several times), with its bound parameter: how many there
-// are tells a common text from a rare one. Nothing when the index cannot serve the text.
-std::optional<IndexedSource> indexedPieces(const QString &table, const QString &column,
-                                           const QString &upperText, bool mySql);
-
 } // namespace kd::schema
