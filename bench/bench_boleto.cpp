@@ -1,8 +1,11 @@
 // A receivables run of 5,000 titles of one bank: the whole remittance, collected in memory and
-// written to a file renamed over the target (goal: within 400 ms each layout).
+// written to a file renamed over the target (goal: within 400 ms each layout). A CNAB 400 run
+// of 10,000 titles beside its bare build: the same lines built by the bank, joined and
+// written as they are.
 #include "boleto/tfisboleto.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -12,7 +15,8 @@ namespace {
 using namespace kd::boleto;
 
 // The bank's number gives its layout, the agreement and carteira it needs.
-void preencher(TFisBoleto &boleto, const QString &pasta, TFisLayoutRemessa layout, int banco)
+void preencher(TFisBoleto &boleto, const QString &pasta, TFisLayoutRemessa layout, int banco,
+               int titulos = 5000)
 {
     const TFisTipoCobranca tipo = banco == 1     ? TFisTipoCobranca::cobBancoDoBrasil
                                   : banco == 341 ? TFisTipoCobranca::cobItau
@@ -39,7 +43,7 @@ void preencher(TFisBoleto &boleto, const QString &pasta, TFisLayoutRemessa layou
     c.setConta(QStringLiteral("12345"));
     c.ContaDigito = QStringLiteral("6");
     c.Convenio = QStringLiteral("1234567");
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < titulos; ++i) {
         TFisTitulo &t = boleto.CriarTituloNaLista();
         t.setVencimento(QDate(2022, 5, 19).addDays(i % 90));
         t.DataDocumento = QDate(2022, 5, 10);
@@ -78,6 +82,40 @@ BENCHMARK(BM_GerarRemessa)
     ->ArgsProduct({{400, 240}, {237, 1, 341, 104, 33, 41}})
     ->ArgNames({"layout", "banco"})
     ->Unit(benchmark::kMillisecond);
+
+void BM_Remessa400De10000Titulos(benchmark::State &state)
+{
+    QTemporaryDir pasta;
+    TFisBoleto boleto;
+    preencher(boleto, pasta.path(), TFisLayoutRemessa::c400, 237, 10000);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(boleto.GerarRemessa(1));
+}
+BENCHMARK(BM_Remessa400De10000Titulos)->Unit(benchmark::kMillisecond);
+
+void BM_Remessa400De10000TitulosSemConversao(benchmark::State &state)
+{
+    QTemporaryDir pasta;
+    TFisBoleto boleto;
+    preencher(boleto, pasta.path(), TFisLayoutRemessa::c400, 237, 10000);
+    const QString caminho = pasta.filePath(QStringLiteral("E100001.REM"));
+    for (auto _ : state) {
+        QStringList remessa;
+        remessa.reserve(boleto.ListadeBoletos().Count() * 2 + 2);
+        boleto.Banco().GerarRegistroHeader400(1, remessa);
+        for (int i = 0; i < boleto.ListadeBoletos().Count(); ++i)
+            boleto.Banco().GerarRegistroTransacao400(boleto.ListadeBoletos().Objects(i), remessa);
+        boleto.Banco().GerarRegistroTrailler400(remessa);
+        const QByteArray bytes = remessa.join(QStringLiteral("\r\n")).toLatin1();
+        QFile arquivo(caminho);
+        arquivo.open(QIODevice::WriteOnly);
+        arquivo.write(bytes);
+        arquivo.write("\r\n");
+        arquivo.close();
+        benchmark::DoNotOptimize(bytes.size());
+    }
+}
+BENCHMARK(BM_Remessa400De10000TitulosSemConversao)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // The general product look-up over 500,000 products with their balance rows: the time from
 // Enter to the first rows on screen (the look-up's query open and its grid filled), by the
-// beginning and by part of the name, and the grid-cell barcode fallback over 200,000 cells.
+// beginning and by part of the name, of a word 50 products carry and of one in 16 products
+// carry (also over 50,000 products), and the grid-cell barcode fallback over 200,000 cells.
 #include "benchsetup.h"
 #include "catalogue/product/tfrmproduto.h"
 #include "catalogue/product/tfrmxloc_produto.h"
@@ -20,16 +21,18 @@
 namespace {
 
 constexpr int kProducts = 500000;
+constexpr int kSmallCatalogue = 50000;
 constexpr int kGriddedProducts = 40000; // five cells each: 200,000 cells
 
 kd::frame::Tfrmmodulo *s_modulo = nullptr;
+kd::frame::Tfrmmodulo *s_smallModulo = nullptr; // over kSmallCatalogue products
 
 QString code(int n)
 {
     return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
 }
 
-void fillCatalogue(kd::db::Connection &connection)
+void fillCatalogue(kd::db::Connection &connection, int products, int griddedProducts)
 {
     const char *const kinds[] = {"ARROZ",  "FEIJAO",  "ACUCAR",   "CAFE", "PARAFUSO", "TENIS",
                                  "CAMISA", "OLEO",    "SABAO",    "CABO", "FILTRO",   "LAMPADA",
@@ -41,8 +44,8 @@ void fillCatalogue(kd::db::Connection &connection)
         connection, QStringLiteral("INSERT INTO C000025 (CODIGO, PRODUTO, CODBARRA, UNIDADE,"
                                    " PRECOVENDA, SITUACAO, INVERTE_PRECO_QTD)"
                                    " VALUES (?, ?, ?, 'UN', 9.9, 0, 2)"));
-    for (int i = 1; i <= kProducts; ++i) {
-        // One product in ten thousand starts with "INÍCIO": the prefix search lists 50.
+    for (int i = 1; i <= products; ++i) {
+        // Each kind (ARROZ, PARAFUSO...) one product in 16. One product in ten thousand starts with "INÍCIO": the prefix search lists 50.
         const QString name = i % 10000 == 0 ? QStringLiteral("INÍCIO DE LINHA %1").arg(i)
                                             : QStringLiteral("%1 %2 %3")
                                                   .arg(QLatin1String(kinds[i % 16]),
@@ -54,7 +57,7 @@ void fillCatalogue(kd::db::Connection &connection)
         connection, QStringLiteral("INSERT INTO C000021 (CODIGO, CODPRODUTO, NUMERACAO,"
                                    " CODBARRA, ESTOQUE) VALUES (?, ?, ?, ?, 1)"));
     int cells = 0;
-    for (int p = 1; p <= kGriddedProducts; ++p) {
+    for (int p = 1; p <= griddedProducts; ++p) {
         for (int size = 1; size <= 5; ++size) {
             ++cells;
             kd::db::bindAndExec(cell,
@@ -83,9 +86,10 @@ void fillCatalogue(kd::db::Connection &connection)
     }
 }
 
-void search(benchmark::State &state, int by, int reference, const QString &text)
+void search(benchmark::State &state, int by, int reference, const QString &text,
+            kd::frame::Tfrmmodulo *modulo = s_modulo)
 {
-    kd::catalogue::Tfrmxloc_produto window(*s_modulo, {}, nullptr);
+    kd::catalogue::Tfrmxloc_produto window(*modulo, {}, nullptr);
     window.findChild<QComboBox *>(QStringLiteral("combo_localizar"))->setCurrentIndex(by);
     window.findChild<QComboBox *>(QStringLiteral("combo_referencia"))->setCurrentIndex(reference);
     window.findChild<QLineEdit *>(QStringLiteral("loc"))->setText(text);
@@ -110,6 +114,30 @@ void BM_ProductSearchByPart(benchmark::State &state)
     search(state, 0, 1, QStringLiteral("INÍCIO"));
 }
 BENCHMARK(BM_ProductSearchByPart)->Unit(benchmark::kMillisecond);
+
+// A word one product in 16 carries, over the catalogue of the argument's size.
+kd::frame::Tfrmmodulo *catalogueOf(const benchmark::State &state)
+{
+    return state.range(0) == kSmallCatalogue ? s_smallModulo : s_modulo;
+}
+
+void BM_ProductSearchCommonWordByBeginning(benchmark::State &state)
+{
+    search(state, 0, 0, QStringLiteral("ARROZ"), catalogueOf(state));
+}
+BENCHMARK(BM_ProductSearchCommonWordByBeginning)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(kSmallCatalogue)
+    ->Arg(kProducts);
+
+void BM_ProductSearchCommonWordByPart(benchmark::State &state)
+{
+    search(state, 0, 1, QStringLiteral("PARAFUSO"), catalogueOf(state));
+}
+BENCHMARK(BM_ProductSearchCommonWordByPart)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(kSmallCatalogue)
+    ->Arg(kProducts);
 
 void BM_ProductSearchGridCellFallback(benchmark::State &state)
 {
@@ -165,8 +193,12 @@ int main(int argc, char **argv)
 {
     kd::bench::BenchApplication app(argc, argv);
     kd::bench::BenchCatalogue catalogue;
-    fillCatalogue(catalogue.connection());
+    fillCatalogue(catalogue.connection(), kProducts, kGriddedProducts);
     std::unique_ptr<kd::frame::Tfrmmodulo> modulo = kd::bench::openDataModule(catalogue);
     s_modulo = modulo.get();
+    kd::bench::BenchCatalogue small;
+    fillCatalogue(small.connection(), kSmallCatalogue, kGriddedProducts / 10);
+    std::unique_ptr<kd::frame::Tfrmmodulo> smallModulo = kd::bench::openDataModule(small);
+    s_smallModulo = smallModulo.get();
     return kd::bench::runBenchmarks(argc, argv);
 }

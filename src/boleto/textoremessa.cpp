@@ -34,6 +34,24 @@ QString removerAcentos(const QString &texto, bool manterQuebras, bool maiusculas
     return out;
 }
 
+// A character of a remittance line as the banks' layouts want it: upper-case ASCII, an accented
+// letter as its plain one ("Comércio" goes out as "COMERCIO"), anything else a blank.
+inline char simples(char16_t u)
+{
+    char c;
+    if (u >= 0x20 && u <= 0x7E)
+        c = char(u);
+    else if (u >= 0xC0 && u <= 0xFF)
+        c = kPlanos[u - 0xC0];
+    else if (u == 0xAA || u == 0xBA) // "1ª", "Nº"
+        c = u == 0xAA ? 'a' : 'o';
+    else if (u == 0x08)
+        return char(u);
+    else
+        return ' ';
+    return c >= 'a' && c <= 'z' ? char(c - 32) : c;
+}
+
 } // namespace
 
 QString semAcentosAscii(const QString &texto)
@@ -43,39 +61,40 @@ QString semAcentosAscii(const QString &texto)
 
 QByteArray bytesRemessa(const QStringList &entradas, int largura)
 {
-    int numero = 0;
-    QString texto;
-    qsizetype tamanho = 0;
+    // One pass from the entries to the bytes: each character is checked for a break and
+    // converted where it stands. A break becomes CR LF: at most twice the entry, and a last one.
+    qsizetype limite = 0;
     for (const QString &e : entradas)
-        tamanho += e.size() + 2;
-    texto.reserve(tamanho);
+        limite += 2 * e.size() + 2;
+    QByteArray bytes;
+    bytes.resize(limite);
+    char *saida = bytes.data();
+    int numero = 0;
     for (const QString &entrada : entradas) {
-        qsizetype inicio = 0;
-        const qsizetype n = entrada.size();
+        const char16_t *c = reinterpret_cast<const char16_t *>(entrada.constData());
+        const char16_t *const fimEntrada = c + entrada.size();
         for (;;) {
-            qsizetype fim = inicio;
-            while (fim < n && entrada[fim] != u'\r' && entrada[fim] != u'\n')
-                ++fim;
+            const char16_t *const inicio = c;
+            for (; c < fimEntrada && *c != u'\r' && *c != u'\n'; ++c)
+                *saida++ = simples(*c);
             ++numero;
-            if (fim - inicio != largura)
+            if (c - inicio != largura)
                 throw kd::Error(
                     QStringLiteral("Registro %1 da remessa com %2 posições em vez de %3")
                         .arg(numero)
-                        .arg(fim - inicio)
+                        .arg(c - inicio)
                         .arg(largura));
-            texto.append(QStringView(entrada).mid(inicio, fim - inicio));
-            texto.append(QStringLiteral("\r\n"));
-            if (fim >= n)
+            *saida++ = '\r';
+            *saida++ = '\n';
+            if (c >= fimEntrada)
                 break;
-            inicio = fim
-                     + ((entrada[fim] == u'\r' && fim + 1 < n && entrada[fim + 1] == u'\n') ? 2
-                                                                                            : 1);
-            if (inicio >= n)
+            c += (*c == u'\r' && c + 1 < fimEntrada && c[1] == u'\n') ? 2 : 1;
+            if (c >= fimEntrada)
                 break; // a break at the end of an entry ends its last line
         }
     }
-    // Every bank's layout wants upper-case ASCII: "Comércio" goes out as "COMERCIO".
-    return removerAcentos(texto, true, true).toLatin1();
+    bytes.truncate(saida - bytes.constData());
+    return bytes;
 }
 
 QString pastaRemessa(const QString &pasta)

@@ -3,12 +3,12 @@
 #include "frame/auditlog.h"
 #include "frame/codifica.h"
 #include "frame/phonebook.h"
+#include "frame/schema/freshdatabase.h"
 #include "frame/schema/schemaerror.h"
 #include "frame/schema/schemaupdate.h"
 #include "frame/shareddatasets.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
-#include "platform/db/firebirdfile.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/tkernel_mensagemmemo.h"
 #include "platform/os/paths.h"
@@ -186,12 +186,9 @@ StartupResult Tfrmmodulo::DataModuleCreate(const DataModuleOptions &options)
 
     // A fresh embedded installation: the database file is made here and brought up to the
     // catalogue, so that the first start finds what every window expects.
-    bool updateNeeded = false;
-    if (!main.isMySql() && main.host.trimmed().isEmpty() && !main.database.isEmpty()
-        && !QFileInfo::exists(main.database)) {
-        db::createFirebirdDatabase(main);
-        updateNeeded = true;
-    }
+    const bool freshFile = !main.isMySql() && main.host.trimmed().isEmpty()
+                           && !main.database.isEmpty() && !QFileInfo::exists(main.database);
+    bool updateNeeded = freshFile;
 
     const bool compara = isFirstParameterCompara(m_options.arguments);
     // A first start killed half-way leaves a file with part of the catalogue: every start
@@ -203,7 +200,10 @@ StartupResult Tfrmmodulo::DataModuleCreate(const DataModuleOptions &options)
                          QStringLiteral("atualizando o banco de dados..."));
         std::optional<QString> failure;
         try {
-            atualizaEstrutura();
+            if (freshFile)
+                schema::buildFreshDatabase(main);
+            else
+                atualizaEstrutura();
         } catch (const schema::SchemaError &error) {
             // The driver's words alone: the statement means nothing to the user.
             failure = error.driverText();

@@ -6,6 +6,7 @@
 #include "support/workstation.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QSqlQuery>
 #include <QTest>
@@ -159,6 +160,51 @@ TEST_F(ProductLookupTest, ASearchByPartListsTheLinesOfAScanOfEveryProduct)
             QTest::keyClick(driver.child<QLineEdit>("loc"), Qt::Key_Return);
             EXPECT_EQ(listed(window->query()), plain);
         }
+    }
+}
+
+// A word many products carry: the first page comes at once, and the list scrolled to its end
+// reads on until it holds every line, in the order of a plain read.
+TEST_F(ProductLookupTest, ACommonWordListsAPageAtOnceAndTheRestAsTheListIsScrolledToItsEnd)
+{
+    for (int i = 1; i <= 2300; ++i) {
+        const QString code = QStringLiteral("%1").arg(100 + i, 6, 10, QLatin1Char('0'));
+        // Names out of the codes' order, and a fifth of them an inactive product.
+        sql("insert into c000025 (CODIGO, PRODUTO, SITUACAO, UNIDADE, PRECOVENDA,"
+            " INVERTE_PRECO_QTD) values (?, ?, ?, 'UN', 1, 2)",
+            {code,
+             QStringLiteral("%1 ARROZ %2").arg(i % 2 ? "SACO" : "FARDO").arg(7919 * i % 2300),
+             i % 5 == 0 ? 1 : 0});
+    }
+    for (int reference : {1, 0}) {
+        SCOPED_TRACE(reference);
+        const QString text = reference == 1 ? QStringLiteral("ARROZ") : QStringLiteral("SACO ARR");
+        QStringList plain;
+        QSqlQuery q(m_modulo->Conexao.sql());
+        ASSERT_TRUE(
+            q.prepare("select P.CODIGO from c000025 P join c000100 E on E.CODPRODUTO = P.CODIGO"
+                      " where upper(P.PRODUTO) like cast(? as varchar(1024)) and P.SITUACAO <> 1"
+                      " order by upper(P.PRODUTO), P.CODIGO"));
+        q.addBindValue(reference == 1 ? "%" + text + "%" : text + "%");
+        ASSERT_TRUE(q.exec());
+        while (q.next())
+            plain << q.value(0).toString();
+        ASSERT_GT(plain.size(), 900);
+
+        auto window = lookup();
+        searchFor(*window, text, reference);
+        const int firstPage = window->query().recordCount();
+        EXPECT_LT(firstPage, plain.size());
+        EXPECT_EQ(listed(window->query()), plain.mid(0, firstPage));
+        auto *grid = window->findChild<QWidget *>("GRID");
+        for (int read = 0; read < 10 && window->query().recordCount() < plain.size(); ++read) {
+            const int line = window->query().recordCount();
+            QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            // The line reached stays the current one while more are read behind it.
+            EXPECT_EQ(window->query().recNo(), line);
+        }
+        EXPECT_EQ(listed(window->query()), plain);
     }
 }
 

@@ -177,6 +177,12 @@ TEST_F(DataModuleTest, MissingEmbeddedDatabaseIsCreatedAndBroughtUpToTheCatalogu
     EXPECT_TRUE(QFileInfo::exists(m_database));
     EXPECT_EQ(m_modulo.qrconfig->recordCount(), 1);
     EXPECT_EQ(m_modulo.codifica(QStringLiteral("000007")), QStringLiteral("000001"));
+    // Built without waiting for the disk, but the shop's own data is written synchronously.
+    EXPECT_EQ(kd::db::scalar(m_modulo.Conexao,
+                             QStringLiteral("select mon$forced_writes from mon$database"))
+                  .toInt(),
+              1);
+    EXPECT_FALSE(QFileInfo::exists(m_database + QStringLiteral(".new")));
     EXPECT_TRUE(m_script.problems().isEmpty()) << m_script.problems().join('\n').toStdString();
 }
 

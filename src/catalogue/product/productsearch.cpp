@@ -7,6 +7,8 @@
 
 #include <QSqlQuery>
 
+#include <optional>
+
 namespace kd::catalogue {
 
 namespace {
@@ -140,8 +142,10 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
         condition = textCondition(column, QStringLiteral("TEXTO"), false);
         value = textValue(text, false);
     }
-    // "Contains" reads every row whatever the order: they are read fastest in storage order
-    // and what matched sorted, rather than walking an index over the whole table.
+    // "Contains" reads every candidate whatever the order: they are read fastest as they come
+    // (from the search index, or in storage order) and what matched sorted, of which only the
+    // first page is sent; walking the names' index instead would reach a common word that
+    // sorts late only after most of the names.
     if (!beginning)
         order = QStringLiteral("%1 || ''").arg(order);
     sql += QStringLiteral(" AND ") + condition + QStringLiteral(" ORDER BY ") + order;
@@ -188,9 +192,22 @@ QString ProductSearch::productOfGridCell(const QString &text) const
 
 bool ProductSearch::hasRows(const SearchStatement &statement) const
 {
-    QSqlQuery q = db::prepare(m_connection, statement.sql);
+    // One row tells: the statement is not read to its end.
+    QSqlQuery q = db::prepare(m_connection, db::Dialect(m_connection).firstRows(statement.sql, 1));
     db::bindAndExecNamed(q, statement.params);
     return q.next();
+}
+
+std::optional<SearchStatement> ProductSearch::gridCell(Situation situation,
+                                                       const QString &text) const
+{
+    const QString cellProduct = productOfGridCell(text);
+    if (cellProduct.isEmpty())
+        return std::nullopt;
+    return SearchStatement{kBase + QStringLiteral(" WHERE PROD.CODIGO = :CODIGO")
+                               + situationCondition(situation, "PROD.")
+                               + QStringLiteral(" ORDER BY PROD.CODIGO"),
+                           {{QStringLiteral("CODIGO"), cellProduct}}};
 }
 
 SearchStatement ProductSearch::search(SearchBy by, Reference reference, Situation situation,
@@ -199,12 +216,7 @@ SearchStatement ProductSearch::search(SearchBy by, Reference reference, Situatio
     SearchStatement statement = byText(by, reference, situation, text);
     if (text.isEmpty() || text == QLatin1String("*") || hasRows(statement))
         return statement;
-    const QString cellProduct = productOfGridCell(text);
-    if (cellProduct.isEmpty())
-        return nothing();
-    return {kBase + QStringLiteral(" WHERE PROD.CODIGO = :CODIGO")
-                + situationCondition(situation, "PROD.") + QStringLiteral(" ORDER BY PROD.CODIGO"),
-            {{QStringLiteral("CODIGO"), cellProduct}}};
+    return gridCell(situation, text).value_or(nothing());
 }
 
 SearchStatement ProductSearch::autoParts(const AutoFields &f) const

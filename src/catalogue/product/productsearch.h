@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace kd::db {
 class Connection;
 } // namespace kd::db
@@ -51,6 +53,9 @@ public:
     // statement of no rows.
     SearchStatement search(SearchBy by, Reference reference, Situation situation,
                            const QString &text) const;
+    // The gridded product whose cell's barcode begins with the text, as the look-up lists
+    // it; nothing when no cell does.
+    std::optional<SearchStatement> gridCell(Situation situation, const QString &text) const;
 
     // The auto-parts search: fields empty add no condition.
     struct AutoFields

@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -16,11 +17,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kd::catalogue {
 
 namespace {
+
+// The lines read at first: the window and some scrolls; each further read doubles them.
+constexpr int kPage = 100;
 
 QString registerOf(const QString &cadastroProduto)
 {
@@ -117,7 +122,31 @@ Tfrmxloc_produto::Tfrmxloc_produto(frame::Tfrmmodulo &modulo, Acesso acesso,
                         {QStringLiteral("ULTIMA_SAIDA"), 10, QStringLiteral("ULTIMA_SAIDA")},
                         {QStringLiteral("NOTA_FISCAL"), 8, QStringLiteral("NOTA_FISCAL")}});
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { chooseCurrent(); });
-    connect(m_query.get(), &db::Dataset::currentChanged, this, [this] { showNames(); });
+    // More rows are read once the grid has finished its own move: a read in the middle of it
+    // would reset the grid under the move.
+    // More rows are read once the grid has finished its own move: a read in the middle of it
+    // would reset the grid under the move. Asked twice (the line and the scroll bar) for the
+    // same rows, it reads once.
+    const auto fetchLater = [this] {
+        const int seen = m_query->recordCount();
+        QMetaObject::invokeMethod(
+            this,
+            [this, seen] {
+                if (m_query->recordCount() == seen)
+                    fetchMore();
+            },
+            Qt::QueuedConnection);
+    };
+    connect(m_query.get(), &db::Dataset::currentChanged, this, [this, fetchLater] {
+        showNames();
+        if (m_more && !m_fetching && m_query->recNo() >= m_query->recordCount())
+            fetchLater();
+    });
+    connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this, fetchLater](int value) {
+                if (m_more && !m_fetching && value >= m_grid->verticalScrollBar()->maximum())
+                    fetchLater();
+            });
 
     m_lvoltar = new QLabel(QStringLiteral("FECHAR"), this);
     m_lvoltar->setObjectName(QStringLiteral("lvoltar"));
@@ -224,13 +253,49 @@ void Tfrmxloc_produto::showEvent(QShowEvent *event)
 
 void Tfrmxloc_produto::open(const SearchStatement &statement)
 {
-    m_query->close();
-    m_query->clearParams();
-    m_query->setSql(statement.sql);
-    for (auto it = statement.params.cbegin(); it != statement.params.cend(); ++it)
-        m_query->setParam(it.key(), it.value());
-    m_query->open();
+    m_statement = statement;
+    m_rows = kPage;
+    m_more = false;
+    openRows();
+}
+
+void Tfrmxloc_produto::openRows()
+{
+    m_fetching = true;
+    try {
+        m_query->close();
+        m_query->clearParams();
+        m_query->setSql(db::Dialect(m_modulo.Conexao).firstRows(m_statement.sql, m_rows));
+        for (auto it = m_statement.params.cbegin(); it != m_statement.params.cend(); ++it)
+            m_query->setParam(it.key(), it.value());
+        m_query->open();
+    } catch (...) {
+        m_fetching = false;
+        throw;
+    }
+    m_fetching = false;
+    m_more = m_query->recordCount() >= m_rows;
     showNames();
+}
+
+void Tfrmxloc_produto::fetchMore()
+{
+    if (!m_more || m_fetching)
+        return;
+    // Read again with twice the rows: the line and the scroll stay where they were.
+    const int line = m_query->recNo();
+    const int scroll = m_grid->verticalScrollBar()->value();
+    m_rows *= 2;
+    try {
+        openRows();
+    } catch (const db::Error &) {
+        m_more = false; // the list keeps to what it could read
+        return;
+    }
+    m_fetching = true;
+    m_query->setRecNo(line);
+    m_grid->verticalScrollBar()->setValue(scroll);
+    m_fetching = false;
 }
 
 void Tfrmxloc_produto::search()
@@ -244,7 +309,13 @@ void Tfrmxloc_produto::search()
         return;
     }
     try {
-        open(m_search.search(searchBy(), reference(), situation(), m_loc->text()));
+        // The first page tells whether there are rows; without any, the grid cells.
+        const QString text = m_loc->text();
+        open(m_search.byText(searchBy(), reference(), situation(), text));
+        if (m_query->isEmpty() && !text.isEmpty() && text != QLatin1String("*")) {
+            if (const auto cell = m_search.gridCell(situation(), text))
+                open(*cell);
+        }
     } catch (const db::Error &) {
         // Search failures are not reported: the list keeps what it showed.
     }

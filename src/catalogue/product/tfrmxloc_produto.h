@@ -32,7 +32,8 @@ namespace kd::catalogue {
 // products found by name, code, barcode (falling back on the grid-cell barcodes), supplier
 // or brand; the chosen line goes back in loc_retorno1 to loc_retorno5. A text put in `loc`
 // before the show lists the products whose name begins with it. The statements are
-// ProductSearch's; a search that fails shows what the list held, without a message.
+// ProductSearch's, read a page at a time; a search that fails shows what the list held,
+// without a message.
 class Tfrmxloc_produto : public QDialog
 {
     Q_OBJECT
@@ -70,7 +71,10 @@ private:
     Reference reference() const;
     Situation situation() const;
     bool byOwner() const;
+    // Lists the statement's first page; more pages as the list is scrolled to its end.
     void open(const SearchStatement &statement);
+    void openRows();
+    void fetchMore();
     void refreshOwners();
     void chooseOwner();
     void showNames();
@@ -97,6 +101,10 @@ private:
     QPushButton *m_bcadastrar = nullptr;
     QPushButton *m_balterar = nullptr;
     bool m_prepared = false;
+    SearchStatement m_statement; // what the list shows, without its limit
+    int m_rows = 0;              // the rows asked for
+    bool m_more = false;         // the last read filled them: there may be more
+    bool m_fetching = false;
 };
 
 } // namespace kd::catalogue

@@ -8,7 +8,7 @@ namespace {
 
 // Products by description and customers by name: the two registers large enough that reading
 // every row for a part of a name keeps the user waiting.
-constexpr std::array<SearchIndex, 2> kIndexes = {{
+constexpr std::array<SearchIndex, 2> kSearchIndexes = {{
     {"C000025", "PRODUTO", "C000025_BUSCA"},
     {"C000007", "NOME", "C000007_BUSCA"},
 }};
@@ -184,12 +184,12 @@ QString literalKey(const QString &text)
 
 std::span<const SearchIndex> searchIndexes()
 {
-    return kIndexes;
+    return kSearchIndexes;
 }
 
 const SearchIndex *findSearchIndex(const QString &table, const QString &column)
 {
-    for (const SearchIndex &index : kIndexes) {
+    for (const SearchIndex &index : kSearchIndexes) {
         if (table.compare(QLatin1String(index.table), Qt::CaseInsensitive) == 0
             && column.compare(QLatin1String(index.textColumn), Qt::CaseInsensitive) == 0)
             return &index;

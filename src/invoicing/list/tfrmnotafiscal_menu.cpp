@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -42,6 +43,9 @@ const QString kListSql = QStringLiteral(
     "N.MODELO_NF, N.SERIE_NF, N.CFOP, N.TOTAL_NOTA, N.DESCONTO, N.DESCONTO_ITEM, "
     "N.BASE_CALCULO, N.VALOR_ICMS, N.NFE_SITUACAO, c.nome from c000061 N, c000007 c where "
     "c.codigo = N.codcliente");
+
+// The lines read when the list opens: the grid's and some scrolls; the rest on demand.
+constexpr int kFirstPage = 200;
 
 // Enter in a field runs its handler.
 class InvoiceListEnterKey final : public QObject
@@ -230,6 +234,31 @@ void Tfrmnotafiscal_menu::buildControls()
     connect(m_grid, &ui::DataGrid::enterPressed, this, [this] { gridKeyPress(); });
     // The grid keeps Esc from the dialog; the focus starts there, so "ESC | Sair" from it.
     connect(m_grid, &ui::DataGrid::escapePressed, this, &Tfrmnotafiscal_menu::reject);
+    // The rest of the list once the grid reaches the end of its first page, after the grid's
+    // own move (a read in the middle of it would reset the grid under the move).
+    const auto readLater = [this] {
+        if (m_wholeList || !m_list->isOpen())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                try {
+                    readWholeList();
+                } catch (const kd::Error &e) {
+                    dialogs::error(QStringLiteral("Erro"), e.text());
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    connect(m_list.get(), &db::Dataset::currentChanged, this, [this, readLater] {
+        if (m_list->isOpen() && m_list->recNo() >= m_list->recordCount())
+            readLater();
+    });
+    connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this, readLater](int value) {
+                if (value >= m_grid->verticalScrollBar()->maximum())
+                    readLater();
+            });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { gridTitleButtonClick(section); });
     onEnter(m_ecliente, [this] { eclienteKeyPress(); });
@@ -268,8 +297,11 @@ void Tfrmnotafiscal_menu::FormShow()
         return;
     }
     // Opened by the sale cancellation: on the sale's invoice.
-    if (Tag == 100)
+    if (Tag == 100
+        && !m_list->locate(QStringLiteral("NUMERO"), m_services.modulo.NUMERO_CUPOM_FISCAL)) {
+        readWholeList();
         m_list->locate(QStringLiteral("NUMERO"), m_services.modulo.NUMERO_CUPOM_FISCAL);
+    }
     m_grid->setFocus();
 }
 
@@ -292,16 +324,22 @@ void Tfrmnotafiscal_menu::openList(bool withCounts)
     else
         sql += QStringLiteral(" and N.data between :datai and :dataf");
     sql += QStringLiteral(" order by N.numero");
-    m_list->setSql(sql);
+    m_listSql = sql;
+    m_listParams.clear();
     if (!customerCode().isEmpty())
-        m_list->setParam(QStringLiteral("cliente"), customerCode());
+        m_listParams.insert(QStringLiteral("cliente"), customerCode());
     if (byNumber) {
-        m_list->setParam(QStringLiteral("numero"), number);
+        m_listParams.insert(QStringLiteral("numero"), number);
     } else {
-        m_list->setParam(QStringLiteral("datai"), m_dateEdit1->date().startOfDay());
-        m_list->setParam(QStringLiteral("dataf"), m_dateEdit2->date().endOfDay());
+        m_listParams.insert(QStringLiteral("datai"), m_dateEdit1->date().startOfDay());
+        m_listParams.insert(QStringLiteral("dataf"), m_dateEdit2->date().endOfDay());
     }
+    // The first page is shown at once; its order is the whole list's.
+    m_list->setSql(db::Dialect(m_services.modulo.Conexao).firstRows(sql, kFirstPage));
+    for (auto it = m_listParams.cbegin(); it != m_listParams.cend(); ++it)
+        m_list->setParam(it.key(), it.value());
     m_list->open();
+    m_wholeList = m_list->recordCount() < kFirstPage;
     if (!m_grid->dataset())
         m_grid->setDataset(*m_list,
                            {{QStringLiteral("SITUACAO"), 4, QStringLiteral("SIT")},
@@ -320,6 +358,24 @@ void Tfrmnotafiscal_menu::openList(bool withCounts)
                             {QStringLiteral("NFE_SITUACAO"), 4, QStringLiteral("NFe")}});
     if (withCounts)
         btotaliza_notaClick();
+}
+
+void Tfrmnotafiscal_menu::readWholeList()
+{
+    if (m_wholeList || !m_list->isOpen())
+        return;
+    const int line = m_list->recNo();
+    const int scroll = m_grid->verticalScrollBar()->value();
+    m_wholeList = true;
+    m_list->close();
+    m_list->clearParams();
+    m_list->setSql(m_listSql);
+    for (auto it = m_listParams.cbegin(); it != m_listParams.cend(); ++it)
+        m_list->setParam(it.key(), it.value());
+    m_list->open();
+    if (line > 0 && line <= m_list->recordCount())
+        m_list->setRecNo(line);
+    m_grid->verticalScrollBar()->setValue(scroll);
 }
 
 void Tfrmnotafiscal_menu::gridTitleButtonClick(int column)
@@ -359,17 +415,26 @@ void Tfrmnotafiscal_menu::BfiltrarClick()
 
 void Tfrmnotafiscal_menu::btotaliza_notaClick()
 {
-    // Straight over the rows: the grid is not repainted per row.
+    // The server counts and sums the whole list, of which the grid may hold a page only.
     m_count = 0;
     m_total = 0;
-    const int column = m_list->fieldIndex(QStringLiteral("TOTAL_NOTA"));
-    for (int row = 0; row < m_list->recordCount(); ++row) {
-        ++m_count;
-        m_total += m_list->rowValue(row, column).toDouble();
+    if (!m_listSql.isEmpty()) {
+        const qsizetype from = m_listSql.indexOf(QStringLiteral(" from c000061 N"));
+        const qsizetype order = m_listSql.lastIndexOf(QStringLiteral(" order by "));
+        QSqlQuery q = db::prepare(m_services.modulo.Conexao,
+                                  QStringLiteral("select count(*), sum(N.TOTAL_NOTA)")
+                                      + m_listSql.mid(from, order < 0 ? -1 : order - from));
+        db::bindAndExecNamed(q, m_listParams);
+        if (q.next()) {
+            m_count = q.value(0).toInt();
+            m_total = q.value(1).toDouble();
+        }
     }
     m_total = text::Arredondar(2, m_total);
     m_rqde->setText(text::formatFloat(QStringLiteral(",0"), m_count));
     m_rtotal->setText(text::formatFloat(QStringLiteral(",0.00"), m_total));
+    if (linha_nota > m_list->recordCount())
+        readWholeList();
     if (!m_list->isEmpty())
         m_list->setRecNo(linha_nota > 0 && linha_nota <= m_list->recordCount() ? linha_nota : 1);
 }
@@ -460,7 +525,14 @@ QString Tfrmnotafiscal_menu::selectedInvoice() const
 
 bool Tfrmnotafiscal_menu::selectInvoice(const QString &codigo)
 {
-    return m_list->isOpen() && m_list->locate(QStringLiteral("CODIGO"), codigo);
+    if (!m_list->isOpen())
+        return false;
+    if (m_list->locate(QStringLiteral("CODIGO"), codigo))
+        return true;
+    if (m_wholeList)
+        return false;
+    readWholeList();
+    return m_list->locate(QStringLiteral("CODIGO"), codigo);
 }
 
 void Tfrmnotafiscal_menu::bexcluirClick()

@@ -160,6 +160,9 @@ private:
     void afterCancellation(const QString &codigo, const QString &motivo);
     QPushButton *nfeButton(const char *name) const;
     void openList(bool withCounts);
+    // The list holds a first page; the rest is read when the grid reaches its end or a
+    // line is looked for.
+    void readWholeList();
     int runModal(QDialog &form);
     QString customerCode() const;
 
@@ -174,6 +177,9 @@ private:
     bool m_shown = false;
     int m_count = 0;
     double m_total = 0;
+    QString m_listSql; // the list's statement, without its page limit
+    QVariantMap m_listParams;
+    bool m_wholeList = false; // every row of the statement is read
 
     QLineEdit *m_ecliente = nullptr;
     QLineEdit *m_enumero = nullptr;

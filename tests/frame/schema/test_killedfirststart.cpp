@@ -2,12 +2,14 @@
 // the seed rows: the next start sees the update unfinished, completes it, and ends with the
 // same database as a start that was never killed.
 #include "frame/schema/catalogue.h"
+#include "frame/schema/freshdatabase.h"
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "support/testdatabase.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -96,6 +98,37 @@ TEST(KilledFirstStart, TheNextStartCompletesTheDatabase)
         EXPECT_EQ(contents(db), expected);
         EXPECT_EQ(kd::schema::updateSchema(db, folder.filePath(QStringLiteral("none"))),
                   QStringList());
+    }
+}
+
+// The program's own first start builds under a side name: killed anywhere, it leaves no
+// database under the file's name, and the next start builds a whole one that writes
+// synchronously, as a shop's data must.
+TEST(KilledFirstStart, AFreshBuildKilledLeavesNoDatabaseAndTheNextStartBuildsAWholeOne)
+{
+    QTemporaryDir folder(QDir(kd::testing::scratchFolder()).filePath(QStringLiteral("fs-XXXXXX")));
+    ASSERT_TRUE(folder.isValid());
+    const QString none = folder.filePath(QStringLiteral("none"));
+    int n = 0;
+    for (const char *stopAt :
+         {"fresh CREATE TABLE:47", "fresh ~CREATE TABLE:47", "fresh INSERT INTO:6"}) {
+        SCOPED_TRACE(stopAt);
+        const QString path = folder.filePath(QStringLiteral("fresh-%1.fdb").arg(++n));
+        ASSERT_EQ(firstStart(path, QString::fromLatin1(stopAt), true), QStringLiteral("step"));
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_TRUE(QFileInfo::exists(kd::schema::freshDatabaseBuildPath(path)));
+
+        const kd::db::ConnectionParams params = TestDatabase::embeddedParams(path);
+        ASSERT_NO_THROW(kd::schema::buildFreshDatabase(params, none));
+        EXPECT_FALSE(QFileInfo::exists(kd::schema::freshDatabaseBuildPath(path)));
+        kd::db::Connection db(QStringLiteral("next-start"), params);
+        db.open();
+        EXPECT_FALSE(kd::schema::schemaIncomplete(db));
+        EXPECT_EQ(kd::db::scalar(db, QStringLiteral("select mon$forced_writes from mon$database"))
+                      .toInt(),
+                  1);
+        EXPECT_EQ(kd::db::scalar(db, QStringLiteral("select count(*) from c999999")).toInt(), 1);
+        EXPECT_EQ(kd::schema::updateSchema(db, none), QStringList());
     }
 }
 

@@ -11,11 +11,13 @@
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogtypes.h"
 #include "platform/text/dates.h"
+#include "platform/text/numberformat.h"
 #include "platform/ui/datagrid.h"
 #include "support/fakemainwindowaccess.h"
 #include "support/windowdriver.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +53,42 @@ TEST_F(InvoiceListTest, OpensOnLastAndThisMonthAndCountsWhatItShows)
               QStringLiteral("000120"));
     EXPECT_EQ(window->qrnota_apoio().field(QStringLiteral("NOME")).asString(),
               QStringLiteral("JOSE DA SILVA"));
+}
+
+// A month of more invoices than a first page: the count and the total are the whole list's,
+// the grid reads the rest once it reaches its end, and a line beyond the page is found.
+TEST_F(InvoiceListTest, AListLongerThanItsFirstPageCountsAndSumsEveryInvoiceAndReadsTheRest)
+{
+    const QDate today = QDate::currentDate();
+    double sum = 0;
+    for (int i = 1; i <= 450; ++i) {
+        const QString code = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+        invoice(code, QStringLiteral("%1").arg(1000 + i, 6, 10, QLatin1Char('0')), today,
+                i * 1.01);
+        sum += i * 1.01;
+    }
+    invoice(QStringLiteral("000999"), QStringLiteral("000999"), today.addYears(-1), 5000);
+
+    auto window = open();
+    const int firstPage = window->qrnota_apoio().recordCount();
+    EXPECT_LT(firstPage, 450);
+    EXPECT_EQ(window->count(), 450);
+    EXPECT_DOUBLE_EQ(window->total(), text::Arredondar(2, sum));
+
+    EXPECT_TRUE(window->selectInvoice(QStringLiteral("000440")));
+    EXPECT_EQ(window->qrnota_apoio().field(QStringLiteral("NUMERO")).asString(),
+              QStringLiteral("001440"));
+    EXPECT_EQ(window->qrnota_apoio().recordCount(), 450);
+    EXPECT_FALSE(window->selectInvoice(QStringLiteral("000999")));
+
+    auto again = open();
+    ASSERT_EQ(again->qrnota_apoio().recordCount(), firstPage);
+    auto *grid = again->findChild<QWidget *>(QStringLiteral("grid"));
+    ASSERT_NE(grid, nullptr);
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again->qrnota_apoio().recordCount(), 450);
+    EXPECT_EQ(again->qrnota_apoio().recNo(), firstPage);
 }
 
 TEST_F(InvoiceListTest, FiltersByNumberWhateverTheDateAndByCustomer)

@@ -3,7 +3,9 @@
 // killed: "file" (the file made, nothing else), "CREATE TABLE:<n>" or "INSERT INTO:<n>" (after
 // the n-th statement of that kind), "none" (runs to the end and says "done"). With a leading
 // "~" it says "step" and goes on, so that the kill lands while the engine works on the next
-// statements.
+// statements. With a leading "fresh " it builds the file as the program's first start does
+// (buildFreshDatabase), stopping at the same statements.
+#include "frame/schema/freshdatabase.h"
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/connection.h"
 #include "platform/db/firebirdfile.h"
@@ -32,7 +34,10 @@ int main(int argc, char *argv[])
     params.protocol = QStringLiteral("firebird");
     params.user = QStringLiteral("SYSDBA");
     params.database = in.readLine();
-    const QString stopAt = in.readLine();
+    QString stopAt = in.readLine();
+    const bool fresh = stopAt.startsWith(QLatin1String("fresh "));
+    if (fresh)
+        stopAt = stopAt.mid(6);
     const bool goOn = stopAt.startsWith(QLatin1Char('~'));
     const QString kind = stopAt.mid(goOn ? 1 : 0).section(QLatin1Char(':'), 0, 0);
     const int wanted = stopAt.section(QLatin1Char(':'), 1, 1).toInt();
@@ -41,7 +46,21 @@ int main(int argc, char *argv[])
         in.readLine();
         std::_Exit(3); // the parent never lets it come here
     };
+    int seen = 0;
+    const auto afterStatement = [&](const QString &sql) {
+        if (kind.isEmpty() || !sql.startsWith(kind) || ++seen != wanted)
+            return;
+        if (goOn)
+            say("step");
+        else
+            waitToBeKilled();
+    };
     try {
+        if (fresh) {
+            kd::schema::buildFreshDatabase(params, QStringLiteral("none"), afterStatement);
+            say("done");
+            return 0;
+        }
         if (!QFileInfo::exists(params.database)) {
             kd::db::createFirebirdDatabase(params);
             // A killed process loses no write the system holds already; only a power cut
@@ -53,15 +72,7 @@ int main(int argc, char *argv[])
         kd::db::Connection connection(QStringLiteral("first-start"), params);
         connection.open();
         kd::schema::SchemaUpdate update(connection.sql(), kd::schema::Dialect::Firebird);
-        int seen = 0;
-        update.setAfterStatement([&](const QString &sql) {
-            if (kind.isEmpty() || !sql.startsWith(kind) || ++seen != wanted)
-                return;
-            if (goOn)
-                say("step");
-            else
-                waitToBeKilled();
-        });
+        update.setAfterStatement(afterStatement);
         update.run();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
