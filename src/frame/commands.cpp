@@ -64,8 +64,8 @@ QList<CommandDef> makeCommands()
          "Tfrmfuncionario", false, false},
         {"Action11", cCad, "Transportadoras", "", P, "Cadastros", nullptr, true, K::Open,
          "Tfrmtransportador", false, false},
-        // Its button is hidden: reached by Alt+S only.
-        {"Action1", cCad, "Serviços", "Alt+S", nullptr, nullptr, nullptr, false, K::Open,
+        // A clerk finds the services register on the ribbon, and Alt+S still opens it.
+        {"Action1", cCad, "Serviços", "Alt+S", P, "Cadastros", nullptr, false, K::Open,
          "Tfrmservico", false, false},
         {"Action14", cCad, "Plano de Contas", "", P, "Cadastros", nullptr, false, K::Open,
          "Tfrmplano", false, false},

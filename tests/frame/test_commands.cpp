@@ -271,7 +271,10 @@ TEST_F(CommandsTest, TheRibbonHasItsEightTabsAndEveryRightIsListed)
     EXPECT_EQ(m_commands->button(QStringLiteral("btn_trocausuario"))->text(),
               QStringLiteral("Trocar Filial"));
     EXPECT_EQ(m_commands->button(QStringLiteral("btn_Action5"))->text(), QStringLiteral("Cofre"));
-    EXPECT_EQ(m_commands->button(QStringLiteral("btn_Action1")), nullptr);
+    // The services register is on the ribbon.
+    QToolButton *servicos = m_commands->button(QStringLiteral("btn_Action1"));
+    ASSERT_NE(servicos, nullptr);
+    EXPECT_EQ(servicos->text(), QStringLiteral("Serviços"));
 }
 
 TEST_F(CommandsTest, CommandWithoutItsWindowStaysDisabledWithATip)

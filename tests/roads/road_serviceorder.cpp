@@ -384,7 +384,8 @@ TEST_F(ServiceOrderRoad, AWorkshopRegistersTheCustomersCarFromTheOrderAndPrintsI
                 p.reject();
         },
         kRoadWait);
-    m_script.answer(dialogs::Button::Yes);
+    // Not closed yet: "Não" saves it open.
+    m_script.answer(dialogs::Button::No);
     click(form.findChild<QPushButton *>(QStringLiteral("bgravar")));
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Confirma o encerramento desta O.S.?"));
     ASSERT_TRUE(prompt.called()) << m_script.problems().join('\n').toStdString();

@@ -2,6 +2,7 @@
 // later delivery with its "AVULSA" note, and the two pending reports.
 #include "../sales/closingtest.h"
 #include "salefixture.h"
+#include "support/golden.h"
 #include "support/typedamounts.h"
 
 #include "platform/report/report.h"
@@ -10,6 +11,7 @@
 #include "platform/textprint/printsink.h"
 #include "platform/ui/lookupwindow.h"
 #include "platform/ui/modalrunner.h"
+#include "salesdocs/delivery/deliverynote.h"
 #include "salesdocs/delivery/tfrmentrega.h"
 #include "salesdocs/delivery/tfrmentrega_ficha.h"
 #include "salesdocs/delivery/tfrmvenda_entrega.h"
@@ -154,7 +156,7 @@ TEST_F(DeliveryControlTest, TheSaleNotePrintsAfterTheCommitAndTheRestIsDelivered
                                QStringLiteral("0,000"), QStringLiteral("6,000")}));
         ficha.grid()->item(0, 8)->setText(QStringLiteral("3"));
         EXPECT_EQ(ficha.grid()->item(0, 9)->text(), QStringLiteral("3,000"));
-        ficha.ComboBox1()->setCurrentIndex(0);
+        kd::salesdocs::TfrmVenda_Entrega::selectLayout(ficha.ComboBox1(), 0);
         EXPECT_TRUE(ficha.bgravarClick());
     });
     typeCustomer(*w, QStringLiteral("1"));
@@ -189,7 +191,7 @@ TEST_F(DeliveryControlTest, AFailedSaleNoteIsShownAndTheSaleStays)
     auto closing = closingOf(*sale);
     ui::ModalRunner runner;
     runner.whenShown<salesdocs::TfrmVenda_Entrega>([](salesdocs::TfrmVenda_Entrega &w) {
-        w.ComboBox1()->setCurrentIndex(0);
+        kd::salesdocs::TfrmVenda_Entrega::selectLayout(w.ComboBox1(), 0);
         w.findChild<QPushButton *>(QStringLiteral("bgravar"))->click();
     });
     m_script.answer(Button::Ok);
@@ -209,7 +211,7 @@ TEST_F(DeliveryControlTest, MoreThanTheBalanceIsCutToItAndTheLineLeavesThePendin
         ficha.setDelivered(0, 8);
         EXPECT_EQ(ficha.grid()->item(0, 8)->text(), QStringLiteral("6,000"));
         EXPECT_EQ(ficha.grid()->item(0, 9)->text(), QStringLiteral("0,000"));
-        ficha.ComboBox1()->setCurrentIndex(2);
+        kd::salesdocs::TfrmVenda_Entrega::selectLayout(ficha.ComboBox1(), 2);
         EXPECT_TRUE(ficha.bgravarClick());
     });
     typeCustomer(*w, QStringLiteral("000001"));
@@ -267,7 +269,7 @@ TEST_F(DeliveryControlTest, AQuantityTypedIsReadAloneAndARefusalNamesItsColumnAn
             EXPECT_EQ(ficha.grid()->item(0, 8)->text(), shown);
         }
         ficha.grid()->item(0, 8)->setText(QStringLiteral("10.25"));
-        ficha.ComboBox1()->setCurrentIndex(0);
+        kd::salesdocs::TfrmVenda_Entrega::selectLayout(ficha.ComboBox1(), 0);
         EXPECT_TRUE(ficha.bgravarClick());
     });
     typeCustomer(*w, QStringLiteral("1"));
@@ -315,7 +317,7 @@ TEST_F(DeliveryControlTest, TheLaserNoteShowsOnlyWhatIsDeliveredNowWhileEveryRow
     auto w = window([](TfrmEntrega_ficha &ficha) {
         ASSERT_EQ(ficha.grid()->rowCount(), 2);
         ficha.setDelivered(1, 5);
-        ficha.ComboBox1()->setCurrentIndex(3);
+        kd::salesdocs::TfrmVenda_Entrega::selectLayout(ficha.ComboBox1(), 3);
         EXPECT_TRUE(ficha.bgravarClick());
     });
     typeCustomer(*w, QStringLiteral("1"));
@@ -329,6 +331,53 @@ TEST_F(DeliveryControlTest, TheLaserNoteShowsOnlyWhatIsDeliveredNowWhileEveryRow
         committed(QStringLiteral("select count(*) from c000115 where QTDE_VENDIDA = 0")).toInt(),
         2);
     EXPECT_TRUE(printed().isEmpty());
+}
+
+// Goods of a sale known to the shop: the laser note names that sale, its cash register and its
+// seller in place of "AVULSA", "000099" and "---".
+TEST_F(DeliveryControlTest, TheLaterLaserNoteNamesTheSaleItsRegisterAndSeller)
+{
+    sql(QStringLiteral("insert into c000008 (CODIGO, NOME, SITUACAO) values ('000905', "
+                       "'TEREZA VENDEDORA', 1)"));
+    const QDateTime day(QDate(2026, 12, 17), QTime(10, 30));
+    sql(QStringLiteral("insert into c000048 (CODIGO, DATA, HORA, CODCLIENTE, CODCAIXA, "
+                       "CODVENDEDOR, TOTAL) values ('000712', ?, ?, '000001', '000004', "
+                       "'000905', 75)"),
+        {day, day});
+    soldAndDelivered(QStringLiteral("000712"), QStringLiteral("000030"), 10, 4);
+    QString pdf;
+    const QString folder = artifactFolder(QStringLiteral("LaterLaserNote"));
+    QDir().mkpath(folder);
+    auto w = window([](TfrmEntrega_ficha &ficha) {
+        // The layouts by their numbers.
+        QStringList listed;
+        for (int i = 0; i < ficha.ComboBox1()->count(); ++i)
+            listed << ficha.ComboBox1()->itemText(i);
+        EXPECT_EQ(listed,
+                  (QStringList{QStringLiteral("1 - BOBINA"), QStringLiteral("2 - RAZÃO MATRICIAL"),
+                               QStringLiteral("3 - RAZÃO LASER/TINTA"),
+                               QStringLiteral("4 - CARTA MATRICIAL")}));
+        ficha.setDelivered(0, 3);
+        kd::salesdocs::TfrmVenda_Entrega::selectLayout(ficha.ComboBox1(),
+                                                       kd::salesdocs::NoteLaser);
+        EXPECT_TRUE(ficha.bgravarClick());
+    });
+    w->printer().setPreviewRunner([&](report::Report &r) {
+        m_pages << pageTexts(r);
+        pdf = folder + QStringLiteral("/entrega-avulsa-venda.pdf");
+        EXPECT_TRUE(r.exportPdf(pdf)) << r.errorString().toStdString();
+    });
+    typeCustomer(*w, QStringLiteral("1"));
+    w->bincluirClick();
+    ASSERT_EQ(m_pages.size(), 1);
+    const QString diff = compareWithGolden(
+        goldenPath(QStringLiteral("entrega-avulsa-venda-laser.txt")),
+        m_pages.first().toUtf8() + '\n', folder);
+    EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
+    for (const char *shown : {"000712", "000004", "TEREZA VENDEDORA"})
+        EXPECT_TRUE(m_pages.first().contains(QLatin1String(shown))) << shown;
+    for (const char *gone : {"AVULSA", "000099", "---"})
+        EXPECT_FALSE(m_pages.first().contains(QLatin1String(gone))) << gone;
 }
 
 TEST_F(DeliveryControlTest, CustomerFoundByCodeThenNamePrefixThenTheLookUp)
@@ -382,7 +431,7 @@ TEST_F(DeliveryControlTest, AFaultWhileRecordingWritesNothingAndAFailedPrintIsNo
         EXPECT_EQ(rows(QStringLiteral("QTDE_VENDIDA = 0")), QString());
 
         m_afterInsert = {};
-        ficha.ComboBox1()->setCurrentIndex(1);
+        kd::salesdocs::TfrmVenda_Entrega::selectLayout(ficha.ComboBox1(), 1);
         m_script.answer(Button::Ok);
         EXPECT_FALSE(ficha.bgravarClick()); // recorded, the printer refused
         EXPECT_TRUE(ficha.recorded());

@@ -408,8 +408,8 @@ QWidget *Tfrmconfig::buildFaturamento()
     auto *network = new QRadioButton(QStringLiteral("Em Rede - Local:"));
     local->setChecked(true);
     printer->addRow(row({local, network}));
-    printer->addRow(QStringLiteral("Caminho"),
-                    edit(QStringLiteral("VENDA_PORTA_IMPRESSORA"), true));
+    // Kept as typed: Linux paths, device nodes and CUPS queues tell capitals apart.
+    printer->addRow(QStringLiteral("Caminho"), edit(QStringLiteral("VENDA_PORTA_IMPRESSORA")));
     printer->addRow(QStringLiteral("Avanço Papel"), edit(QStringLiteral("BOBINA_SUBIRPAPEL")));
     // 437 is what most dot-matrix printers start in; it has no "ã", "õ" or "Â".
     auto *codePage = textCombo(

@@ -340,11 +340,19 @@ bool CaptureSink::close(QString *)
 
 // Choosing the sink ------------------------------------------------------------------
 
+QString emptyPathText()
+{
+    return QStringLiteral(u"O caminho da impressora matricial não foi configurado. Informe-o em "
+                          u"Configurações, página Faturamento, quadro Impressora Matricial, "
+                          u"campo Caminho: um arquivo, um dispositivo (/dev/usb/lp0) ou uma "
+                          u"fila do CUPS (cups:FILA).");
+}
+
 std::unique_ptr<PrintSink> sinkForPath(const QString &path, QString *error)
 {
     const QString p = path.trimmed();
     if (p.isEmpty()) {
-        *error = QStringLiteral(u"O caminho da impressora não foi configurado.");
+        *error = emptyPathText();
         return nullptr;
     }
     static const QRegularExpression windowsPort(

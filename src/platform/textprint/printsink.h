@@ -120,6 +120,8 @@ private:
 // *error, for an empty path and for Windows names that mean nothing here (LPT1, COM1,
 // PRN, "\\computer\share").
 std::unique_ptr<PrintSink> sinkForPath(const QString &path, QString *error);
+// The reason given for an empty path: where the path is set.
+QString emptyPathText();
 
 // The default queue of the workstation's CUPS server (CUPS_SERVER, client.conf, lpoptions)
 // as a path for sinkForPath ("cups:QUEUE"); empty when the server names none or cannot be

@@ -255,6 +255,11 @@ std::optional<Refusal> Run::quoteState() const
     case Road::Nfe:
         if (invoiced)
             return warning(title, QStringLiteral("Nota Fiscal já emitida!"));
+        // Goods sold once are not invoiced a second time.
+        if (sold)
+            return warning(
+                title,
+                QStringLiteral("Já Foi Gerado Venda Para Esse Orçamento,Impossível gerar NF!"));
         break;
     case Road::Coupon:
         if (sold)
@@ -270,8 +275,6 @@ Refusal Run::takenRefusal() const
 {
     // Another workstation billed the quote meanwhile: it reads now as billed.
     QuoteDraft now = QuoteStore(m_db, m_c.codes).header(m_quote.codigo);
-    if (m_road == Road::Nfe && !now.codvenda.isEmpty() && now.codnf.isEmpty())
-        now.codnf = QStringLiteral("?");
     if (m_road != Road::Nfe && now.codvenda.isEmpty() && now.codnf.isEmpty())
         now.codvenda = QStringLiteral("?");
     Run shown(m_c, m_road);

@@ -238,10 +238,13 @@ DeliveryNoteReport::DeliveryNoteReport(const DeliveryNoteContext &note)
 void DeliveryNoteReport::fillHeader(lookups::ReportHeader &header) const
 {
     if (m_note.avulsa) {
-        header.setLine(10, QStringLiteral("AVULSA"));
+        // The goods' sale when it is known, so the customer sees which purchase this is.
+        const bool sold = !m_note.saleCode.isEmpty();
+        header.setLine(10, sold ? m_note.saleCode : QStringLiteral("AVULSA"));
         header.setLine(6, noteDate(m_note.clock()));
-        header.setLine(9, QStringLiteral("000099"));
-        header.setLine(8, QStringLiteral("---"));
+        header.setLine(9, sold ? m_note.caixa : QStringLiteral("000099"));
+        header.setLine(8, sold && !m_note.vendedor.isEmpty() ? m_note.vendedor
+                                                             : QStringLiteral("---"));
     } else {
         header.setLine(10, m_note.saleCode);
         header.setLine(6, m_note.saleDate);

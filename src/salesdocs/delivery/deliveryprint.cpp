@@ -54,6 +54,34 @@ void fillNoteSettings(frame::Tfrmmodulo &modulo, DeliveryNoteContext &note)
     note.bobinaSubirPapel = q.next() ? q.value(0).toInt() : 0;
 }
 
+void fillLaterDeliverySales(db::Connection &connection, DeliveryNoteContext &note,
+                            const QStringList &saleCodes)
+{
+    QStringList codes, caixas, vendedores;
+    for (const QString &code : saleCodes) {
+        if (code.isEmpty() || codes.contains(code))
+            continue;
+        QSqlQuery q = db::exec(connection,
+                               QStringLiteral("select v.CODCAIXA, f.NOME from c000048 v "
+                                              "left join c000008 f on f.CODIGO = v.CODVENDEDOR "
+                                              "where v.CODIGO = ?"),
+                               {code});
+        if (!q.next())
+            continue;
+        codes << code;
+        for (auto [list, value] : {std::pair{&caixas, noteText(q.value(0))},
+                                   std::pair{&vendedores, noteText(q.value(1))}}) {
+            if (!value.isEmpty() && !list->contains(value))
+                *list << value;
+        }
+    }
+    if (codes.isEmpty())
+        return;
+    note.saleCode = codes.join(QLatin1Char('/'));
+    note.caixa = caixas.join(QLatin1Char('/'));
+    note.vendedor = vendedores.join(QLatin1Char('/'));
+}
+
 DeliveryNoteContext saleDeliveryNote(frame::Tfrmmodulo &modulo, const DeliveryContext &sale,
                                      const QList<DeliveryLine> &lines, int copies)
 {

@@ -40,6 +40,12 @@ DeliveryNoteCustomer readNoteCustomer(db::Connection &connection, const QString 
 DeliveryNoteContext saleDeliveryNote(frame::Tfrmmodulo &modulo, const DeliveryContext &sale,
                                      const QList<DeliveryLine> &lines, int copies);
 
+// The sales a later delivery hands goods of (codes in the order given, repeats once): their
+// codes, cash registers and sellers, each joined by "/" when there are several. None known
+// leaves the note as it was.
+void fillLaterDeliverySales(db::Connection &connection, DeliveryNoteContext &note,
+                            const QStringList &saleCodes);
+
 // The issuer block, quantity mask and roll feed of any note.
 void fillNoteSettings(frame::Tfrmmodulo &modulo, DeliveryNoteContext &note);
 

@@ -70,14 +70,14 @@ TfrmEntrega_ficha::TfrmEntrega_ficha(frame::Tfrmmodulo &modulo, DeliveryPrinter 
 
     m_layout = new QComboBox(this);
     m_layout->setObjectName(QStringLiteral("ComboBox1"));
-    m_layout->addItems(TfrmVenda_Entrega::layouts());
+    TfrmVenda_Entrega::fillLayouts(m_layout);
     m_copies = new QSpinBox(this);
     m_copies->setObjectName(QStringLiteral("evias"));
     m_copies->setRange(0, 100);
     QSqlQuery config = db::exec(
         modulo.Conexao, QStringLiteral("select ENTREGA_IMPRESSAO, ENTREGA_VIAS from c000001"));
     if (config.next()) {
-        m_layout->setCurrentIndex(std::clamp(config.value(0).toInt(), 0, 3));
+        TfrmVenda_Entrega::selectLayout(m_layout, std::clamp(config.value(0).toInt(), 0, 3));
         m_copies->setValue(config.value(1).toInt());
     }
 
@@ -185,7 +185,12 @@ bool TfrmEntrega_ficha::bgravarClick()
             m_note.lines << DeliveryLine{l.item,    l.codigo,  l.produto,
                                          l.unidade, l.vendido, l.entregue};
         m_note.clock = m_services.clock;
+        QStringList sales;
+        for (const LaterDeliveryLine &l : m_lines)
+            if (l.entregue > 0.0)
+                sales << l.codvenda;
         try {
+            fillLaterDeliverySales(m_modulo.Conexao, m_note, sales);
             fillNoteSettings(m_modulo, m_note);
             LaterDeliveryWriter writer(m_modulo.Conexao);
             writer.setUserLog(m_services.logUC);
@@ -213,7 +218,7 @@ bool TfrmEntrega_ficha::bgravarClick()
 bool TfrmEntrega_ficha::printNote()
 {
     try {
-        m_printer.printNote(m_note, m_layout->currentIndex());
+        m_printer.printNote(m_note, TfrmVenda_Entrega::layoutOf(m_layout));
     } catch (const kd::Error &failure) {
         dialogs::error(QStringLiteral("Erro"), failure.text());
         return false;

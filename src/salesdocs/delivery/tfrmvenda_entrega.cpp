@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kd::salesdocs {
 
 namespace {
@@ -54,7 +56,7 @@ TfrmVenda_Entrega::TfrmVenda_Entrega(db::Connection &connection, DeliveryContext
 
     m_layout = new QComboBox(this);
     m_layout->setObjectName(QStringLiteral("ComboBox1"));
-    m_layout->addItems(layouts());
+    fillLayouts(m_layout);
     m_copies = new QSpinBox(this);
     m_copies->setObjectName(QStringLiteral("evias"));
     m_copies->setRange(0, 100);
@@ -137,9 +139,32 @@ void TfrmVenda_Entrega::setDelivered(int row, double typed)
     showRow(row);
 }
 
+void TfrmVenda_Entrega::fillLayouts(QComboBox *list)
+{
+    const QStringList texts = layouts();
+    QList<int> positions;
+    for (int p = 0; p < texts.size(); ++p)
+        positions << p;
+    // By the number each text begins with.
+    std::sort(positions.begin(), positions.end(),
+              [&texts](int a, int b) { return texts.at(a) < texts.at(b); });
+    for (int p : std::as_const(positions))
+        list->addItem(texts.at(p), p);
+}
+
+int TfrmVenda_Entrega::layoutOf(const QComboBox *list)
+{
+    return list->currentIndex() < 0 ? -1 : list->currentData().toInt();
+}
+
+void TfrmVenda_Entrega::selectLayout(QComboBox *list, int position)
+{
+    list->setCurrentIndex(list->findData(position));
+}
+
 int TfrmVenda_Entrega::layout() const
 {
-    return m_layout->currentIndex();
+    return layoutOf(m_layout);
 }
 
 int TfrmVenda_Entrega::copies() const
@@ -164,8 +189,7 @@ void TfrmVenda_Entrega::showEvent(QShowEvent *event)
     if (config.next()) {
         bool ok = false;
         const int position = config.value(0).toInt(&ok);
-        m_layout->setCurrentIndex(ok && position >= 0 && position < m_layout->count() ? position
-                                                                                      : -1);
+        selectLayout(m_layout, ok ? position : -1);
         m_copies->setValue(config.value(1).toInt());
     }
     if (!m_lines.isEmpty())

@@ -48,6 +48,11 @@ public:
     QSpinBox *evias() const { return m_copies; }
 
     static QStringList layouts();
+    // "Modelo da Impressão:" lists the layouts by their numbers (1, 2, 3, 4), each item keeping
+    // its position; these read and set a list by position (-1: none).
+    static void fillLayouts(QComboBox *list);
+    static int layoutOf(const QComboBox *list);
+    static void selectLayout(QComboBox *list, int position);
 
 protected:
     void showEvent(QShowEvent *event) override;

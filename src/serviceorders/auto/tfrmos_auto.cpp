@@ -78,6 +78,9 @@ TfrmOS_Auto::TfrmOS_Auto(OsAutoServices services, std::unique_ptr<OsWorkingSet> 
     m_bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"), this);
     m_bcancelar->setObjectName(QStringLiteral("bcancelar"));
     m_bcancelar->setAutoDefault(false);
+    // A click on it does not leave the field being typed: an empty code would open its
+    // look-up before the cancel question.
+    m_bcancelar->setFocusPolicy(Qt::NoFocus);
     connect(m_bcancelar, &QPushButton::clicked, this, &TfrmOS_Auto::cancelar);
     footer->addWidget(m_bgravar);
     footer->addWidget(m_bcancelar);
@@ -86,8 +89,8 @@ TfrmOS_Auto::TfrmOS_Auto(OsAutoServices services, std::unique_ptr<OsWorkingSet> 
     footer->addWidget(amountView(this, QStringLiteral("esubtotal"), QStringLiteral("SUBTOTAL")));
     layout->addLayout(footer);
 
-    // The keys bound to an action; F4, F5 and F9 of the products have none here.
-    const std::pair<Qt::Key, int> pageKeys[] = {{Qt::Key_F2, Laudo}, {Qt::Key_F3, Servicos}};
+    const std::pair<Qt::Key, int> pageKeys[] = {
+        {Qt::Key_F2, Laudo}, {Qt::Key_F3, Servicos}, {Qt::Key_F4, Produtos}};
     for (const auto &[key, page] : pageKeys) {
         const int p = page;
         connect(new QShortcut(QKeySequence(key), this), &QShortcut::activated, this,
@@ -95,9 +98,15 @@ TfrmOS_Auto::TfrmOS_Auto(OsAutoServices services, std::unique_ptr<OsWorkingSet> 
     }
     connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this,
             &TfrmOS_Auto::gravar);
+    connect(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, this, [this] {
+        if (m_bincluir_produto->isEnabled())
+            incluirProduto();
+    });
     connect(new QShortcut(QKeySequence(Qt::Key_F11), this), &QShortcut::activated, this, [this] {
         if (m_bexcluir_servico->isEnabled())
             excluirServico(m_gridservico->currentRow());
+        else if (m_bexcluir_produto->isEnabled())
+            excluirProduto(m_gridproduto->currentRow());
     });
     ui::installFocusColors(this);
     for (QLineEdit *edit : findChildren<QLineEdit *>())
@@ -403,7 +412,10 @@ QWidget *TfrmOS_Auto::buildServicos()
     novo->setPlaceholderText(QStringLiteral("Código do serviço"));
     novo->setMaximumWidth(140);
     connect(novo, &QLineEdit::returnPressed, this, [this, novo] {
-        if (!novo->text().trimmed().isEmpty() && incluirServico(novo->text()))
+        if (novo->text().trimmed().isEmpty())
+            return;
+        // A code that is no service: after its message, the services look-up.
+        if (incluirServico(novo->text()) || localizarServico())
             novo->clear();
     });
     bar->addWidget(novo);
@@ -425,18 +437,35 @@ QWidget *TfrmOS_Auto::buildServicos()
 
 QWidget *TfrmOS_Auto::buildProdutos()
 {
-    // The products used, listed only: this form adds and removes none.
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
-    m_gridproduto = new QTableWidget(0, 5, page);
+    m_gridproduto = new QTableWidget(0, 6, page);
     m_gridproduto->setObjectName(QStringLiteral("gridproduto"));
     m_gridproduto->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Produto"),
-                                              QStringLiteral("Unitário"), QStringLiteral("Qtde"),
-                                              QStringLiteral("Total")});
+                                              QStringLiteral("Serial"), QStringLiteral("Unitário"),
+                                              QStringLiteral("Qtde"), QStringLiteral("Total")});
     m_gridproduto->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_gridproduto->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_gridproduto->setColumnWidth(1, 300);
+    // Insert and a double click add a part, as "F9 | Incluir" does.
+    m_gridproduto->installEventFilter(this);
+    connect(m_gridproduto, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (m_bincluir_produto->isEnabled())
+            incluirProduto();
+    });
     layout->addWidget(m_gridproduto, 1);
     auto *bar = new QHBoxLayout;
+    m_bincluir_produto = new QPushButton(QStringLiteral("F9 | Incluir"), page);
+    m_bincluir_produto->setObjectName(QStringLiteral("bincluir_produto"));
+    m_bincluir_produto->setAutoDefault(false);
+    connect(m_bincluir_produto, &QPushButton::clicked, this, &TfrmOS_Auto::incluirProduto);
+    m_bexcluir_produto = new QPushButton(QStringLiteral("F11 | Excluir"), page);
+    m_bexcluir_produto->setObjectName(QStringLiteral("bexcluir_produto"));
+    m_bexcluir_produto->setAutoDefault(false);
+    connect(m_bexcluir_produto, &QPushButton::clicked, this,
+            [this] { excluirProduto(m_gridproduto->currentRow()); });
+    bar->addWidget(m_bincluir_produto);
+    bar->addWidget(m_bexcluir_produto);
     bar->addStretch(1);
     bar->addWidget(new QLabel(QStringLiteral("Subtotal:"), page));
     bar->addWidget(
@@ -479,6 +508,7 @@ void TfrmOS_Auto::showAsClosed()
 {
     m_bgravar->hide();
     m_bcancelar->setText(QStringLiteral("Fechar"));
+    updateButtons();
 }
 
 void TfrmOS_Auto::showEvent(QShowEvent *event)
@@ -552,6 +582,9 @@ void TfrmOS_Auto::escolherVeiculo(const QString &typed)
 
 void TfrmOS_Auto::incluirVeiculo()
 {
+    QStringList known;
+    for (const QVariantMap &v : std::as_const(m_vehicles))
+        known << v.value(QStringLiteral("CODIGO")).toString();
     if (m_services.forms) {
         // The register may delete itself on closing.
         const QPointer<QDialog> registerWindow = m_services.forms->create(
@@ -562,6 +595,31 @@ void TfrmOS_Auto::incluirVeiculo()
         }
     }
     carregarVeiculos();
+    // The car just registered for the order's customer is the order's at once.
+    const QVariantMap *added = nullptr;
+    for (const QVariantMap &v : std::as_const(m_vehicles)) {
+        const QString code = v.value(QStringLiteral("CODIGO")).toString();
+        if (!known.contains(code)
+            && (!added || code > added->value(QStringLiteral("CODIGO")).toString()))
+            added = &v;
+    }
+    if (added)
+        takeVehicle(*added);
+}
+
+void TfrmOS_Auto::takeVehicle(const QVariantMap &vehicle)
+{
+    m_set->setValue(QStringLiteral("MARCA"), vehicle.value(QStringLiteral("VEICULO")).toString());
+    m_set->setValue(QStringLiteral("MODELO"), vehicle.value(QStringLiteral("ANO")).toString());
+    m_set->setValue(QStringLiteral("SERIAL"), vehicle.value(QStringLiteral("PLACA")).toString());
+    m_set->setValue(QStringLiteral("CHASSI"), vehicle.value(QStringLiteral("CHASSI")).toString());
+    m_set->setValue(QStringLiteral("COR"), vehicle.value(QStringLiteral("COR")).toString());
+    const bool was = m_showing;
+    m_showing = true;
+    m_veiculo->lineEdit()->setModified(false);
+    m_veiculo->setEditText(m_set->text(QStringLiteral("MARCA")));
+    m_showing = was;
+    showRow();
 }
 
 void TfrmOS_Auto::showRow()
@@ -621,10 +679,13 @@ void TfrmOS_Auto::showProducts()
     m_gridproduto->setRowCount(int(lines.size()));
     for (int r = 0; r < lines.size(); ++r) {
         const OsProductLine &p = lines.at(r);
-        const QString cells[] = {p.codproduto, p.produto, autoMoney(p.unitario),
+        const QString cells[] = {p.codproduto,
+                                 p.produto,
+                                 p.serial,
+                                 autoMoney(p.unitario),
                                  text::formatFloat(QStringLiteral("0.###"), p.qtde),
                                  autoMoney(p.total)};
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < 6; ++c)
             m_gridproduto->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
 }
@@ -664,6 +725,16 @@ bool TfrmOS_Auto::incluirServico(const QString &code)
     return true;
 }
 
+bool TfrmOS_Auto::localizarServico()
+{
+    frame::Tfrmmodulo &modulo = m_services.modulo;
+    if (!m_services.forms || !m_services.forms->contains(QStringLiteral("Tfrmxloc_servico")))
+        return false;
+    modulo.loc_retorno1.clear();
+    m_services.forms->open(QStringLiteral("Tfrmxloc_servico"), this);
+    return !modulo.loc_retorno1.isEmpty() && incluirServico(modulo.loc_retorno1);
+}
+
 void TfrmOS_Auto::excluirServico(int row)
 {
     if (!m_bexcluir_servico->isEnabled() || row < 0 || row >= m_set->services().size())
@@ -676,11 +747,43 @@ void TfrmOS_Auto::excluirServico(int row)
     showTotals();
 }
 
+void TfrmOS_Auto::incluirProduto()
+{
+    if (!m_bincluir_produto->isEnabled())
+        return;
+    const ProductPickers pickers{m_services.forms, m_services.pickProduct, m_services.pickSerial,
+                                 m_services.pickCell};
+    const std::optional<OsProductLine> line = chooseProductLine(this, m_services.modulo, *m_set,
+                                                                pickers);
+    if (!line)
+        return;
+    m_set->addProduct(*line);
+    showProducts();
+    showTotals();
+    m_gridproduto->setCurrentCell(m_gridproduto->rowCount() - 1, 0);
+}
+
+void TfrmOS_Auto::excluirProduto(int row)
+{
+    if (!m_bexcluir_produto->isEnabled() || row < 0 || row >= m_set->products().size())
+        return;
+    if (dialogs::question(QStringLiteral("Aviso"),
+                          QStringLiteral("Confirma a exclusão do registro?"))
+        != dialogs::Button::Yes)
+        return;
+    m_set->removeProduct(row);
+    showProducts();
+    showTotals();
+}
+
 void TfrmOS_Auto::updateButtons()
 {
-    // Deleting a service: on the services page of an order with a customer only.
-    m_bexcluir_servico->setEnabled(m_pages->currentIndex() == Servicos
-                                   && !m_set->customer().trimmed().isEmpty());
+    // Services and parts change on their own page of an order with a customer only.
+    const bool customer = !m_set->customer().trimmed().isEmpty();
+    const bool editable = customer && !m_bgravar->isHidden();
+    m_bexcluir_servico->setEnabled(m_pages->currentIndex() == Servicos && customer);
+    m_bincluir_produto->setEnabled(m_pages->currentIndex() == Produtos && editable);
+    m_bexcluir_produto->setEnabled(m_pages->currentIndex() == Produtos && editable);
 }
 
 void TfrmOS_Auto::escolherSituacao(const QString &situacao)
@@ -721,10 +824,37 @@ void TfrmOS_Auto::gravar()
     m_set->setValue(QStringLiteral("COMBUSTIVEL_NIVEL"), m_nivel->value());
     if (!hasAttendantAndCustomer(*m_set))
         return;
-    if (m_set->text(QStringLiteral("SITUACAO")) == OsWorkingSet::fechada())
+    if (m_set->text(QStringLiteral("SITUACAO")) == OsWorkingSet::fechada()) {
         routeToClosing();
-    else if (saveOpen())
+        return;
+    }
+    const dialogs::Button answer = dialogs::question(kAutoAtencao, closingQuestion(),
+                                                     dialogs::Button::Yes | dialogs::Button::No
+                                                         | dialogs::Button::Cancel);
+    if (answer == dialogs::Button::Yes)
+        closeOnConfirm();
+    else if (answer == dialogs::Button::No && saveOpen())
         finish();
+}
+
+void TfrmOS_Auto::closeOnConfirm()
+{
+    const QString situacao = m_set->text(QStringLiteral("SITUACAO"));
+    const QVariant conclusao = m_set->value(QStringLiteral("CONCLUSAO_DATA"));
+    escolherSituacao(OsWorkingSet::fechada());
+    // The general cash register closed leaves no conclusion date: its message was shown.
+    if (m_set->value(QStringLiteral("CONCLUSAO_DATA")).isNull()
+        || m_set->value(QStringLiteral("CONCLUSAO_DATA")).toString().isEmpty()) {
+        escolherSituacao(situacao);
+        return;
+    }
+    routeToClosing();
+    if (!m_osFinalizada) {
+        // Left without closing: the order is as open as it was.
+        m_set->setValue(QStringLiteral("CONCLUSAO_DATA"), conclusao);
+        escolherSituacao(situacao);
+        showRow();
+    }
 }
 
 bool TfrmOS_Auto::saveOpen()
@@ -732,7 +862,7 @@ bool TfrmOS_Auto::saveOpen()
     // On a copy: a refused write leaves the form's order as it was. HORA and COR are not
     // touched here (COR is the vehicle's colour).
     OsWorkingSet saving = *m_set;
-    if (!saveOpenOrder(m_services.modulo, saving))
+    if (!writeOpenOrder(m_services.modulo, saving))
         return false;
     *m_set = saving;
     m_osFinalizada = true;
@@ -807,6 +937,12 @@ bool TfrmOS_Auto::eventFilter(QObject *watched, QEvent *event)
     // Entering "Veículo:" lists the customer's vehicles again.
     if (watched == m_veiculo && event->type() == QEvent::FocusIn)
         carregarVeiculos();
+    if (watched == m_gridproduto && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Insert) {
+        if (m_bincluir_produto->isEnabled())
+            incluirProduto();
+        return true;
+    }
     // Enter moves to the next field.
     if (QLineEdit *edit = enteredField(watched, event)) {
         emit edit->editingFinished();

@@ -2,9 +2,11 @@
 
 // The workshop's service order ("O.S. AUTO | Ordem de Serviço") over an OsWorkingSet of the
 // auto-repair kind: the customer's vehicle with its fuel and level, the report, the
-// services, and the products listed only. An open order is saved in one unit of work and
-// the print window follows the commit; "FECHADA" opens the workshop's closing, which writes
-// it. Cancelling or closing the window discards what was not written.
+// services and the parts fitted ("F9 | Incluir", Insert or a double click on the parts). The
+// save asks "Confirma o encerramento desta O.S.?": yes opens the workshop's closing, which
+// writes the order closed with its cash and receivables; no saves it open in one unit of
+// work. The print window follows either commit. Cancelling or closing the window discards
+// what was not written.
 
 #include "serviceorders/order/osworkingset.h"
 #include "serviceorders/order/serviceorderreads.h"
@@ -15,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -54,6 +57,11 @@ struct OsAutoServices
     // Shows a window modally: the print window, the closing, its instalments, the vehicle
     // register (tests act on them); by default exec().
     std::function<int(QDialog &window)> runModal = [](QDialog &w) { return w.exec(); };
+    // The choices "F9 | Incluir" asks for; by default the product look-up (Tfrmxloc_produto
+    // of forms), the input box and the serial and cell pickers.
+    std::function<QString(QWidget *owner)> pickProduct;
+    std::function<std::optional<int>(QWidget *owner, const QList<QVariantMap> &rows)> pickSerial;
+    std::function<std::optional<int>(QWidget *owner, const QList<QVariantMap> &rows)> pickCell;
 };
 
 class TfrmOS_Auto : public QDialog
@@ -94,7 +102,14 @@ public:
     void imprimir(bool closedForm);
 
     bool incluirServico(const QString &code);
+    // The services look-up (Tfrmxloc_servico of forms); true when a service was chosen and
+    // added.
+    bool localizarServico();
     void excluirServico(int row);
+    // "F9 | Incluir": a part chosen in the product look-up with its quantity; "F11 | Excluir"
+    // on the parts page takes the line out after "Confirma a exclusão do registro?".
+    void incluirProduto();
+    void excluirProduto(int row);
 
     // Writes what the edits show into the working set (a save does it first).
     void collect();
@@ -109,6 +124,8 @@ public:
     QTableWidget *gridservico() const { return m_gridservico; }
     QTableWidget *gridproduto() const { return m_gridproduto; }
     QPushButton *bexcluir_servico() const { return m_bexcluir_servico; }
+    QPushButton *bincluir_produto() const { return m_bincluir_produto; }
+    QPushButton *bexcluir_produto() const { return m_bexcluir_produto; }
 
     static QString reprintText() { return QStringLiteral("Deseja Reimprimir esta O.S?"); }
 
@@ -128,6 +145,8 @@ private:
     QLineEdit *amountView(QWidget *parent, const QString &name, const QString &column);
     bool codeFound(OsRegister which, const QString &code);
     void showRow();
+    // The customer's vehicle as the order's: its description, year, plate, chassis, colour.
+    void takeVehicle(const QVariantMap &vehicle);
     void showServices();
     void showProducts();
     void showTotals();
@@ -135,6 +154,9 @@ private:
     void updateButtons();
     bool saveOpen();
     void routeToClosing();
+    // "Sim" to the closing question: the order as "FECHADA" to the closing; the state it had
+    // comes back when the closing is left without writing.
+    void closeOnConfirm();
     void finish();
 
     OsAutoServices m_services;
@@ -160,6 +182,8 @@ private:
     QPushButton *m_bgravar = nullptr;
     QPushButton *m_bcancelar = nullptr;
     QPushButton *m_bexcluir_servico = nullptr;
+    QPushButton *m_bincluir_produto = nullptr;
+    QPushButton *m_bexcluir_produto = nullptr;
 };
 
 } // namespace kd::serviceorders

@@ -6,6 +6,9 @@
 #include "platform/error/error.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/formregistry.h"
+#include "sales/counter/tfrmvenda_grade.h"
+#include "sales/counter/tfrmvenda_serial.h"
 #include "serviceorders/order/oswriter.h"
 
 #include <QComboBox>
@@ -13,6 +16,8 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace kd::serviceorders {
 
@@ -44,6 +49,101 @@ std::optional<OsService> serviceByCode(db::Connection &connection, const QString
         dialogs::message(dialogs::Icon::Warning, kPartsAtencao,
                          QStringLiteral("Serviço não encontrado!"));
     return service;
+}
+
+QString quantityPrompt()
+{
+    return QStringLiteral("Quantidade:");
+}
+
+std::optional<OsProductLine> chooseProductLine(QWidget *owner, frame::Tfrmmodulo &modulo,
+                                               const OsWorkingSet &set,
+                                               const ProductPickers &pickers)
+{
+    QString code;
+    if (pickers.pickProduct) {
+        code = pickers.pickProduct(owner);
+    } else if (pickers.forms) {
+        modulo.loc_retorno1.clear();
+        pickers.forms->open(QStringLiteral("Tfrmxloc_produto"), owner);
+        code = modulo.loc_retorno1;
+    }
+    if (code.isEmpty())
+        return std::nullopt;
+    const QString typed = dialogs::inputBox(QStringLiteral("Produto"), quantityPrompt(),
+                                            QStringLiteral("1"));
+    const std::optional<double> quantity = text::parseFloat(typed);
+    if (!quantity || *quantity <= 0.0) {
+        dialogs::message(dialogs::Icon::Warning, kPartsAtencao,
+                         QStringLiteral("Quantidade inválida!"));
+        return std::nullopt;
+    }
+    return productLine(owner, modulo.Conexao, set, code, *quantity, pickers);
+}
+
+std::optional<OsProductLine> productLine(QWidget *owner, db::Connection &connection,
+                                         const OsWorkingSet &set, const QString &code,
+                                         double quantity, const ProductPickers &pickers)
+{
+    const ServiceOrderReads reads(connection);
+    const std::optional<QVariantMap> found = reads.product(code);
+    if (!found) {
+        dialogs::message(dialogs::Icon::Warning, kPartsAtencao,
+                         QStringLiteral("Produto não encontrado!"));
+        return std::nullopt;
+    }
+    const QVariantMap &product = *found;
+    OsProductLine line;
+    line.codproduto = product.value(QStringLiteral("CODIGO")).toString();
+    line.produto = product.value(QStringLiteral("PRODUTO")).toString();
+    line.unidade = product.value(QStringLiteral("UNIDADE")).toString();
+    line.cst = product.value(QStringLiteral("CST")).toString();
+    line.aliquota = product.value(QStringLiteral("ALIQUOTA")).toDouble();
+    line.unitario = product.value(QStringLiteral("PRECOVENDA")).toDouble();
+    line.qtde = quantity;
+    if (product.value(QStringLiteral("USA_SERIAL")).toInt() == 1) {
+        QList<QVariantMap> serials = reads.freeSerials(line.codproduto);
+        // A serial already on a line of this order is not offered again.
+        serials.erase(std::remove_if(serials.begin(), serials.end(),
+                                     [&](const QVariantMap &s) {
+                                         return set.holdsSerial(
+                                             line.codproduto,
+                                             s.value(QStringLiteral("SERIAL")).toString());
+                                     }),
+                      serials.end());
+        if (serials.isEmpty()) {
+            dialogs::message(
+                dialogs::Icon::Warning, kPartsAtencao,
+                QStringLiteral("Produto utiliza controle de serial mas não tem nenhum "
+                               "serial cadastrado!"));
+            return std::nullopt;
+        }
+        const std::optional<int> chosen = pickers.pickSerial
+                                              ? pickers.pickSerial(owner, serials)
+                                              : sales::Tfrmvenda_serial::escolher(owner, serials);
+        if (!chosen || *chosen < 0 || *chosen >= serials.size())
+            return std::nullopt;
+        line.serial = serials.at(*chosen).value(QStringLiteral("SERIAL")).toString();
+        // One serial is one piece.
+        line.qtde = 1.0;
+    } else if (product.value(QStringLiteral("USA_GRADE")).toInt() == 1) {
+        const QList<QVariantMap> cells = reads.gridCells(line.codproduto);
+        if (cells.isEmpty()) {
+            dialogs::message(
+                dialogs::Icon::Warning, kPartsAtencao,
+                QStringLiteral("Não foi encontrado nenhum registro de grade para este "
+                               "produto!"));
+            return std::nullopt;
+        }
+        const std::optional<int> chosen = pickers.pickCell
+                                              ? pickers.pickCell(owner, cells)
+                                              : sales::Tfrmvenda_grade::escolher(owner, cells);
+        if (!chosen || *chosen < 0 || *chosen >= cells.size())
+            return std::nullopt;
+        line.codgrade = cells.at(*chosen).value(QStringLiteral("CODIGO")).toString();
+    }
+    line.total = text::Arredondar(2, line.unitario * line.qtde);
+    return line;
 }
 
 bool editServiceCell(db::Connection &connection, OsService &service, ServiceCell cell,
@@ -135,11 +235,20 @@ ClosingCheck checkClosing(QWidget *owner, frame::Tfrmmodulo &modulo, const OsWor
     return ClosingCheck::Allowed;
 }
 
+QString closingQuestion()
+{
+    return QStringLiteral("Confirma o encerramento desta O.S.?");
+}
+
 bool saveOpenOrder(frame::Tfrmmodulo &modulo, OsWorkingSet &saving)
 {
-    if (dialogs::question(kPartsAtencao, QStringLiteral("Confirma o encerramento desta O.S.?"))
-        != dialogs::Button::Yes)
+    if (dialogs::question(kPartsAtencao, closingQuestion()) != dialogs::Button::Yes)
         return false;
+    return writeOpenOrder(modulo, saving);
+}
+
+bool writeOpenOrder(frame::Tfrmmodulo &modulo, OsWorkingSet &saving)
+{
     saving.setValue(QStringLiteral("ST"),
                     saving.text(QStringLiteral("SITUACAO")) == OsWorkingSet::executando() ? 3 : 2);
     try {

@@ -8,7 +8,9 @@
 #include "serviceorders/order/osworkingset.h"
 #include "serviceorders/order/serviceorderreads.h"
 
+#include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -28,6 +30,10 @@ namespace kd::frame {
 class Tfrmmodulo;
 } // namespace kd::frame
 
+namespace kd::ui {
+class FormRegistry;
+} // namespace kd::ui
+
 namespace kd::serviceorders {
 
 // A window over a new order of today, made by `makeWindow` over the order it is handed and keeps
@@ -45,6 +51,32 @@ std::optional<OsService> serviceByCode(db::Connection &connection, const QString
 enum class ServiceCell { Valor, Complemento, Tecnico };
 bool editServiceCell(db::Connection &connection, OsService &service, ServiceCell cell,
                      const QString &typed);
+
+// What "F9 | Incluir" of an order asks for: the product (by default the product look-up
+// Tfrmxloc_produto of forms), its serial and its grid cell (by default the counter's pickers).
+struct ProductPickers
+{
+    ui::FormRegistry *forms = nullptr;
+    std::function<QString(QWidget *owner)> pickProduct;
+    std::function<std::optional<int>(QWidget *owner, const QList<QVariantMap> &rows)> pickSerial;
+    std::function<std::optional<int>(QWidget *owner, const QList<QVariantMap> &rows)> pickCell;
+};
+
+QString quantityPrompt();
+
+// "F9 | Incluir": the product chosen, its quantity asked ("Quantidade:"), and its line as
+// productLine makes it; none when nothing was chosen or after the message that says why.
+std::optional<OsProductLine> chooseProductLine(QWidget *owner, frame::Tfrmmodulo &modulo,
+                                               const OsWorkingSet &set,
+                                               const ProductPickers &pickers);
+
+// The order's line of that product and quantity at its sale price: a product with serials
+// takes one free serial that no line of the order holds (one piece), a product with a grid
+// one of its cells; none after "Produto não encontrado!" or when no serial or cell was
+// picked.
+std::optional<OsProductLine> productLine(QWidget *owner, db::Connection &connection,
+                                         const OsWorkingSet &set, const QString &code,
+                                         double quantity, const ProductPickers &pickers);
 
 // Whether the register holds the code; "Registro não encontrado!!" when not.
 bool codeFoundOrSaid(db::Connection &connection, OsRegister which, const QString &code);
@@ -64,6 +96,9 @@ ClosingCheck checkClosing(QWidget *owner, frame::Tfrmmodulo &modulo, const OsWor
 // "Confirma o encerramento desta O.S.?" and the open order's write in its own unit of work
 // (ST 2 or 3 first): false, with the reason shown, when it was not written.
 bool saveOpenOrder(frame::Tfrmmodulo &modulo, OsWorkingSet &saving);
+// The open order's write alone, without the question.
+bool writeOpenOrder(frame::Tfrmmodulo &modulo, OsWorkingSet &saving);
+QString closingQuestion();
 
 // "Tem certeza que deseja cancelar esta Ordem de Serviço?"
 bool confirmCancel();

@@ -177,6 +177,13 @@ void OsWorkingSet::refreshLookups(db::Connection &connection)
     for (const auto &pair : customerColumns)
         m_lookups.insert(QString::fromLatin1(pair[0]),
                          customerRow.value(QString::fromLatin1(pair[1])).toString());
+    // A customer reached on a mobile only is reached there.
+    for (const char *phone : {"CELULAR", "TELEFONE2"}) {
+        if (!m_lookups.value(QStringLiteral("cliente_telefone")).toString().trimmed().isEmpty())
+            break;
+        m_lookups.insert(QStringLiteral("cliente_telefone"),
+                         customerRow.value(QString::fromLatin1(phone)).toString());
+    }
 }
 
 void OsWorkingSet::setKind(OsKind kind)

@@ -15,8 +15,6 @@
 #include "registers/lookups/tfrmloc_funci.h"
 #include "registers/lookups/tfrmloc_setor.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
-#include "sales/counter/tfrmvenda_grade.h"
-#include "sales/counter/tfrmvenda_serial.h"
 #include "serviceorders/order/osformparts.h"
 #include "serviceorders/order/oswriter.h"
 #include "serviceorders/order/serviceorderreads.h"
@@ -885,91 +883,31 @@ void Tfrmos::excluirServico(int row)
 
 void Tfrmos::incluirProduto()
 {
-    frame::Tfrmmodulo &modulo = m_services.modulo;
-    QString code;
-    if (m_services.pickProduct) {
-        code = m_services.pickProduct(this);
-    } else if (m_services.forms) {
-        modulo.loc_retorno1.clear();
-        m_services.forms->open(QStringLiteral("Tfrmxloc_produto"), this);
-        code = modulo.loc_retorno1;
-    }
-    if (code.isEmpty())
-        return;
-    const QString typed = dialogs::inputBox(QStringLiteral("Produto"), quantityPrompt(),
-                                            QStringLiteral("1"));
-    const std::optional<double> quantity = text::parseFloat(typed);
-    if (!quantity || *quantity <= 0.0) {
-        dialogs::message(dialogs::Icon::Warning, kAtencao, QStringLiteral("Quantidade inválida!"));
-        return;
-    }
-    adicionarProduto(code, *quantity);
+    if (const std::optional<OsProductLine> line = chooseProductLine(this, m_services.modulo, m_set,
+                                                                    productPickers()))
+        takeProduct(*line);
 }
 
 bool Tfrmos::adicionarProduto(const QString &code, double quantity)
 {
-    const ServiceOrderReads reads(m_services.modulo.Conexao);
-    const std::optional<QVariantMap> found = reads.product(code);
-    if (!found) {
-        dialogs::message(dialogs::Icon::Warning, kAtencao,
-                         QStringLiteral("Produto não encontrado!"));
-        return false;
-    }
-    const QVariantMap &product = *found;
-    OsProductLine line;
-    line.codproduto = product.value(QStringLiteral("CODIGO")).toString();
-    line.produto = product.value(QStringLiteral("PRODUTO")).toString();
-    line.unidade = product.value(QStringLiteral("UNIDADE")).toString();
-    line.cst = product.value(QStringLiteral("CST")).toString();
-    line.aliquota = product.value(QStringLiteral("ALIQUOTA")).toDouble();
-    line.unitario = product.value(QStringLiteral("PRECOVENDA")).toDouble();
-    line.qtde = quantity;
-    if (product.value(QStringLiteral("USA_SERIAL")).toInt() == 1) {
-        QList<QVariantMap> serials = reads.freeSerials(line.codproduto);
-        // A serial already on a line of this order is not offered again.
-        serials.erase(std::remove_if(serials.begin(), serials.end(),
-                                     [&](const QVariantMap &s) {
-                                         return m_set.holdsSerial(
-                                             line.codproduto,
-                                             s.value(QStringLiteral("SERIAL")).toString());
-                                     }),
-                      serials.end());
-        if (serials.isEmpty()) {
-            dialogs::message(
-                dialogs::Icon::Warning, kAtencao,
-                QStringLiteral("Produto utiliza controle de serial mas não tem nenhum "
-                               "serial cadastrado!"));
-            return false;
-        }
-        const std::optional<int> chosen = m_services.pickSerial
-                                              ? m_services.pickSerial(this, serials)
-                                              : sales::Tfrmvenda_serial::escolher(this, serials);
-        if (!chosen || *chosen < 0 || *chosen >= serials.size())
-            return false;
-        line.serial = serials.at(*chosen).value(QStringLiteral("SERIAL")).toString();
-        // One serial is one piece.
-        line.qtde = 1.0;
-    } else if (product.value(QStringLiteral("USA_GRADE")).toInt() == 1) {
-        const QList<QVariantMap> cells = reads.gridCells(line.codproduto);
-        if (cells.isEmpty()) {
-            dialogs::message(
-                dialogs::Icon::Warning, kAtencao,
-                QStringLiteral("Não foi encontrado nenhum registro de grade para este "
-                               "produto!"));
-            return false;
-        }
-        const std::optional<int> chosen = m_services.pickCell
-                                              ? m_services.pickCell(this, cells)
-                                              : sales::Tfrmvenda_grade::escolher(this, cells);
-        if (!chosen || *chosen < 0 || *chosen >= cells.size())
-            return false;
-        line.codgrade = cells.at(*chosen).value(QStringLiteral("CODIGO")).toString();
-    }
-    line.total = text::Arredondar(2, line.unitario * line.qtde);
+    const std::optional<OsProductLine> line = productLine(this, m_services.modulo.Conexao, m_set,
+                                                          code, quantity, productPickers());
+    if (line)
+        takeProduct(*line);
+    return line.has_value();
+}
+
+ProductPickers Tfrmos::productPickers() const
+{
+    return ProductPickers{m_services.forms, m_services.pickProduct, m_services.pickSerial,
+                          m_services.pickCell};
+}
+
+void Tfrmos::takeProduct(const OsProductLine &line)
+{
     m_set.addProduct(line);
     showProducts();
     showTotals();
-    return true;
 }
 
 void Tfrmos::excluirProduto(int row)

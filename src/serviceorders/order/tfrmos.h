@@ -6,6 +6,7 @@
 // print window follows the commit; "FECHADA" hands the order to the closing window
 // ("Tfrmos_fechamento", by class name), which writes it. Cancelling or closing discards.
 
+#include "serviceorders/order/osformparts.h"
 #include "serviceorders/order/osworkingset.h"
 #include "serviceorders/order/serviceorderreads.h"
 
@@ -124,7 +125,7 @@ public:
         return QStringLiteral("Não foi configurado o número do terminal! Esta venda será "
                               "finalizada!");
     }
-    static QString quantityPrompt() { return QStringLiteral("Quantidade:"); }
+    static QString quantityPrompt() { return serviceorders::quantityPrompt(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -133,6 +134,8 @@ protected:
     void reject() override;
 
 private:
+    ProductPickers productPickers() const;
+    void takeProduct(const OsProductLine &line);
     void buildHeader(QWidget *parent);
     QWidget *buildLaudo();
     QWidget *buildServicos();

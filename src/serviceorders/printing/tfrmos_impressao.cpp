@@ -28,6 +28,9 @@ namespace kd::serviceorders {
 
 namespace {
 
+// The stock movement of a part used on an order.
+constexpr int kOrderMovement = 9;
+
 // The order's own look-up texts, as the templates name them.
 const char *const kOrderLookups[] = {
     "cliente",     "atendente",        "detectado_tecnico", "setor",           "veiculo",
@@ -39,8 +42,14 @@ report::RowSet orderRows(const OsWorkingSet &order)
     QStringList columns = order.row().keys();
     QVariantList values = order.row().values();
     for (const char *name : kOrderLookups) {
-        columns << QString::fromLatin1(name);
-        values << order.lookup(QString::fromLatin1(name));
+        const QString lookup = QString::fromLatin1(name);
+        QString text = order.lookup(lookup);
+        // The workshop's order names the customer's car, not a vehicle of the shop's own.
+        if (lookup == QLatin1String("veiculo") && text.isEmpty()
+            && order.kind() == OsKind::AutoRepair)
+            text = order.text(QStringLiteral("MARCA"));
+        columns << lookup;
+        values << text;
     }
     report::RowSet rows(columns);
     rows.appendRow(values);
@@ -180,15 +189,16 @@ bool Tfrmos_impressao::runTemplate()
                                     "order by codigo"),
                 {receivables::serviceOrderOrigin(code)});
             receivable = report::RowSet::fromQuery(r);
-            QSqlQuery p = db::exec(
-                modulo.Conexao,
-                QStringLiteral("select c.CODNOTA, c.CODPRODUTO, c.UNITARIO, c.TOTAL, c.UNIDADE, "
-                               "c.SERIAL, c.QTDE, p.produto as PRODUTO from c000032 c inner join "
-                               "C000025 p on (c.CODPRODUTO = p.CODIGO) where c.CODNOTA = ? "
-                               "order by c.CODIGO"),
-                {code});
-            products = report::RowSet::fromQuery(p);
         }
+        // The order's own parts: a sale's movements share the code's numbers.
+        QSqlQuery p = db::exec(
+            modulo.Conexao,
+            QStringLiteral("select c.CODNOTA, c.CODPRODUTO, c.UNITARIO, c.TOTAL, c.UNIDADE, "
+                           "c.SERIAL, c.QTDE, p.produto as PRODUTO from c000032 c inner join "
+                           "C000025 p on (c.CODPRODUTO = p.CODIGO) where c.CODNOTA = ? and "
+                           "c.MOVIMENTO = ? order by c.CODIGO"),
+            {code, kOrderMovement});
+        products = report::RowSet::fromQuery(p);
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;

@@ -152,6 +152,22 @@ TEST_F(TfrmconfigTest, TheInvoicePrinterPathIsStoredWholeAndAsTyped)
     EXPECT_EQ(value(QStringLiteral("select NF_IMPRESSORA from c000001")).toString(), device);
 }
 
+TEST_F(TfrmconfigTest, TheMatrixPrinterPathIsStoredAsTyped)
+{
+    for (const char *path : {"/home/loja/impressora.txt", "/dev/usb/lp0", "cups:Epson_LX350",
+                             "socket://192.168.0.50:9100"}) {
+        SCOPED_TRACE(path);
+        auto *printer = child<QLineEdit>("evenda_porta_impressora");
+        ASSERT_NE(printer, nullptr);
+        printer->setFocus();
+        printer->selectAll();
+        QTest::keyClicks(printer, QString::fromLatin1(path));
+        ASSERT_TRUE(m_window->aplicar());
+        EXPECT_EQ(value(QStringLiteral("select VENDA_PORTA_IMPRESSORA from c000001")).toString(),
+                  QString::fromLatin1(path));
+    }
+}
+
 TEST_F(TfrmconfigTest, ThePrinterCodePageIsChosenByKeysStoredAndShownAgain)
 {
     m_window->show();

@@ -198,8 +198,13 @@ TEST(PrintJob, PathsThatNameNoPrinterHereAreRefused)
         const char16_t *message;
     };
     const Row rows[] = {
-        {"", u"O caminho da impressora não foi configurado."},
-        {"   ", u"O caminho da impressora não foi configurado."},
+        {"", u"O caminho da impressora matricial não foi configurado. Informe-o em "
+             u"Configurações, página Faturamento, quadro Impressora Matricial, campo Caminho: "
+             u"um arquivo, um dispositivo (/dev/usb/lp0) ou uma fila do CUPS (cups:FILA)."},
+        {"   ", u"O caminho da impressora matricial não foi configurado. Informe-o em "
+                u"Configurações, página Faturamento, quadro Impressora Matricial, campo "
+                u"Caminho: um arquivo, um dispositivo (/dev/usb/lp0) ou uma fila do CUPS "
+                u"(cups:FILA)."},
         {"LPT1", u"\"LPT1\" não é um caminho de impressora neste sistema. Informe um arquivo ou "
                  u"dispositivo (/dev/usb/lp0), uma fila do CUPS (cups:FILA) ou uma impressora "
                  u"de rede (socket://endereco:9100)."},

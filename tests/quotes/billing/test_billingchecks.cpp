@@ -83,6 +83,13 @@ const RefusalCase kRefusals[] = {
          t.exec(QStringLiteral("update c000056 set CODVENDA = '000009'"));
      },
      "Atenção!", "Já Foi Gerado Venda Para Esse Orçamento,Impossível gerar NF!", "000009|"},
+    // Sold by "Venda Simples" or "Finalizar": the goods are not invoiced a second time.
+    {"SoldQuoteOnTheNfeRoad", Road::Nfe,
+     [](BillingTest &t) {
+         addPlainQuote(t);
+         t.exec(QStringLiteral("update c000056 set CODVENDA = '000009'"));
+     },
+     "Atenção!", "Já Foi Gerado Venda Para Esse Orçamento,Impossível gerar NF!", "000009|"},
     {"InvoicedQuoteOnTheReturnRoad", Road::Return,
      [](BillingTest &t) {
          addPlainQuote(t);
@@ -329,29 +336,6 @@ TEST_F(BillingTest, TheTreasuryFormsOpenOnceEachAfterTheCommit)
 
 namespace kd::testing {
 namespace {
-
-TEST_F(BillingTest, AQuoteSoldBeforeIsInvoicedAloneOnce)
-{
-    addQuote(QStringLiteral("000100"),
-             {{QStringLiteral("000123"), 2, 10, 0, QStringLiteral("000")}},
-             {{QStringLiteral("CHEQUE PRÉ-DATADO"), 20, 30}});
-    sql(QStringLiteral("update c000001 set VENDA_CADASTRO_CHEQUE = 1"));
-    sql(QStringLiteral("update c000056 set CODVENDA = '000009'"));
-    const BillingOutcome outcome = QuoteNfeInvoice(context()).bill(QStringLiteral("000100"));
-    ASSERT_TRUE(outcome.billed);
-    EXPECT_TRUE(outcome.saleCode.isEmpty());
-    EXPECT_EQ(written(), (QStringList{"c000044=0", "c000048=0", "c000032=0", "c000049=0",
-                                      "c000061=1", "c000062=1", "c000130=0"}));
-    EXPECT_EQ(quoteState(QStringLiteral("000100")), "000009|000041");
-    EXPECT_EQ(counterNf(), "42");
-    EXPECT_TRUE(m_forms_opened.isEmpty());
-
-    const BillingOutcome again = QuoteNfeInvoice(context()).bill(QStringLiteral("000100"));
-    EXPECT_FALSE(again.billed);
-    ASSERT_TRUE(again.refusal);
-    EXPECT_EQ(again.refusal->text, "Nota Fiscal já emitida!");
-    EXPECT_EQ(count(QStringLiteral("c000061")), 1);
-}
 
 TEST(QuoteInvoiceMoneyTest, SharesGoInCentsWithTheRemainderOnTheLast)
 {

@@ -9,11 +9,13 @@
 #include "serviceorders/auto/registerforms.h"
 #include "serviceorders/auto/tfrmos_auto.h"
 #include "serviceorders/auto/tfrmos_fechamento_auto.h"
+#include "serviceorders/order/osformparts.h"
 #include "serviceorders/printing/tfrmos_impressao.h"
 #include "serviceorders/registers/tfrmcliente_veiculo.h"
 #include "support/documentrows.h"
 #include "support/windowdriver.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -21,6 +23,9 @@
 #include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 
 using kd::dialogs::Button;
 using kd::serviceorders::OsKind;
@@ -135,6 +140,7 @@ protected:
     }
 
     kd::ui::FormRegistry m_registry;
+    QString chosen;
     QStringList shown;
     std::function<void(QDialog &)> onModal;
 };
@@ -176,11 +182,22 @@ TEST_F(AutoOrderTest, AVehicleRegisteredFromTheFormIsChosenAtOnce)
         WindowDriver driver(*vehicles, &m_script);
         driver.type(QStringLiteral("ecodcliente"), QStringLiteral("000007"));
         driver.type(QStringLiteral("eveiculo"), QStringLiteral("UNO MILLE"));
+        driver.type(QStringLiteral("eplaca"), QStringLiteral("UNO1A23"));
+        driver.type(QStringLiteral("eano"), QStringLiteral("2008"));
+        driver.type(QStringLiteral("echassi"), QStringLiteral("9BD15822786"));
         vehicles->gravar();
     };
     w->incluirVeiculo();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(w->veiculos().contains(QStringLiteral("UNO MILLE")));
+    // Taken by the order at once, though another car of the customer comes first by name.
+    WindowDriver order(*w);
+    EXPECT_EQ(w->comboveiculo()->currentText(), QStringLiteral("UNO MILLE"));
+    EXPECT_EQ(w->workingSet().text(QStringLiteral("MARCA")), QStringLiteral("UNO MILLE"));
+    EXPECT_EQ(order.child<QLineEdit>(QStringLiteral("eplaca"))->text(), QStringLiteral("UNO1A23"));
+    EXPECT_EQ(order.child<QLineEdit>(QStringLiteral("emodelo"))->text(), QStringLiteral("2008"));
+    EXPECT_EQ(order.child<QLineEdit>(QStringLiteral("echassi"))->text(),
+              QStringLiteral("9BD15822786"));
     typeVehicle(*w, QStringLiteral("UNO"));
     EXPECT_EQ(w->workingSet().text(QStringLiteral("MARCA")), QStringLiteral("UNO MILLE"));
 }
@@ -192,7 +209,8 @@ TEST_F(AutoOrderTest, TheFuelLevelIsSavedFromTheSliderAndShownAgain)
     w->nivel()->setValue(w->nivel()->minimum());
     w->nivel()->triggerAction(QSlider::SliderSingleStepAdd);
     w->nivel()->triggerAction(QSlider::SliderSingleStepAdd);
-    m_script.answer(Button::Yes);
+    // "Não" to the closing question saves the order open.
+    m_script.answer(Button::No);
     onModal = [this](QDialog &window) {
         // The print window follows the commit.
         ASSERT_NE(qobject_cast<kd::serviceorders::Tfrmos_impressao *>(&window), nullptr);
@@ -218,7 +236,7 @@ TEST_F(AutoOrderTest, TheTripAndOutsideWorkOfTheRecordCountInTheSubtotal)
     ASSERT_TRUE(w->incluirServico(QStringLiteral("100")));
     const OsWorkingSet &set = w->workingSet();
     EXPECT_DOUBLE_EQ(set.money(QStringLiteral("SUBTOTAL")), 150.0);
-    m_script.answer(Button::Yes);
+    m_script.answer(Button::No);
     w->gravar();
     EXPECT_EQ(rows(QStringLiteral("select subtotal, total, desloc_total, terceiro_total, st, "
                                   "combustivel from c000051 where codigo = '000601'")),
@@ -374,6 +392,194 @@ TEST_F(AutoOrderTest, AFailedClosingWritesNothingPrintsNothingAndKeepsTheOrder)
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000044")).toInt()
                   + value(QStringLiteral("select count(*) from c000049")).toInt(),
               0);
+}
+
+// "F9 | Incluir", Insert on the parts and a double click on them each add the part chosen
+// with the quantity typed; the stock moves when the order is closed.
+TEST_F(AutoOrderTest, EachWayOfAddingAPartAddsItAndTheClosingMovesItsStock)
+{
+    struct Way
+    {
+        const char *name;
+        std::function<void(TfrmOS_Auto &)> add;
+    };
+    const Way ways[] = {
+        {"F9 | Incluir",
+         [](TfrmOS_Auto &w) { QTest::mouseClick(w.bincluir_produto(), Qt::LeftButton); }},
+        {"F9", [](TfrmOS_Auto &w) { QTest::keyClick(w.gridproduto(), Qt::Key_F9); }},
+        {"Insert", [](TfrmOS_Auto &w) { QTest::keyClick(w.gridproduto(), Qt::Key_Insert); }},
+        {"double click", [](TfrmOS_Auto &w) { emit w.gridproduto()->cellDoubleClicked(0, 0); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        const QString code = QStringLiteral("00061") + QString::number(&way - ways);
+        auto set = std::make_unique<OsWorkingSet>(
+            OsWorkingSet::include(code, kd::testing::kOsDate));
+        set->setValue(QStringLiteral("CODATENDENTE"), QStringLiteral("000001"));
+        kd::serviceorders::OsAutoServices services{*m_modulo};
+        services.pickProduct = [](QWidget *) { return QStringLiteral("000010"); };
+        services.runModal = [](QDialog &) { return 0; };
+        TfrmOS_Auto w(services, std::move(set));
+        w.prepare();
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        w.pages()->setCurrentIndex(TfrmOS_Auto::Produtos);
+        // No customer yet: nothing is added.
+        EXPECT_FALSE(w.bincluir_produto()->isEnabled());
+        way.add(w);
+        EXPECT_TRUE(w.workingSet().products().isEmpty());
+        w.pages()->setCurrentIndex(TfrmOS_Auto::Laudo);
+        w.workingSet().setValue(QStringLiteral("CODCLIENTE"), QStringLiteral("000007"));
+        w.pages()->setCurrentIndex(TfrmOS_Auto::Produtos);
+        ASSERT_TRUE(w.bincluir_produto()->isEnabled());
+        w.gridproduto()->setFocus();
+        m_script.answerText(QStringLiteral("2"));
+        way.add(w);
+        ASSERT_EQ(w.workingSet().products().size(), 1);
+        EXPECT_EQ(w.gridproduto()->item(0, 1)->text(), QStringLiteral("FILTRO DE AR"));
+        EXPECT_DOUBLE_EQ(w.workingSet().money(QStringLiteral("PRODUTO_TOTAL")), 50.0);
+        EXPECT_EQ(m_script.calls().last().text, kd::serviceorders::quantityPrompt());
+        w.hide();
+    }
+
+    // Closed: the part leaves the stock once.
+    auto w = newOrder(QStringLiteral("000619"));
+    ASSERT_TRUE(w->incluirServico(QStringLiteral("100")));
+    ASSERT_TRUE(w->workingSet().products().isEmpty());
+    w->workingSet().addProduct(*kd::serviceorders::productLine(
+        w.get(), m_modulo->Conexao, w->workingSet(), QStringLiteral("000010"), 3, {}));
+    w->escolherSituacao(OsWorkingSet::fechada());
+    onModal = [](QDialog &window) {
+        if (auto *closing = qobject_cast<kd::serviceorders::Tfrmos_fechamento *>(&window)) {
+            typeAmount(*closing, "rdinheiro", QStringLiteral("175"));
+            closing->confirmar();
+        }
+    };
+    w->gravar();
+    EXPECT_TRUE(w->osFinalizada());
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("000010")), 7);
+    EXPECT_EQ(rows(QStringLiteral("select movimento, qtde from c000032 where codnota = "
+                                  "'000619'")),
+              QStringList{QStringLiteral("9|3")});
+}
+
+// "Sim" to "Confirma o encerramento desta O.S.?" takes the open order to the closing, which
+// writes it closed into cash; leaving the closing keeps it open; "Não" saves it open.
+TEST_F(AutoOrderTest, SimToTheClosingQuestionClosesTheOrderAndNaoSavesItOpen)
+{
+    auto w = newOrder(QStringLiteral("000620"));
+    ASSERT_TRUE(w->incluirServico(QStringLiteral("100")));
+    onModal = [](QDialog &window) {
+        if (auto *closing = qobject_cast<kd::serviceorders::Tfrmos_fechamento *>(&window))
+            closing->reject();
+    };
+    m_script.answer(Button::Yes);
+    w->gravar();
+    EXPECT_EQ(m_script.calls().first().text, kd::serviceorders::closingQuestion());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("frmos_fechamento_auto")});
+    EXPECT_FALSE(w->osFinalizada());
+    EXPECT_EQ(w->workingSet().text(QStringLiteral("SITUACAO")), OsWorkingSet::aguardando());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000051")).toInt(), 0);
+
+    shown.clear();
+    QString printedState;
+    onModal = [&](QDialog &window) {
+        if (auto *closing = qobject_cast<kd::serviceorders::Tfrmos_fechamento *>(&window)) {
+            typeAmount(*closing, "rdinheiro", QStringLiteral("100"));
+            closing->confirmar();
+        } else {
+            printedState = w->workingSet().text(QStringLiteral("SITUACAO"));
+        }
+    };
+    m_script.answer(Button::Yes);
+    w->gravar();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("frmos_fechamento_auto"),
+                                  QStringLiteral("frmos_impressao")}));
+    EXPECT_EQ(printedState, OsWorkingSet::fechada());
+    EXPECT_TRUE(w->osFinalizada());
+    EXPECT_EQ(rows(QStringLiteral("select st, situacao, meio_dinheiro from c000051")),
+              QStringList{QStringLiteral("4|FECHADA|100")});
+    EXPECT_EQ(rows(QStringLiteral("select movimento, valor from c000044")),
+              QStringList{QStringLiteral("18|100")});
+
+    // The general cash register closed: "Sim" says so and writes nothing.
+    sql(QStringLiteral("update c000045 set situacao = 2 where codigo = '000099'"));
+    shown.clear();
+    auto closedCash = newOrder(QStringLiteral("000621"));
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Ok);
+    closedCash->gravar();
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("O caixa do sistema está fechado! Favor verificar!"));
+    EXPECT_EQ(closedCash->workingSet().text(QStringLiteral("SITUACAO")),
+              OsWorkingSet::aguardando());
+
+    m_script.answer(Button::No);
+    closedCash->gravar();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("frmos_impressao")});
+    EXPECT_EQ(rows(QStringLiteral("select st, situacao from c000051 where codigo = '000621'")),
+              QStringList{QStringLiteral("2|ABERTA - Aguardando Confirmação")});
+}
+
+// Clicking "ESC | Cancelar" from an empty attendant asks the cancel question, not the
+// employee look-up.
+TEST_F(AutoOrderTest, CancelFromAnEmptyAttendantAsksOnlyTheCancelQuestion)
+{
+    auto set = std::make_unique<OsWorkingSet>(
+        OsWorkingSet::include(QStringLiteral("000622"), kd::testing::kOsDate));
+    auto w = form(std::move(set));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    WindowDriver driver(*w);
+    auto *atendente = driver.child<QLineEdit>(QStringLiteral("eatendent"));
+    atendente->setFocus();
+    m_script.answer(Button::No);
+    // A look-up opened by mistake is closed and named, so that the test ends.
+    QString lookedUp;
+    QTimer::singleShot(500, w.get(), [&lookedUp] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            lookedUp = modal->objectName();
+            modal->close();
+        }
+    });
+    QTest::mouseClick(driver.child<QPushButton>(QStringLiteral("bcancelar")), Qt::LeftButton);
+    EXPECT_TRUE(lookedUp.isEmpty()) << lookedUp.toStdString();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls().first().text,
+              QStringLiteral("Tem certeza que deseja cancelar esta Ordem de Serviço?"));
+    EXPECT_TRUE(atendente->hasFocus() || !QApplication::focusWidget());
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(AutoOrderTest, AnUnknownServiceCodeSaysSoAndOffersTheServicesLookUp)
+{
+    QStringList opened;
+    m_registry.add(QStringLiteral("Tfrmxloc_servico"),
+                   [](QWidget *owner) -> QDialog * { return new QDialog(owner); });
+    m_registry.setModalRunner([&](QDialog &) {
+        opened << QStringLiteral("Tfrmxloc_servico");
+        m_modulo->loc_retorno1 = chosen;
+        return 1;
+    });
+    auto w = newOrder(QStringLiteral("000623"));
+    WindowDriver driver(*w);
+    auto *code = driver.child<QLineEdit>(QStringLiteral("enovo_servico"));
+    for (const QString &answer : {QString(), QStringLiteral("000100")}) {
+        SCOPED_TRACE(answer.toStdString());
+        chosen = answer;
+        opened.clear();
+        m_script.clear();
+        m_script.answer(Button::Ok);
+        code->setText(QStringLiteral("999"));
+        QTest::keyClick(code, Qt::Key_Return);
+        ASSERT_FALSE(m_script.calls().isEmpty());
+        EXPECT_EQ(m_script.calls().first().text, QStringLiteral("Serviço não encontrado!"));
+        EXPECT_EQ(opened, QStringList{QStringLiteral("Tfrmxloc_servico")});
+        // Nothing chosen adds nothing and keeps what was typed.
+        EXPECT_EQ(w->workingSet().services().size(), answer.isEmpty() ? 0 : 1);
+        EXPECT_EQ(code->text(), answer.isEmpty() ? QStringLiteral("999") : QString());
+    }
 }
 
 TEST_F(AutoOrderTest, TheWindowsFitTheSmallScreen)

@@ -218,6 +218,36 @@ TEST_F(PrintTest, TheLedgerPageListsOnlyOpenInstalments)
     EXPECT_EQ(window(1, 1)->combo_modelo()->currentIndex(), -1);
 }
 
+// A sale of the same number moved stock too: the workshop's pages list the order's own part
+// only, with the car it names and the customer's mobile when there is no other phone.
+TEST_F(PrintTest, TheWorkshopPagesListTheOrdersOwnPartsItsCarAndTheMobile)
+{
+    m_modulo->ramo_loja = 3;
+    sql(QStringLiteral("insert into c000032 (CODIGO, CODNOTA, CODPRODUTO, MOVIMENTO, QTDE, "
+                       "UNITARIO, TOTAL) values ('900001', '000123', '000020', 2, -1, 300, 300)"));
+    sql(QStringLiteral("insert into c000032 (CODIGO, CODNOTA, CODPRODUTO, MOVIMENTO, QTDE, "
+                       "UNITARIO, TOTAL) values ('900002', '000123', '000010', 9, -2, 25, 50)"));
+    sql(QStringLiteral("update c000007 set TELEFONE1 = null, TELEFONE2 = null, CELULAR = "
+                       "'(79) 99812-3456' where CODIGO = '000007'"));
+    m_order->setKind(kd::serviceorders::OsKind::AutoRepair);
+    m_order->setValue(QStringLiteral("MARCA"), QStringLiteral("HILUX CD"));
+    m_order->setValue(QStringLiteral("SERIAL"), QStringLiteral("QTZ4B21"));
+    m_order->refreshLookups(m_modulo->Conexao);
+    for (int entry : {Tfrmos_impressao::A4, Tfrmos_impressao::RazaoLaser}) {
+        SCOPED_TRACE(entry);
+        pages.clear();
+        auto w = window(entry, 1);
+        w->combo_modelo()->setCurrentIndex(entry);
+        w->imprimir();
+        ASSERT_EQ(pages.size(), 1);
+        const QString &page = pages.at(0);
+        EXPECT_TRUE(page.contains(QStringLiteral("FILTRO DE AR"))) << page.toStdString();
+        EXPECT_FALSE(page.contains(QStringLiteral("MODULO ELETRONICO"))) << page.toStdString();
+        for (const char *shown : {"Veículo: HILUX CD", "QTZ4B21", "Fone: (79) 99812-3456"})
+            EXPECT_TRUE(page.contains(QString::fromUtf8(shown))) << shown;
+    }
+}
+
 TEST_F(PrintTest, ADeviceThatCannotBeOpenedIsShownAndTheWindowStays)
 {
     kd::serviceorders::registerTextLayout(0, [](const OsPrintData &data, int copies) {
