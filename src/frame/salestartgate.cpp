@@ -70,7 +70,7 @@ SaleStartGate::Missing SaleStartGate::missingPrerequisite() const
     if (none("select count(*) from c000045 where codigo <> '000099' and senha is not null "
              "and senha <> ''")) {
         return {QStringLiteral("Nenhum caixa com senha cadastrado! Cadastre um caixa e a sua "
-                               "senha antes de vender."),
+                               "senha em Configurações | Operadores de Caixa antes de vender."),
                 QStringLiteral("TfrmCaixa_operador")};
     }
     if (none("select count(*) from c000015")) {

@@ -74,6 +74,24 @@ std::optional<Condition> readCondition(db::Connection &connection, const QString
     return condition;
 }
 
+std::optional<Condition> findCondition(db::Connection &connection, const QString &typed)
+{
+    if (std::optional<Condition> exact = readCondition(connection, typed))
+        return exact;
+    const QString wanted = typed.trimmed().toUpper();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    QSqlQuery first = db::exec(
+        connection,
+        QStringLiteral("SELECT CONDPGTO FROM C000015 WHERE %1 ORDER BY CONDPGTO, CODIGO")
+            .arg(db::Dialect(connection).startsWith(QStringLiteral("UPPER(CONDPGTO)"),
+                                                    QStringLiteral("?"))),
+        {wanted});
+    if (!first.next())
+        return std::nullopt;
+    return readCondition(connection, first.value(0).toString());
+}
+
 QString paymentFormNamed(db::Connection &connection, const QString &name)
 {
     if (name.trimmed().isEmpty())

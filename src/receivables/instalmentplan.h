@@ -50,6 +50,9 @@ struct Condition
     QList<ConditionRow> rows;
 };
 std::optional<Condition> readCondition(db::Connection &connection, const QString &name);
+// The condition a clerk means by a typed text: the one of that whole name, else the first by
+// name whose name begins with it ("3X" finds "3X 30/60/90"); nothing when none does.
+std::optional<Condition> findCondition(db::Connection &connection, const QString &typed);
 
 // The payment form of that name (c000014.FORMAPGTO, whole text, any case) as registered;
 // empty when there is none.

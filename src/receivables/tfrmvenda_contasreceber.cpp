@@ -282,7 +282,7 @@ void PlanGridWindow::leaveCondition()
     }
     std::optional<Condition> condition;
     try {
-        condition = readCondition(m_modulo.Conexao, text);
+        condition = findCondition(m_modulo.Conexao, text);
     } catch (const db::Error &e) {
         dialogs::message(dialogs::Icon::Critical, QStringLiteral("Erro"), e.text());
         return;
@@ -292,6 +292,11 @@ void PlanGridWindow::leaveCondition()
                          QStringLiteral("Condição de Pagamento não encontrada!"));
         m_combocondpgto->setFocus();
         return;
+    }
+    // The box shows the condition found, not the start that found it.
+    if (condition->name.trimmed() != text) {
+        const QSignalBlocker block(m_combocondpgto);
+        m_combocondpgto->setEditText(condition->name.trimmed());
     }
     if (condition->rows.isEmpty()) {
         dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
@@ -383,6 +388,7 @@ Tfrmvenda_contasreceber::Tfrmvenda_contasreceber(frame::Tfrmmodulo &modulo, Plan
         dialogs::message(dialogs::Icon::Critical, QStringLiteral("Erro"), e.text());
         setRows({});
     }
+    rqtde->setValue(int(m_rows.size()));
     m_combocondpgto->setFocus();
 }
 
@@ -400,6 +406,9 @@ void Tfrmvenda_contasreceber::emptyCondition()
 
 void Tfrmvenda_contasreceber::afterPlan()
 {
+    // "Qtde. Parcelas:" shows how many instalments the plan has.
+    if (auto *rqtde = findChild<QSpinBox *>(QStringLiteral("rqtde")))
+        rqtde->setValue(int(m_rows.size()));
     m_condicao = m_combocondpgto->currentText().trimmed();
     m_planBuilt = true;
     m_totals = {};

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 
 using kd::dialogs::Button;
@@ -215,4 +216,42 @@ TEST_F(SaleGridTest, AnUnknownConditionIsSaidAndThePlanStays)
     auto again = open();
     EXPECT_EQ(again->grid()->rowCount(), 3);
     EXPECT_FALSE(again->planBuilt());
+}
+
+TEST_F(SaleGridTest, TheStartOfAConditionFindsItAndTheCountShowsItsInstalments)
+{
+    const struct
+    {
+        const char *typed;
+        const char *condition; // empty: not found
+        int instalments;
+    } cases[] = {
+        // First, while the terminal holds no plan of an earlier opening.
+        {"3X", "", 0},
+        {"30/60/90/120", "30/60/90/120", 4},
+        {"terc", "TERCOS", 3},
+        {"0/", "0/30/60", 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto window = open();
+        const bool found = *c.condition != '\0';
+        if (!found)
+            m_script.answer(Button::Ok);
+        choose(*window, QString::fromLatin1(c.typed));
+        auto *rqtde = window->findChild<QSpinBox *>(QStringLiteral("rqtde"));
+        ASSERT_NE(rqtde, nullptr);
+        if (!found) {
+            EXPECT_EQ(m_script.calls().last().text,
+                      QStringLiteral("Condição de Pagamento não encontrada!"));
+            EXPECT_FALSE(window->planBuilt());
+            EXPECT_EQ(rqtde->value(), 0);
+            continue;
+        }
+        EXPECT_EQ(window->condicaoPagamento(), QString::fromLatin1(c.condition));
+        EXPECT_EQ(window->findChild<QComboBox *>(QStringLiteral("combocondpgto"))->currentText(),
+                  QString::fromLatin1(c.condition));
+        EXPECT_EQ(window->grid()->rowCount(), c.instalments);
+        EXPECT_EQ(rqtde->value(), c.instalments);
+    }
 }

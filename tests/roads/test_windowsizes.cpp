@@ -9,9 +9,11 @@
 #include "invoicing/tables/invoicestore.h"
 #include "nfe/services/ssl/seletor/tfrmselecionarcertificado.h"
 #include "registers/companies/tfrmempresa.h"
+#include "treasury/cash/tfrmcaixa.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTabWidget>
 
 namespace kd::testing {
 namespace {
@@ -84,6 +86,22 @@ TEST_F(RoadWindowSizesTest, EveryWindowOfTheInvoiceRoadFitsA1366By768Screen)
         *m_services, *m_modulo,
         {[&multiloja] { return multiloja; }, [&multiloja] { multiloja = true; }});
     expectFits(company);
+}
+
+// The cash book with its summary tab shown (the taller of the two) fits with its buttons.
+TEST_F(RoadWindowSizesTest, TheCashBookFitsA1366By768Screen)
+{
+    cash::Tfrmcaixa book(*m_modulo, cash::CashServices{});
+    expectFits(book);
+    auto *tabs = book.findChild<QTabWidget *>(QStringLiteral("PageControl1"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentIndex(1);
+    expectFits(book);
+    // Opened below the ribbon (y = 40) under a title bar, its buttons stay on the screen.
+    EXPECT_LE(book.height() + 40 + 40, kScreen.height()) << book.height();
+    auto *sair = book.findChild<QPushButton *>(QStringLiteral("bsair"));
+    ASSERT_NE(sair, nullptr);
+    EXPECT_LE(sair->mapTo(&book, QPoint(0, sair->height())).y(), kScreen.height());
 }
 
 // The list opens the entry form modally; the item editor over it is parented to it and modal

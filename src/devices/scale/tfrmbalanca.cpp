@@ -196,8 +196,12 @@ void Tfrmbalanca::iniciar()
             config.open();
         const QString folder = localPath(
             config.field(QStringLiteral("BALANCA_CAMINHO")).asString());
-        if (!folder.isEmpty())
-            QDir().mkpath(folder);
+        // Never the process's working folder: without a folder nothing is written.
+        if (folder.isEmpty()) {
+            dialogs::warning(QStringLiteral("Atenção"), noFolderText());
+            return;
+        }
+        QDir().mkpath(folder);
 
         db::Dataset &receitas = m_modulo.dataset(QStringLiteral("qrreceita"));
         openScaleRecipes(receitas);
@@ -235,6 +239,7 @@ void Tfrmbalanca::iniciar()
                     m_memo->appendPlainText(nome);
             for (const QString &code : result.naoExportados)
                 m_memo->appendPlainText(QStringLiteral(u"Não exportado: ") + code);
+            m_barra->setValue(m_barra->maximum());
             dialogs::information(QStringLiteral("Aviso"),
                                  QStringLiteral(u"Processamento concluído!"));
             if (!result.naoExportados.isEmpty())

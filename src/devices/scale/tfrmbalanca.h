@@ -28,6 +28,13 @@ class Tfrmbalanca : public QDialog
     Q_OBJECT
 
 public:
+    static QString noFolderText()
+    {
+        return QStringLiteral("A pasta de exportação da balança não foi configurada. Informe-a "
+                              "em Configurações | Configurações, aba Equipamentos, quadro "
+                              "\"Balança Retaguarda\", campo \"Pasta de arquivos de "
+                              "Exportação\".");
+    }
     Tfrmbalanca(frame::Tfrmmodulo &modulo, frame::UserLog *userLog, QWidget *owner = nullptr);
 
     // FormShow: opens qrconfig and empties the memo.

@@ -11,7 +11,9 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFormLayout>
+#include <QDir>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -21,6 +23,7 @@
 #include <QSaveFile>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTime>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
@@ -243,7 +246,14 @@ NFeSettingsPage::NFeSettingsPage(nfe::services::TFisNFe &fisNFe,
 
     btnSalvarConfig = new QPushButton(QStringLiteral("Salvar Configurações"), this);
     btnSalvarConfig->setObjectName(QStringLiteral("btnSalvarConfig"));
-    main->addWidget(btnSalvarConfig);
+    // The sign that a save happened, without a box to close at every save.
+    lblSalvo = new QLabel(this);
+    lblSalvo->setObjectName(QStringLiteral("lblSalvo"));
+    lblSalvo->setWordWrap(true);
+    auto *saveRow = new QHBoxLayout;
+    saveRow->addWidget(btnSalvarConfig);
+    saveRow->addWidget(lblSalvo, 1);
+    main->addLayout(saveRow);
 
     connect(btnSalvarConfig, &QPushButton::clicked, this, &NFeSettingsPage::btnSalvarConfigClick);
     connect(sbtnCaminhoCert, &QToolButton::clicked, this, &NFeSettingsPage::sbtnCaminhoCertClick);
@@ -363,8 +373,13 @@ void NFeSettingsPage::Ler_Config_NFe()
 
 void NFeSettingsPage::btnSalvarConfigClick()
 {
-    if (Gravar_Config_NFe())
-        Ler_Config_NFe();
+    lblSalvo->clear();
+    if (!Gravar_Config_NFe())
+        return;
+    Ler_Config_NFe();
+    lblSalvo->setText(QStringLiteral("Configurações salvas em %1 às %2.")
+                          .arg(QDir::toNativeSeparators(m_file),
+                               QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void NFeSettingsPage::sbtnCaminhoCertClick()

@@ -12,6 +12,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -83,6 +84,7 @@ private:
     QLineEdit *edtSmtpHost, *edtSmtpPort, *edtSmtpUser, *edtSmtpPass, *edtEmailAssunto, *edtnfe;
     QPlainTextEdit *mmEmailMsg;
     QPushButton *btnSalvarConfig;
+    QLabel *lblSalvo;
 };
 
 } // namespace kd::invoicing

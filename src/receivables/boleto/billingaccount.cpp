@@ -58,17 +58,6 @@ std::optional<BillingAccount> loadBillingAccount(db::Connection &connection, con
     return a;
 }
 
-QList<QPair<QString, QString>> listBillingAccounts(db::Connection &connection)
-{
-    QList<QPair<QString, QString>> contas;
-    QSqlQuery q = db::exec(connection,
-                           QStringLiteral("SELECT CODIGO, DESCRICAO FROM C000064 ORDER BY "
-                                          "DESCRICAO"));
-    while (q.next())
-        contas.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed()});
-    return contas;
-}
-
 std::optional<kd::boleto::TFisTipoCobranca> cobrancaDoBanco(const QString &codigoBanco)
 {
     return kd::boleto::cobrancaDoNumero(codigoBanco);

@@ -51,9 +51,6 @@ struct BillingAccount
 std::optional<BillingAccount> loadBillingAccount(db::Connection &connection,
                                                  const QString &codigo);
 
-// Code and name of every account, by name.
-QList<QPair<QString, QString>> listBillingAccounts(db::Connection &connection);
-
 // The bank of a three-digit bank number; nullopt for a bank without a slip layout.
 std::optional<kd::boleto::TFisTipoCobranca> cobrancaDoBanco(const QString &codigoBanco);
 

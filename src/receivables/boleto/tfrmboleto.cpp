@@ -8,6 +8,7 @@
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/numberboxes.h"
 #include "receivables/boleto/billingaccount.h"
+#include "receivables/boleto/cedentechoice.h"
 #include "receivables/boleto/normalrun.h"
 #include "receivables/boleto/preprinted.h"
 
@@ -70,10 +71,7 @@ Tfrmboleto::Tfrmboleto(frame::Tfrmmodulo &modulo, QWidget *owner)
     m_cedente = new QComboBox;
     m_cedente->setObjectName(QStringLiteral("cbcedente"));
     m_cedente->setEditable(true);
-    for (const auto &[codigo, nome] : listBillingAccounts(m_modulo.Conexao)) {
-        m_contas << codigo;
-        m_cedente->addItem(nome);
-    }
+    fillCedenteChoice(m_cedente, m_modulo.Conexao);
     m_cedente->setCurrentIndex(-1);
     grid->addWidget(new QLabel(QStringLiteral("CEDENTE")), row, 0);
     grid->addWidget(m_cedente, row++, 1);
@@ -150,14 +148,14 @@ bool Tfrmboleto::eventFilter(QObject *watched, QEvent *event)
 
 bool Tfrmboleto::leaveCedente()
 {
-    const int i = m_cedente->findText(m_cedente->currentText().trimmed(), Qt::MatchFixedString);
-    if (i < 0) {
+    const QString codigo = chosenCedente(m_cedente);
+    if (codigo.isEmpty()) {
         dialogs::message(dialogs::Icon::Critical, QStringLiteral("Atenção"),
                          QStringLiteral("Cedente/Conta não localizado!"));
         m_cedente->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    m_conta = m_contas.at(i);
+    m_conta = codigo;
     if (const auto conta = loadBillingAccount(m_modulo.Conexao, m_conta)) {
         m_banco->setText(conta->banco + QStringLiteral("  ") + conta->codigoBanco);
         m_agenciaCedente->setText(conta->agencia + u'/' + conta->codigoCedente);

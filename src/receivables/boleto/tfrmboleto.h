@@ -49,7 +49,6 @@ private:
     QLabel *m_agenciaCedente = nullptr;
     QHash<QString, QLineEdit *> m_fields;
     QHash<QString, QString> m_captions;
-    QStringList m_contas;
     QString m_conta;
     QList<Pagador> m_pagadores;
 };

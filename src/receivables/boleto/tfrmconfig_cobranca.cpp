@@ -416,6 +416,9 @@ void Tfrmconfig_cobranca::newRecord()
 
 void Tfrmconfig_cobranca::currentRecordChanged()
 {
+    // The shared dataset is closed and reopened when the window opens again: no record then.
+    if (!dataset().isOpen())
+        return;
     const QString tipo = dataset().field(QStringLiteral("TIPO")).asString().trimmed();
     const int kind = tipo.toInt();
     if (kind >= 1 && kind <= 3) {

@@ -8,6 +8,7 @@
 #include "platform/ui/choicedelegate.h"
 #include "platform/ui/numberboxes.h"
 #include "receivables/boleto/billingaccount.h"
+#include "receivables/boleto/cedentechoice.h"
 #include "receivables/boleto/preprinted.h"
 #include "receivables/boleto/renegotiationslips.h"
 #include "receivables/instalmentplan.h"
@@ -107,10 +108,7 @@ Tfrmcontasreceber_boleto::Tfrmcontasreceber_boleto(frame::Tfrmmodulo &modulo,
     grid->addWidget(m_grid, row++, 0, 1, 2);
     m_cedente = new QComboBox;
     m_cedente->setObjectName(QStringLiteral("cbcedente"));
-    for (const auto &[codigo, nome] : listBillingAccounts(m_modulo.Conexao)) {
-        m_contas << codigo;
-        m_cedente->addItem(nome);
-    }
+    fillCedenteChoice(m_cedente, m_modulo.Conexao);
     add(QStringLiteral("Cedente:"), m_cedente);
     for (int i = 0; i < 3; ++i) {
         m_instrucoes[i] = new QLineEdit;
@@ -138,10 +136,10 @@ Tfrmcontasreceber_boleto::Tfrmcontasreceber_boleto(frame::Tfrmmodulo &modulo,
     grid->addWidget(bgravar, row, 0);
     grid->addWidget(bcancelar, row, 1);
     auto fillInstructions = [this] {
-        const int i = m_cedente->currentIndex();
-        if (i < 0)
+        const QString codigo = chosenCedente(m_cedente);
+        if (codigo.isEmpty())
             return;
-        if (const auto conta = loadBillingAccount(m_modulo.Conexao, m_contas.at(i)))
+        if (const auto conta = loadBillingAccount(m_modulo.Conexao, codigo))
             for (int k = 0; k < 3; ++k)
                 m_instrucoes[k]->setText(conta->instrucoes[k]);
     };
@@ -289,8 +287,7 @@ void Tfrmcontasreceber_boleto::gravar()
         dialogs::warning(QStringLiteral("Atenção"), e.text());
         return;
     }
-    const int i = m_cedente->currentIndex();
-    r.accountCode = i >= 0 ? m_contas.at(i) : QString();
+    r.accountCode = chosenCedente(m_cedente);
     for (int k = 0; k < 3; ++k)
         r.instrucoes[k] = m_instrucoes[k]->text();
     for (int k = 0; k < 2; ++k)

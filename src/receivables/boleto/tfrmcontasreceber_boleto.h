@@ -46,7 +46,6 @@ private:
     frame::Tfrmmodulo &m_modulo;
     documents::RenegotiationInput m_input;
     QList<PlanRow> m_plan;
-    QStringList m_contas;
     QDoubleSpinBox *m_desconto, *m_acrescimo, *m_liquido;
     QLineEdit *m_prestacoes, *m_intervalo;
     QDateEdit *m_emissao;

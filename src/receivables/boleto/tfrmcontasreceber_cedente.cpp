@@ -5,6 +5,7 @@
 #include "platform/error/error.h"
 #include "platform/os/paths.h"
 #include "receivables/boleto/billingaccount.h"
+#include "receivables/boleto/cedentechoice.h"
 #include "receivables/boleto/normalrun.h"
 
 #include <QComboBox>
@@ -66,12 +67,10 @@ Tfrmcontasreceber_cedente::Tfrmcontasreceber_cedente(frame::Tfrmmodulo &modulo,
 
 void Tfrmcontasreceber_cedente::loadAccounts()
 {
-    for (const auto &[codigo, nome] : listBillingAccounts(m_modulo.Conexao)) {
-        m_codigos << codigo;
-        m_cedente->addItem(nome);
-    }
-    if (!m_codigos.isEmpty()) {
-        m_codigo = m_codigos.first();
+    fillCedenteChoice(m_cedente, m_modulo.Conexao);
+    if (m_cedente->count() > 0) {
+        m_cedente->setCurrentIndex(0);
+        m_codigo = chosenCedente(m_cedente);
         showAccount();
     }
 }
@@ -93,14 +92,14 @@ bool Tfrmcontasreceber_cedente::leaveCedente()
     const QString nome = m_cedente->currentText().trimmed();
     if (nome.isEmpty())
         return true;
-    const int i = m_cedente->findText(nome, Qt::MatchFixedString);
-    if (i < 0) {
+    const QString codigo = chosenCedente(m_cedente);
+    if (codigo.isEmpty()) {
         dialogs::message(dialogs::Icon::Critical, QStringLiteral("Atenção"),
                          QStringLiteral("Cedente/Conta não localizado!"));
         m_cedente->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    m_codigo = m_codigos.at(i);
+    m_codigo = codigo;
     showAccount();
     return true;
 }

@@ -49,7 +49,6 @@ private:
     QLabel *m_agencia = nullptr;
     QLabel *m_conta = nullptr;
     QLineEdit *m_instrucoes[3] = {};
-    QStringList m_codigos;
     QString m_codigo;
     bool m_continua = false;
 };

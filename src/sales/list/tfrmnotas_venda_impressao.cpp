@@ -142,6 +142,11 @@ bool Tfrmnotas_venda_impressao::print(int model)
         } else {
             QString error;
             sink = textprint::sinkForPath(m_printerPath, &error);
+            if (!sink && m_printerPath.trimmed().isEmpty()) {
+                // Where to set it, since the reprint has no printer box of its own.
+                dialogs::error(QStringLiteral("Erro"), noPrinterText());
+                return false;
+            }
             if (!sink)
                 throw textprint::PrintError(m_printerPath, error);
         }

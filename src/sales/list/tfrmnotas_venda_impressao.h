@@ -30,6 +30,12 @@ class Tfrmnotas_venda_impressao : public QDialog
     Q_OBJECT
 
 public:
+    static QString noPrinterText()
+    {
+        return QStringLiteral("O caminho da impressora não foi configurado.\nInforme-o em "
+                              "Configurações | Configurações, aba Faturamento, quadro "
+                              "\"Impressora Matricial\", campo \"Caminho\".");
+    }
     // Reads the sale, its customer, items and receivables and the printing settings.
     Tfrmnotas_venda_impressao(SalesListServices services, const QString &saleCode,
                               QWidget *owner = nullptr);

@@ -9,6 +9,7 @@
 #include "platform/db/transaction.h"
 #include "platform/text/numberformat.h"
 #include "stock/ledger/retryonconflict.h"
+#include "treasury/cash/cashreporttotals.h"
 
 #include "treasury/cash/cashmovementwriter.h"
 #include <QSqlError>
@@ -291,12 +292,14 @@ void CashDay::reopenIndividual(const QString &code)
 
 void CashDay::supply(double amount)
 {
-    moveDrawer(true, amount, QStringLiteral("Suprimento de Caixa"), QStringLiteral("199999"));
+    moveDrawer(true, amount, QStringLiteral("Suprimento de Caixa"),
+               QString::fromLatin1(CashReportTotals::kSupplyAccount));
 }
 
 void CashDay::bleed(double amount)
 {
-    moveDrawer(false, amount, QStringLiteral("Retirada de Caixa"), QStringLiteral("299999"));
+    moveDrawer(false, amount, QStringLiteral("Retirada de Caixa"),
+               QString::fromLatin1(CashReportTotals::kBleedAccount));
 }
 
 void CashDay::moveDrawer(bool in, double amount, const QString &history, const QString &account)

@@ -50,9 +50,24 @@ public:
     {
         return QStringLiteral("Caixa não cadastrado!\nDeseja tentar outra vez?");
     }
+    // Says which register to open first and where.
     static QString generalClosedText()
     {
-        return QStringLiteral("O Caixa Geral está fechado! Impossível acessar caixa individual!");
+        return QStringLiteral(
+            "O Caixa Geral está fechado! Impossível acessar caixa individual!\nAbra primeiro o "
+            "Caixa Geral: Financeiro | Livro Caixa, entre no caixa 000099 e escolha Menu | "
+            "Abertura de Novo Caixa. Depois abra este caixa da mesma forma, entrando nele.");
+    }
+    static QString noCodeText()
+    {
+        return QStringLiteral("Informe o número do caixa!\nOs caixas são cadastrados em "
+                              "Configurações | Operadores de Caixa.");
+    }
+    static QString wrongPasswordText(const QString &code)
+    {
+        return QStringLiteral("Senha incorreta para o caixa %1!\nA senha do caixa é cadastrada "
+                              "em Configurações | Operadores de Caixa.")
+            .arg(code);
     }
 
 private:

@@ -117,23 +117,26 @@ QHash<QString, QVariant> CashReportTotals::compute(db::Connection &connection,
     const QVariant from = filter.start.startOfDay();
     const QVariant until = filter.end.addDays(1).startOfDay();
     // Hours are bound as text so that the engine compares times, not the date of today.
+    QString where = QStringLiteral(" FROM C000044 WHERE DATA >= ? AND DATA < ?");
+    QVariantList whereParams{from, until};
+    if (!filter.registerCode.isEmpty()) {
+        where += QStringLiteral(" AND CODOPERADOR = ?");
+        whereParams << filter.registerCode;
+    }
+    if (!filter.account.isEmpty()) {
+        where += QStringLiteral(" AND CODCONTA = ?");
+        whereParams << filter.account;
+    }
     QString sql = QStringLiteral(
-        "SELECT MOVIMENTO, COALESCE(SITUACAO, 1), SUM(VALOR), SUM(ENTRADA), SUM(SAIDA), "
-        "SUM(CASE WHEN HORA >= CAST(? AS TIME) AND HORA <= CAST(? AS TIME) THEN VALOR "
-        "ELSE 0 END) FROM C000044 WHERE DATA >= ? AND DATA < ?");
+                      "SELECT MOVIMENTO, COALESCE(SITUACAO, 1), SUM(VALOR), SUM(ENTRADA), "
+                      "SUM(SAIDA), SUM(CASE WHEN HORA >= CAST(? AS TIME) AND HORA <= CAST(? AS "
+                      "TIME) THEN VALOR ELSE 0 END)")
+                  + where + QStringLiteral(" GROUP BY MOVIMENTO, COALESCE(SITUACAO, 1)");
     const QTime low = filter.hourMin.isValid() ? filter.hourMin : QTime(0, 0);
     const QTime high = filter.hourMax.isValid() ? filter.hourMax : QTime(23, 59, 59);
     QVariantList params{low.toString(QStringLiteral("HH:mm:ss")),
-                        high.toString(QStringLiteral("HH:mm:ss")), from, until};
-    if (!filter.registerCode.isEmpty()) {
-        sql += QStringLiteral(" AND CODOPERADOR = ?");
-        params << filter.registerCode;
-    }
-    if (!filter.account.isEmpty()) {
-        sql += QStringLiteral(" AND CODCONTA = ?");
-        params << filter.account;
-    }
-    sql += QStringLiteral(" GROUP BY MOVIMENTO, COALESCE(SITUACAO, 1)");
+                        high.toString(QStringLiteral("HH:mm:ss"))};
+    params << whereParams;
 
     KindSums sums;
     double allValor = 0.0, allSaida = 0.0, cancelled = 0.0, validEntrada = 0.0, validSaida = 0.0;
@@ -213,8 +216,18 @@ QHash<QString, QVariant> CashReportTotals::compute(db::Connection &connection,
                                                   "FROM C000144 WHERE DATA >= ? AND DATA < ?"),
                                    {filter.start, filter.end.addDays(1)});
     terminals.next();
-    set(50, rounded(terminals.value(0).toDouble()));
-    set(51, rounded(terminals.value(1).toDouble()));
+    // The drawers' own bleeds and supplies of the day count beside the terminals' events.
+    QSqlQuery drawers = db::exec(
+        connection,
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN MOVIMENTO = 2 AND CODCONTA = ? THEN SAIDA "
+                       "ELSE 0 END), 0), COALESCE(SUM(CASE WHEN MOVIMENTO = 1 AND CODCONTA = ? "
+                       "THEN ENTRADA ELSE 0 END), 0)")
+            + where + QStringLiteral(" AND COALESCE(SITUACAO, 1) = 1"),
+        QVariantList{QString::fromLatin1(kBleedAccount), QString::fromLatin1(kSupplyAccount)}
+            + whereParams);
+    drawers.next();
+    set(50, rounded(terminals.value(0).toDouble() + drawers.value(0).toDouble()));
+    set(51, rounded(terminals.value(1).toDouble() + drawers.value(1).toDouble()));
     return v;
 }
 

@@ -2,8 +2,8 @@
 
 // The totals of the cash reports over the movements of a period: the VALORn columns of the
 // report header row (sums of VALOR of the valid rows by kind, the drawer balance, the
-// cancelled rows apart, the sales' discounts and additions and the terminals' bleeds and
-// supplies). Dates and codes are bound values. Database failures throw kd::db::Error.
+// cancelled rows apart, the sales' discounts and additions and the bleeds and supplies of
+// the drawers and of the terminals). Dates and codes are bound values. Database failures throw kd::db::Error.
 
 #include <QDate>
 #include <QHash>
@@ -36,6 +36,11 @@ struct CashReportFilter
 class CashReportTotals
 {
 public:
+    // The accounts of the supply and bleed forms' rows ("Suprimento de Caixa", "Retirada de
+    // Caixa"): VALOR51 and VALOR50 count them with the terminals' events.
+    static constexpr const char *kSupplyAccount = "199999";
+    static constexpr const char *kBleedAccount = "299999";
+
     // "VALOR1" .. "VALOR51" as the reports read them; the columns left out are null.
     static QHash<QString, QVariant> compute(db::Connection &connection,
                                             const CashReportFilter &filter);

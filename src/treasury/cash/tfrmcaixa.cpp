@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -296,7 +297,14 @@ QWidget *Tfrmcaixa::buildSummaryTab()
     grid->addWidget(daily, 2, 1);
     grid->addWidget(statement, 3, 0, 1, 3);
     grid->setRowStretch(3, 1);
-    return page;
+    // The summary's groups are taller than a 768-line screen leaves: they scroll, so that the
+    // window and its buttons fit.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("summaryScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    return scroll;
 }
 
 void Tfrmcaixa::addControl(QWidget *control, const QString &caption)

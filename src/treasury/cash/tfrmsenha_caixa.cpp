@@ -160,7 +160,24 @@ void Tfrmsenha_caixa::entrar()
         if (m_closing)
             return;
     }
-    m_senhaOk = m_login.needsFirstPassword() ? firstPassword() : m_login.enter(m_senha->text());
+    // Nothing chosen: the window stays, saying why, so that a closed general cash or an
+    // empty code is never a silent close.
+    if (m_login.chosen().isEmpty()) {
+        if (m_caixa->text().isEmpty() || m_caixa->text() == QLatin1String("000000")) {
+            dialogs::message(dialogs::Icon::Warning, QStringLiteral("Aviso"),
+                             CashRegisterLogin::noCodeText());
+        } else {
+            dialogs::message(dialogs::Icon::Warning, QStringLiteral("Aviso"),
+                             CashRegisterLogin::generalClosedText());
+        }
+        m_caixa->setFocus();
+        return;
+    }
+    const bool first = m_login.needsFirstPassword();
+    m_senhaOk = first ? firstPassword() : m_login.enter(m_senha->text());
+    if (!m_senhaOk && !first)
+        dialogs::message(dialogs::Icon::Warning, QStringLiteral("Aviso"),
+                         CashRegisterLogin::wrongPasswordText(m_login.chosen()));
     m_closing = true;
     if (m_senhaOk)
         accept();

@@ -2,6 +2,7 @@
 // picker, the period import, the type list, the gondola type through the label component
 // and the band-report type printed once per row.
 #include "devices/labels/fisetq.h"
+#include "devices/labels/screen/labellayouts.h"
 #include "devices/labels/screen/tfrmetiquetador.h"
 #include "labelfixture.h"
 #include "platform/db/dataset.h"
@@ -16,6 +17,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
@@ -286,8 +288,8 @@ TEST_F(LabelScreenTest, TheCashDiscountIsReadAloneAndARefusalNamesItsBoxAndPrint
         combo("ComboBox1")->setCurrentIndex(6);
         kd::testing::typeInto(m_form->findChild<QLineEdit *>(QStringLiteral("edesconto")),
                               QString::fromLatin1(c.typed), false);
-        if (c.refused)
-            m_script.answer(kd::dialogs::Button::Ok);
+        // The refusal, or the sign that the labels went to the printer.
+        m_script.answer(kd::dialogs::Button::Ok);
         m_form->findChild<QPushButton *>(QStringLiteral("BitBtn8"))->click();
         if (c.refused) {
             EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("Taxa de Juros")));
@@ -469,6 +471,36 @@ TEST_F(LabelScreenTest, MissingTemplateIsNamed)
     ASSERT_FALSE(m_script.calls().isEmpty());
     EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("ETQ_002")));
     EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral(u"não encontrado.")));
+}
+
+TEST_F(LabelScreenTest, APrintSaysWhichFileItWroteAndWhereItSentTheLabels)
+{
+    queueRow(QStringLiteral("000012"), QStringLiteral("CAFE PILAO 500G"), 1, 12.5, {},
+             QStringLiteral("7891234567895"));
+    m_modulo->porta_impressora = printerPath();
+    const struct
+    {
+        int type;
+        QString text;
+    } cases[] = {
+        {1, QStringLiteral("Etiquetas enviadas para %1.").arg(printerPath())},
+        {2, QStringLiteral("Etiquetas gravadas no arquivo %1 e enviadas para %2.")
+                .arg(QDir::toNativeSeparators(commandFile()), printerPath())},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        int index = 0;
+        while (kd::devices::labels::typeOfIndex(index) != c.type)
+            ++index;
+        m_form->findChild<QPushButton *>(QStringLiteral("bgerar"))->click();
+        combo("ComboBox1")->setCurrentIndex(index);
+        m_script.answer(kd::dialogs::Button::Ok);
+        m_form->findChild<QPushButton *>(QStringLiteral("BitBtn8"))->click();
+        ASSERT_FALSE(m_script.calls().isEmpty());
+        EXPECT_EQ(m_script.calls().last().text, c.text);
+        EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Informação"));
+        EXPECT_TRUE(QFile::exists(printerPath()));
+    }
 }
 
 } // namespace

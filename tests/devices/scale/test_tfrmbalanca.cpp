@@ -6,7 +6,9 @@
 #include "support/rows.h"
 #include "support/workstation.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -569,6 +571,50 @@ TEST_F(ScaleTest, NoScaleMakerExportsNothingFromTheMenuItem)
     EXPECT_TRUE(QFileInfo(m_scale).isDir());
     EXPECT_TRUE(QDir(m_scale).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(userLogEntries(QStringLiteral("Exportou Produtos Balanca"), 0), 1);
+}
+
+TEST_F(ScaleTest, NoFolderSetSaysWhereToSetItAndWritesNothingAnywhere)
+{
+    addProduct(QStringLiteral("000001"), QStringLiteral("123"), QStringLiteral("PAO FRANCES"),
+               QStringLiteral("KG"), 12.5, QStringLiteral("3"));
+    // The process works in a folder of its own here, so that anything written there shows.
+    const QString before = QDir::currentPath();
+    const QString work = m_folder.path() + QStringLiteral("/trabalho");
+    QDir().mkpath(work);
+    QDir::setCurrent(work);
+    for (const char *modelo : {"TOLEDO", "FILIZOLA", "URANO"}) {
+        SCOPED_TRACE(modelo);
+        configure(QString::fromLatin1(modelo), QStringLiteral("  "));
+        auto w = window(QString::fromLatin1(modelo));
+        m_script.answer(Button::Ok);
+        start(*w);
+        ASSERT_EQ(m_script.calls().size(), 1);
+        EXPECT_EQ(m_script.calls().last().text, Tfrmbalanca::noFolderText());
+        EXPECT_EQ(m_script.calls().last().title, QStringLiteral("Atenção"));
+        m_script.clear();
+    }
+    EXPECT_TRUE(QDir(work).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty())
+        << QDir(work).entryList(QDir::Files).join(u',').toStdString();
+    QDir::setCurrent(before);
+    EXPECT_EQ(userLogEntries(QStringLiteral("Exportou Produtos Balanca"), 0), 0);
+}
+
+TEST_F(ScaleTest, TheScaleListOpensByItsField)
+{
+    auto w = window(QStringLiteral("FILIZOLA"));
+    QApplication::setActiveWindow(w.get());
+    QTest::qWaitForWindowExposed(w.get());
+    QComboBox *combo = w->combobalanca();
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QWidget *popup = combo->view()->window();
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 5000));
+    const QPoint field = combo->mapToGlobal(QPoint(0, 0));
+    const QRect list = popup->geometry();
+    // Below, over or above the field, never in a corner of the screen away from it.
+    EXPECT_LE(std::abs(list.x() - field.x()), 4) << list.x() << " vs " << field.x();
+    EXPECT_LE(std::abs(list.y() - field.y()), combo->height() + list.height())
+        << list.y() << " vs " << field.y();
+    combo->hidePopup();
 }
 
 TEST_F(ScaleTest, TheWindowFitsTheSmallestScreen)

@@ -3,7 +3,9 @@
 #include "platform/dialogs/dialogs.h"
 #include "receivables/boleto/tfrmcontasreceber_cedente.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
+#include <QLabel>
 
 using kd::dialogs::Button;
 using kd::receivables::boleto::Tfrmcontasreceber_cedente;
@@ -67,4 +69,46 @@ TEST_F(CedenteChoice, AnUnknownNameIsToldAndTheChoiceKept)
     m_script.answer(Button::Ok);
     EXPECT_FALSE(w.leaveCedente());
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Cedente/Conta não localizado!"));
+}
+
+TEST_F(CedenteChoice, TwoAccountsOfOneBeneficiaryAreToldApartAndTheOneChosenIsUsed)
+{
+    // The same shop at a second bank: Caixa, agency 0412.
+    sql(QStringLiteral("INSERT INTO C000041 (CODIGO, CONTA, CODBANCO, AGENCIA, NOME_AGENCIA, "
+                       "TITULAR, CONTADIG, AGENCIADIG) VALUES ('000002', '88771', '104', '0412', "
+                       "'CAIXA CENTRO', 'LOJA EXEMPLO', '3', '0')"));
+    sql(QStringLiteral("INSERT INTO C000064 (CODIGO, DESCRICAO, CODCONTA, CODIGO_CEDENTE, TIPO, "
+                       "INSTRUCOES_1) VALUES ('000002', 'LOJA EXEMPLO COMERCIO LTDA', '88771', "
+                       "'7766554', '3', 'PAGAVEL EM LOTERICAS')"));
+    Tfrmcontasreceber_cedente w(*m_modulo, {codigos[0]});
+    auto *combo = w.findChild<QComboBox *>(QStringLiteral("cbcedente"));
+    ASSERT_EQ(combo->count(), 2);
+    // The list shows bank, agency and account beside the name; the box the name alone.
+    const QStringList banks{combo->model()->index(0, 1).data().toString(),
+                            combo->model()->index(1, 1).data().toString()};
+    EXPECT_EQ(banks, QStringList({QStringLiteral("104 - CAIXA CENTRO"),
+                                  QStringLiteral("237 - BRADESCO CENTRO")}));
+    EXPECT_EQ(combo->model()->index(0, 2).data().toString(), QStringLiteral("0412"));
+    EXPECT_EQ(combo->model()->index(0, 3).data().toString(), QStringLiteral("88771"));
+    const struct
+    {
+        int row;
+        const char *account, *agency, *code, *instruction;
+    } cases[] = {
+        {1, "12345", "1234", "000001", "NAO RECEBER APOS 30 DIAS"},
+        {0, "88771", "0412", "000002", "PAGAVEL EM LOTERICAS"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        combo->setCurrentIndex(c.row);
+        EXPECT_EQ(combo->currentText(), QStringLiteral("LOJA EXEMPLO COMERCIO LTDA"));
+        ASSERT_TRUE(w.leaveCedente());
+        EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lconta"))->text(),
+                  QString::fromLatin1(c.account));
+        EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lagencia"))->text(),
+                  QString::fromLatin1(c.agency));
+        EXPECT_EQ(w.instrucao(0), QString::fromLatin1(c.instruction));
+        w.gravar();
+        EXPECT_EQ(w.contaCodigo(), QString::fromLatin1(c.code));
+    }
 }

@@ -255,3 +255,14 @@ TEST_F(BillingAccountForm, TheStatementKindAndTheReturnFileSettingsAreStored)
     window->dataset().locate(QStringLiteral("CODIGO"), code);
     EXPECT_TRUE(personalizado->isChecked());
 }
+
+TEST_F(BillingAccountForm, OpeningTheWindowAgainShowsTheAccountAndNoMessage)
+{
+    // The shared dataset was open: the next window closes and reopens it on its start.
+    window.reset();
+    auto again = std::make_unique<Tfrmconfig_cobranca>(*m_services, *m_modulo);
+    again->start();
+    EXPECT_TRUE(m_script.calls().isEmpty()) << m_script.calls().first().text.toStdString();
+    EXPECT_EQ(again->findChild<QLineEdit *>(QStringLiteral("edescricao"))->text(),
+              QStringLiteral("LOJA EXEMPLO COMERCIO LTDA"));
+}

@@ -140,6 +140,22 @@ TEST_F(ReprintTest, ModelsThatPrintNothingCloseTheWindow)
     }
 }
 
+TEST_F(ReprintTest, NoPrinterPathSaysWhereToSetIt)
+{
+    write(cashSale());
+    m_modulo->porta_impressora.clear();
+    sql(QStringLiteral("update c000001 set VENDA_PORTA_IMPRESSORA = ''"));
+    Tfrmnotas_venda_impressao window(listServices(), QStringLiteral("000777"));
+    window.findChild<QComboBox *>(QStringLiteral("combo_modelo"))->setCurrentIndex(2);
+    m_script.answer(dialogs::Button::Ok);
+    EXPECT_FALSE(window.bgravarClick());
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("O caminho da impressora não foi configurado.\nInforme-o em "
+                             "Configurações | Configurações, aba Faturamento, quadro "
+                             "\"Impressora Matricial\", campo \"Caminho\"."));
+}
+
 TEST_F(ReprintTest, ContractAndPreviewOfACashSaleShowTheDeliveryGuide)
 {
     write(cashSale(3));

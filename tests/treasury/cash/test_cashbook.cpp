@@ -248,3 +248,40 @@ TEST_F(CashBookTest, BookRowsNameTheirAccountsAndAnAccountWithoutRowsStaysOutOfT
     EXPECT_EQ(revenues[0].total, 10.0);
     EXPECT_TRUE(book.statementAccounts(g, kNextDay, 2).isEmpty());
 }
+
+TEST_F(CashBookTest, TheSheetsBleedAndSupplyCountTheDrawersFormsBesideTheTerminals)
+{
+    // The forms' rows of register 000003, one cancelled, a typed exit of the same text on
+    // another account, and a terminal's bleed.
+    addMovement(QStringLiteral("000003"), {}, 2, 0, 100.0, -100.0,
+                QStringLiteral("Retirada de Caixa"), kNextDay, QStringLiteral("299999"));
+    addMovement(QStringLiteral("000003"), {}, 1, 45.0, 0, 45.0,
+                QStringLiteral("Suprimento de Caixa"), kNextDay, QStringLiteral("199999"));
+    addMovement(QStringLiteral("000003"), {}, 1, 5.0, 0, 5.0,
+                QStringLiteral("Suprimento de Caixa"), kNextDay, QStringLiteral("199999"), 2);
+    addMovement(QStringLiteral("000003"), QStringLiteral("000003"), 2, 0, 9.0, -9.0,
+                QStringLiteral("Retirada de Caixa"), kNextDay, QStringLiteral("000201"));
+    addMovement(QStringLiteral("000004"), {}, 2, 0, 20.0, -20.0,
+                QStringLiteral("Retirada de Caixa"), kNextDay, QStringLiteral("299999"));
+    exec(QStringLiteral("INSERT INTO C000144 (CODIGO, DATA, CAIXA, TIPO, VALOR) VALUES "
+                        "('1', ?, 9, 29, 12.5)"),
+         {kNextDay});
+
+    const struct
+    {
+        const char *register_;
+        double bleeds, supplies;
+    } cases[] = {
+        {"", 132.5, 45.0},
+        {"000003", 112.5, 45.0},
+        {"000004", 32.5, 0.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.register_);
+        CashReportFilter f = day();
+        f.registerCode = QString::fromLatin1(c.register_);
+        const QHash<QString, QVariant> v = totals(f);
+        EXPECT_DOUBLE_EQ(v.value(QStringLiteral("VALOR50")).toDouble(), c.bleeds);
+        EXPECT_DOUBLE_EQ(v.value(QStringLiteral("VALOR51")).toDouble(), c.supplies);
+    }
+}

@@ -258,3 +258,70 @@ TEST_F(CashConferenceTest, SuccessIsSaidOnlyWhereTheCountAgreesWithAClosing)
         EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(c.text));
     }
 }
+
+TEST_F(CashConferenceTest, ARegisterClosedInTheCashBookIsTheClosingOfItsNumberAndDay)
+{
+    // Register 000004 of the cash book, its day on the business date: a cash sale, a card
+    // sale, the change of its opening, a supply and a bleed of the forms.
+    const struct
+    {
+        int kind;
+        double entrada, saida, valor;
+        const char *account;
+        const char *history;
+    } book[] = {
+        {3, 230, 0, 230, "", "Venda 000010"},
+        {7, 0, 0, 75.5, "", "Venda 000011"},
+        {1, 40, 0, 40, "", "Suprimento para o Caixa 000004"},
+        {1, 25, 0, 25, "199999", "Suprimento de Caixa"},
+        {2, 0, 100, -100, "299999", "Retirada de Caixa"},
+    };
+    int next = 700;
+    for (const auto &row : book)
+        exec(QStringLiteral("INSERT INTO C000044 (CODIGO, CODCAIXA, CODOPERADOR, DATA, ENTRADA, "
+                            "SAIDA, VALOR, CODCONTA, HISTORICO, MOVIMENTO, SITUACAO) VALUES "
+                            "(?, '000004', '000004', ?, ?, ?, ?, ?, ?, ?, 1)"),
+             {QString::number(++next), m_day.startOfDay(), row.entrada, row.saida, row.valor,
+              QString::fromLatin1(row.account), QString::fromLatin1(row.history), row.kind});
+    exec(QStringLiteral("INSERT INTO C000045 (CODIGO, DATA, SITUACAO) VALUES ('000004', ?, 1)"),
+         {m_day.startOfDay()});
+
+    const struct
+    {
+        const char *name;
+        int situacao;
+        const char *cash;
+        const char *text;
+    } cases[] = {
+        // Still open: nothing was closed to confer with.
+        {"open", 1, "230,00",
+         "Conferencia gravada sem confronto: não há fechamento do caixa 4 de BRUNO nesta data."},
+        {"agrees", 2, "230,00", "Conferencia Concluida com Sucesso!"},
+        {"short", 2, "200,00", "Conferencia gravada com diferenças:\nDinheiro: R$ 30,00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM C000136"));
+        exec(QStringLiteral("UPDATE C000045 SET SITUACAO = ? WHERE CODIGO = '000004'"),
+             {c.situacao});
+        auto w = window(QStringLiteral("000008"), QStringLiteral("BRUNO"),
+                        QString::fromLatin1(c.cash));
+        w->ecaixa()->setText(QStringLiteral("4"));
+        w->amount(Counted::Credito)->setText(QStringLiteral("75,50"));
+        w->amount(Counted::Suprimento)->setText(QStringLiteral("65,00"));
+        w->amount(Counted::Sangria)->setText(QStringLiteral("100,00"));
+        m_script.answer(Button::Ok);
+        ASSERT_TRUE(w->salvar());
+        EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(c.text));
+    }
+
+    // The register's closing of another day is not this day's.
+    exec(QStringLiteral("DELETE FROM C000136"));
+    auto later = window(QStringLiteral("000008"), QStringLiteral("BRUNO"),
+                        QStringLiteral("230,00"));
+    later->ecaixa()->setText(QStringLiteral("4"));
+    later->edata()->setDateTime(QDateTime(m_day.addDays(1), QTime(9, 0)));
+    m_script.answer(Button::Ok);
+    ASSERT_TRUE(later->salvar());
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("sem confronto")));
+}

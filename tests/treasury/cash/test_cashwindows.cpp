@@ -76,11 +76,17 @@ TEST_F(CashWindowsTest, TypedCodeIsShownZeroFilledAndItsPasswordLogsIn)
     EXPECT_EQ(current(), QStringLiteral("000003"));
     EXPECT_TRUE(m_script.calls().isEmpty());
 
+    // A wrong password closes the form with a word on where the password is set.
     auto wrong = window();
     activate(*wrong);
+    m_script.answer(Button::Ok);
     logIn(*wrong, QStringLiteral("3"), QStringLiteral("quatro"));
     EXPECT_FALSE(wrong->senhaOk());
     EXPECT_FALSE(wrong->isVisible());
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text,
+              QStringLiteral("Senha incorreta para o caixa 000003!\nA senha do caixa é "
+                             "cadastrada em Configurações | Operadores de Caixa."));
 }
 
 TEST_F(CashWindowsTest, WithTheGeneralCashClosedAnIndividualRegisterIsRefused)
@@ -88,21 +94,40 @@ TEST_F(CashWindowsTest, WithTheGeneralCashClosedAnIndividualRegisterIsRefused)
     exec(QStringLiteral("UPDATE C000045 SET SITUACAO = 2 WHERE CODIGO = '000099'"));
     auto w = window();
     activate(*w);
+    // Enter on the code, then "ENTRAR": each says which register to open first and where,
+    // and the form stays for another code.
+    m_script.answer(Button::Ok);
     m_script.answer(Button::Ok);
     logIn(*w, QStringLiteral("3"), QStringLiteral("tres"));
-    ASSERT_EQ(m_script.calls().size(), 1);
-    EXPECT_EQ(m_script.calls()[0].text,
-              QStringLiteral("O Caixa Geral está fechado! Impossível acessar caixa individual!"));
-    EXPECT_EQ(m_script.calls()[0].title, QStringLiteral("Aviso"));
-    EXPECT_EQ(m_script.calls()[0].icon, kd::dialogs::Icon::Warning);
+    ASSERT_EQ(m_script.calls().size(), 2);
+    for (const auto &call : m_script.calls()) {
+        EXPECT_EQ(call.text,
+                  QStringLiteral("O Caixa Geral está fechado! Impossível acessar caixa "
+                                 "individual!\nAbra primeiro o Caixa Geral: Financeiro | Livro "
+                                 "Caixa, entre no caixa 000099 e escolha Menu | Abertura de Novo "
+                                 "Caixa. Depois abra este caixa da mesma forma, entrando nele."));
+        EXPECT_EQ(call.title, QStringLiteral("Aviso"));
+        EXPECT_EQ(call.icon, kd::dialogs::Icon::Warning);
+    }
     EXPECT_FALSE(w->senhaOk());
+    EXPECT_TRUE(w->isVisible());
 
-    auto general = window();
-    activate(*general);
-    logIn(*general, QStringLiteral("99"), QStringLiteral("geral"));
-    EXPECT_TRUE(general->senhaOk());
+    // The same form then takes the general cash, and "ENTRAR" with no code says what to type.
+    logIn(*w, QStringLiteral("99"), QStringLiteral("geral"));
+    EXPECT_TRUE(w->senhaOk());
     EXPECT_EQ(current(), QStringLiteral("000099"));
-    EXPECT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls().size(), 2);
+
+    auto empty = window();
+    activate(*empty);
+    m_script.answer(Button::Ok);
+    WindowDriver driver(*empty, &m_script);
+    driver.click(QStringLiteral("bentrar"));
+    ASSERT_EQ(m_script.calls().size(), 3);
+    EXPECT_EQ(m_script.calls()[2].text,
+              QStringLiteral("Informe o número do caixa!\nOs caixas são cadastrados em "
+                             "Configurações | Operadores de Caixa."));
+    EXPECT_TRUE(empty->isVisible());
 }
 
 TEST_F(CashWindowsTest, UnknownCodeOffersAnotherTryAndNoRefuses)
@@ -154,6 +179,8 @@ TEST_F(CashWindowsTest, AutenticaCaixaShowsTheFunctionLineAndAnswersTheLogIn)
                                 Qt::Key_Escape);
                 return;
             }
+            if (!c.answer)
+                m_script.answer(Button::Ok);
             logIn(form, QStringLiteral("000003"), QString::fromLatin1(c.password));
         });
         EXPECT_EQ(Tfrmsenha_caixa::autentica_caixa(*m_modulo, nullptr,

@@ -110,6 +110,7 @@ void LabelRun::direct(const TextDocument &doc)
     job.open();
     job.write(doc);
     job.close();
+    m_sentTo = porta_impressora.trimmed();
 }
 
 void LabelRun::throughCommandFile(const TextDocument &doc)
@@ -119,6 +120,7 @@ void LabelRun::throughCommandFile(const TextDocument &doc)
     if (!file.open(QIODevice::WriteOnly) || file.write(doc.bytes()) != doc.bytes().size()
         || !file.commit())
         throw textprint::PrintError(commandFilePath(), file.errorString());
+    m_writtenFile = commandFilePath();
     QFile back(commandFilePath());
     if (!back.open(QIODevice::ReadOnly))
         throw textprint::PrintError(commandFilePath(), back.errorString());

@@ -46,6 +46,11 @@ public:
     // The type at that position of the type list; a position with no type runs nothing.
     void run(int index);
 
+    // What the last run wrote: the command file ("etiqueta.prn", empty when the type writes
+    // none) and the printer path its labels went to (empty when nothing was sent there).
+    const QString &writtenFile() const { return m_writtenFile; }
+    const QString &sentTo() const { return m_sentTo; }
+
     QString commandFilePath() const;
     static QString templateOf(int type);
 
@@ -56,6 +61,8 @@ private:
 
     db::Connection &m_connection;
     QString m_terminal;
+    QString m_writtenFile;
+    QString m_sentTo;
 };
 
 } // namespace kd::devices

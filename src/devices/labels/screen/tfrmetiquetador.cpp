@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QComboBox>
 #include <QCompleter>
 #include <QDateEdit>
@@ -764,6 +765,8 @@ void Tfrmetiquetador::ConfiguraETQ(TFisETQ &etq)
 
 void Tfrmetiquetador::imprimir()
 {
+    QString written;
+    QString sentTo;
     try {
         if (m_qretiq->isEditing())
             m_qretiq->post();
@@ -789,12 +792,22 @@ void Tfrmetiquetador::imprimir()
         run.configuraETQ = [this](TFisETQ &etq) { ConfiguraETQ(etq); };
         run.report = [this](const QString &name, int t) { printReport(name, t); };
         run.run(m_tipo->currentIndex());
+        written = run.writtenFile();
+        sentTo = run.sentTo();
     } catch (const kd::Error &e) {
         m_etq->Desativar();
         dialogs::error(QStringLiteral("Erro"), e.text());
         return;
     }
     m_pimprimir->hide();
+    // A file or a printer path written says so, and where.
+    if (!written.isEmpty())
+        dialogs::information(QStringLiteral("Informação"),
+                             QStringLiteral("Etiquetas gravadas no arquivo %1 e enviadas para %2.")
+                                 .arg(QDir::toNativeSeparators(written), sentTo));
+    else if (!sentTo.isEmpty())
+        dialogs::information(QStringLiteral("Informação"),
+                             QStringLiteral("Etiquetas enviadas para %1.").arg(sentTo));
 }
 
 void Tfrmetiquetador::printReport(const QString &templateName, int type)

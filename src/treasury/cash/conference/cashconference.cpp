@@ -12,6 +12,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace kd::cash {
 
 namespace {
@@ -21,6 +24,30 @@ const char *const kCountedLabels[kCountedKinds] = {
     "Crédito Loja: R$", "Vale Alimentação: R$",  "Vale Refeição: R$",    "Convênio: R$",
     "Sangria: R$",      "Suprimento: R$",
 };
+
+// The kinds of the register's book that each counted amount gathers (the cash book's kinds
+// of sales, receipts and service orders by form of payment).
+struct BookKinds
+{
+    Counted counted;
+    std::initializer_list<int> kinds;
+};
+
+const BookKinds kBookKinds[] = {
+    {Counted::Dinheiro, {3, 9, 18}},
+    {Counted::Credito, {7, 12, 22}},
+    {Counted::Debito, {8, 23}},
+    {Counted::Outros, {5, 6, 10, 11, 15, 20, 21, 42, 61, 62, 63}},
+    {Counted::CredLoja, {4, 19}},
+    {Counted::ValeAlimentacao, {59}},
+    {Counted::ValeRefeicao, {60}},
+    {Counted::Convenio, {40, 41}},
+};
+
+constexpr const char *kSupplyAccount = "199999";
+constexpr const char *kBleedAccount = "299999";
+constexpr const char *kOpeningSupplyHistory = "Suprimento para o Caixa ";
+constexpr int kClosedRegister = 2;
 
 } // namespace
 
@@ -93,6 +120,8 @@ SavedConference CashConference::save(const ConferenceInput &input)
         saved.closingFound = true;
         for (int i = 0; i < kCountedKinds; ++i)
             system[i] = closing.value(i).toDouble();
+    } else {
+        saved.closingFound = registerClosing(terminal, day, &system);
     }
 
     QStringList obs;
@@ -124,6 +153,46 @@ SavedConference CashConference::save(const ConferenceInput &input)
     safe.write(unitOfWork, entry);
     unitOfWork.commit();
     return saved;
+}
+
+bool CashConference::registerClosing(int terminal, const QDate &day,
+                                     std::array<double, kCountedKinds> *system)
+{
+    const QString code = QString::number(terminal).rightJustified(6, QLatin1Char('0'));
+    QSqlQuery reg = db::exec(m_connection,
+                             QStringLiteral("SELECT SITUACAO FROM C000045 WHERE CODIGO = ? AND "
+                                            "DATA >= ? AND DATA < ?"),
+                             {code, day.startOfDay(), day.addDays(1).startOfDay()});
+    if (!reg.next() || reg.value(0).toInt() != kClosedRegister)
+        return false;
+    QSqlQuery rows = db::exec(
+        m_connection,
+        QStringLiteral("SELECT MOVIMENTO, CODCONTA, HISTORICO, ENTRADA, SAIDA, VALOR FROM "
+                       "C000044 WHERE CODOPERADOR = ? AND DATA >= ? AND DATA < ? AND "
+                       "COALESCE(SITUACAO, 1) = 1"),
+        {code, day.startOfDay(), day.addDays(1).startOfDay()});
+    std::array<text::Money, kCountedKinds> sums{};
+    while (rows.next()) {
+        const int kind = rows.value(0).toInt();
+        const QString account = rows.value(1).toString().trimmed();
+        if (kind == 2 && account == QLatin1String(kBleedAccount)) {
+            sums[int(Counted::Sangria)] += text::Money(rows.value(4).toDouble());
+            continue;
+        }
+        // The change put in at the opening is a supply of the drawer as well.
+        if (kind == 1
+            && (account == QLatin1String(kSupplyAccount)
+                || rows.value(2).toString().startsWith(QLatin1String(kOpeningSupplyHistory)))) {
+            sums[int(Counted::Suprimento)] += text::Money(rows.value(3).toDouble());
+            continue;
+        }
+        for (const BookKinds &k : kBookKinds)
+            if (std::find(k.kinds.begin(), k.kinds.end(), kind) != k.kinds.end())
+                sums[int(k.counted)] += text::Money(rows.value(5).toDouble());
+    }
+    for (int i = 0; i < kCountedKinds; ++i)
+        (*system)[i] = sums[i].toDouble();
+    return true;
 }
 
 void CashConference::inactivate(const QString &code, const QString &reason,

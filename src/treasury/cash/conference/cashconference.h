@@ -1,7 +1,8 @@
 #pragma once
 
 // The cash conference (c000136): what a supervisor counts of a terminal's shift, confronted
-// with the terminal's own closing (c000137, written by the point-of-sale program), and the
+// with the terminal's own closing (c000137, written by the point-of-sale program, or else the
+// closing of the register of that number in the cash book), and the
 // counted cash put into the safe. One conference and its safe row are one unit of work.
 
 #include "platform/error/error.h"
@@ -83,6 +84,12 @@ public:
     static QString operatorName(const QString &employeeName);
 
 private:
+    // The register's own closing when no terminal's closing is there: the register of that
+    // number closed on that business date, its book's rows of the date summed by form of
+    // payment, its supplies and bleeds apart. False when the register was not closed so.
+    bool registerClosing(int terminal, const QDate &day,
+                         std::array<double, kCountedKinds> *system);
+
     db::Connection &m_connection;
     CodeSource m_codes;
 };
