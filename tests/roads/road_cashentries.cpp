@@ -237,7 +237,9 @@ TEST_F(CashEntriesRoad, TheSalesListAndTheServiceOrderListFeedAndBleedTheDrawer)
                                                       QStringLiteral("12,25")),
               QStringLiteral("000099"));
 
-    // A mistyped password: nothing opens, nothing is written.
+    // A mistyped password: the log-in says where the password is set, the list refuses,
+    // nothing opens, nothing is written.
+    m_script.answer(Button::Ok);
     m_script.answer(Button::Ok);
     {
         kd::ui::ModalRunner login;
