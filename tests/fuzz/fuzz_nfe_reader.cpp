@@ -6,6 +6,7 @@
 #include <string>
 
 #include "nfe/model/document/tnfe.h"
+#include "nfe/model/xml/textoxml.h"
 #include "nfe/model/xml/tleitor.h"
 #include "nfe/model/xml/tnfer.h"
 #include "platform/error/error.h"
@@ -60,5 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const kd::Error &) {
     }
     lerCampos(texto);
+    // The loading a supplier's file goes through first: mark, declaration, encoding, lot.
+    try {
+        const std::string nota = kd::nfe::xml::NotaDoLote(kd::nfe::xml::TextoSemDeclaracao(texto));
+        const std::string comDeclaracao = kd::nfe::xml::TextoComDeclaracaoUtf8(nota);
+        if (comDeclaracao.rfind("<?xml", 0) != 0)
+            __builtin_trap();
+        kd::nfe::document::TNFe lida;
+        kd::nfe::xml::SetXMLString(lida, comDeclaracao);
+    } catch (const kd::Error &) {
+    }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "nfeimport/core/importrules.h"
 #include "nfeimport/screens/tfrmimporta_nfe.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -129,6 +130,43 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SupplierFileShapeTest,
                              }
                              return name;
                          });
+
+TEST_F(SupplierFileTest, ASignedNoteKeepsAValidSignatureInEveryShapeItsFileTakes)
+{
+    // The São Paulo note signed as its issuer's program signs it, then saved the ways the
+    // programs of other companies save an authorised note.
+    QFile in(unsignedFixture(QStringLiteral("nfeproc-sao-paulo.xml")));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray signedXml = signedNote(in.readAll());
+    if (signedXml.startsWith("<?xml"))
+        signedXml = signedXml.mid(signedXml.indexOf("?>") + 2).trimmed();
+    const QString body = QString::fromUtf8(signedXml);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"mark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + signedXml},
+        {"bare declaration", "<?xml version=\"1.0\"?>\n" + signedXml},
+        {"ISO-8859-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + body.toLatin1()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_folder.filePath(QString::fromLatin1(c.name) + ".xml");
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        m_questions.clear();
+        nfeimport::ImportDocument doc;
+        ASSERT_NO_THROW(doc = read(path)) << c.name;
+        EXPECT_EQ(m_questions, QStringList()); // signed, authorised and addressed to the shop
+        EXPECT_EQ(doc.key, kSaoPauloKey);
+        ASSERT_EQ(doc.note.items.size(), 1);
+        EXPECT_EQ(doc.note.items[0].text(QStringLiteral("PRODUTO")),
+                  QStringLiteral("SACHÊ RAÇÃO GATO 85G CX 12"));
+    }
+}
 
 TEST_F(SupplierFileTest, ALotOfTwoNotesIsRefusedSayingSoAndBuildsNothing)
 {

@@ -15,8 +15,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <algorithm>
-#include <cctype>
 
 namespace kd::nfe::notes {
 
@@ -52,16 +50,6 @@ QDateTime paraQDateTime(document::DateTime d)
 } // namespace
 
 namespace detail {
-
-bool declaraUtf8(const std::string &texto)
-{
-    std::string inicio = texto.substr(0, 50);
-    std::transform(inicio.begin(), inicio.end(), inicio.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    const size_t encoding = inicio.find("encoding");
-    const size_t utf8 = inicio.find("utf-8");
-    return encoding != std::string::npos && utf8 != std::string::npos && utf8 > encoding;
-}
 
 std::string paraUtf8ComDeclaracao(const std::string &texto)
 {

@@ -24,8 +24,6 @@ class TNFeR;
 namespace kd::nfe::notes {
 
 namespace detail {
-// In its first 50 characters, "encoding" and after it "utf-8" (either case).
-bool declaraUtf8(const std::string &texto);
 // The text as is when it is UTF-8 with a declaration that names UTF-8 or no encoding (a
 // byte-order mark dropped); else in UTF-8, from the encoding its declaration names
 // (Windows-1252 when it names none and is no valid UTF-8), with the UTF-8 declaration in
