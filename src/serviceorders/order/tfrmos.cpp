@@ -476,7 +476,15 @@ QWidget *Tfrmos::buildServicos()
     novo->setPlaceholderText(QStringLiteral("Código do serviço"));
     novo->setMaximumWidth(140);
     connect(novo, &QLineEdit::returnPressed, this, [this, novo] {
-        if (!novo->text().trimmed().isEmpty() && incluirServico(novo->text()))
+        if (novo->text().trimmed().isEmpty())
+            return;
+        // A code that is no service: after its message, the services look-up.
+        if (incluirServico(novo->text())) {
+            novo->clear();
+            return;
+        }
+        const QString code = lookedUpServiceCode(this, m_services.modulo, m_services.forms);
+        if (!code.isEmpty() && incluirServico(code))
             novo->clear();
     });
     bar->addWidget(novo);

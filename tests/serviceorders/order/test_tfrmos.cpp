@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTest>
 
 #include <tuple>
 
@@ -458,3 +459,34 @@ TEST_F(TfrmosTest, LocalizarTecnicoListsTheActiveTechniciansAndSetsTheOneChosen)
     // Every active employee is listed again for the other code boxes.
     EXPECT_GE(m_modulo->dataset(QStringLiteral("qrfunci")).recordCount(), 4);
 }
+
+namespace {
+
+TEST_F(TfrmosTest, AnUnknownServiceCodeSaysSoAndOffersTheServicesLookUp)
+{
+    int opened = 0;
+    m_forms.add(QStringLiteral("Tfrmxloc_servico"),
+                [](QWidget *owner) -> QDialog * { return new QDialog(owner); });
+    m_forms.setModalRunner([&](QDialog &) {
+        ++opened;
+        m_modulo->loc_retorno1 = QStringLiteral("000100");
+        return 1;
+    });
+    kd::serviceorders::OsFormServices services = formServices();
+    services.forms = &m_forms;
+    Tfrmos form(services, *m_set);
+    form.prepare();
+    auto *code = form.findChild<QLineEdit *>(QStringLiteral("enovo_servico"));
+    ASSERT_NE(code, nullptr);
+    m_script.answer(Button::Ok);
+    code->setText(QStringLiteral("999"));
+    QTest::keyClick(code, Qt::Key_Return);
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().first().text, QStringLiteral("Serviço não encontrado!"));
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(m_set->services().size(), 1);
+    EXPECT_EQ(m_set->services().first().codservico, QStringLiteral("000100"));
+    EXPECT_TRUE(code->text().isEmpty());
+}
+
+} // namespace
