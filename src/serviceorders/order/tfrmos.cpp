@@ -87,6 +87,9 @@ Tfrmos::Tfrmos(OsFormServices services, OsWorkingSet &set, QWidget *owner)
     m_bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"), this);
     m_bcancelar->setObjectName(QStringLiteral("bcancelar"));
     m_bcancelar->setAutoDefault(false);
+    // A click on it does not leave the field being typed: an empty code would open its
+    // look-up before the cancel question.
+    m_bcancelar->setFocusPolicy(Qt::NoFocus);
     connect(m_bcancelar, &QPushButton::clicked, this, &Tfrmos::cancelar);
     footer->addWidget(m_bgravar);
     footer->addWidget(m_bcancelar);

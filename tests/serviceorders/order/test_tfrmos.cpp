@@ -8,6 +8,7 @@
 #include "serviceorders/order/oswriter.h"
 #include "support/typedamounts.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <tuple>
 
@@ -487,6 +489,34 @@ TEST_F(TfrmosTest, AnUnknownServiceCodeSaysSoAndOffersTheServicesLookUp)
     ASSERT_EQ(m_set->services().size(), 1);
     EXPECT_EQ(m_set->services().first().codservico, QStringLiteral("000100"));
     EXPECT_TRUE(code->text().isEmpty());
+}
+
+// Clicking "ESC | Cancelar" from an empty attendant asks the cancel question, not the
+// employee look-up.
+TEST_F(TfrmosTest, CancelFromAnEmptyAttendantAsksOnlyTheCancelQuestion)
+{
+    Tfrmos form(formServices(), *m_set);
+    form.prepare();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto *atendente = form.findChild<QLineEdit *>(QStringLiteral("eatendent"));
+    ASSERT_NE(atendente, nullptr);
+    atendente->setFocus();
+    m_script.answer(Button::No);
+    // A look-up opened by mistake is closed and named, so that the test ends.
+    QString lookedUp;
+    QTimer::singleShot(500, &form, [&lookedUp] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            lookedUp = modal->objectName();
+            modal->close();
+        }
+    });
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("bcancelar")), Qt::LeftButton);
+    EXPECT_TRUE(lookedUp.isEmpty()) << lookedUp.toStdString();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls().first().text,
+              QStringLiteral("Tem certeza que deseja cancelar esta Ordem de Serviço?"));
+    EXPECT_TRUE(form.isVisible());
 }
 
 } // namespace
