@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -316,6 +317,8 @@ TEST_F(WorkshopRoad, APartsAndServicesOrderIsClosedOnSimPrintedAndReprintedOnThe
             click(w.findChild<QPushButton *>(QStringLiteral("bincluir")));
             typeAndEnter(w.findChild<QLineEdit *>(QStringLiteral("ecodcliente")),
                          QStringLiteral("31"));
+            EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lnome_cliente"))->text(),
+                      QStringLiteral("MARIANA SOUZA SANTOS"));
             typeAndEnter(w.findChild<QLineEdit *>(QStringLiteral("eveiculo")),
                          QStringLiteral("toyota hilux cd srv"));
             typeAndEnter(w.findChild<QLineEdit *>(QStringLiteral("eplaca")),
