@@ -42,6 +42,8 @@ protected:
             .set(QStringLiteral("CONDPGTO"), QStringLiteral("30/30/40"))
             .set(QStringLiteral("CIDADE"), QStringLiteral("CAMPINAS"))
             .insert(db());
+        // A database the program made has its own payment forms under these codes.
+        sql(QStringLiteral("delete from c000014 where CODIGO in ('000001', '000002')"));
         sql(QStringLiteral("insert into c000014 (CODIGO, FORMAPGTO) values ('000001', "
                            "'DINHEIRO')"));
         sql(QStringLiteral("insert into c000014 (CODIGO, FORMAPGTO) values ('000002', "

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -378,6 +379,14 @@ TEST_F(DeliveryControlTest, TheLaterLaserNoteNamesTheSaleItsRegisterAndSeller)
         EXPECT_TRUE(m_pages.first().contains(QLatin1String(shown))) << shown;
     for (const char *gone : {"AVULSA", "000099", "---"})
         EXPECT_FALSE(m_pages.first().contains(QLatin1String(gone))) << gone;
+    // The PDF a clerk saves reads the same.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString pdfText = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char *shown : {"000712", "000004", "TEREZA VENDEDORA"})
+        EXPECT_TRUE(pdfText.contains(QLatin1String(shown))) << shown << '\n'
+                                                            << pdfText.toStdString();
 }
 
 TEST_F(DeliveryControlTest, CustomerFoundByCodeThenNamePrefixThenTheLookUp)

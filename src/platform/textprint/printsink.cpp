@@ -56,6 +56,18 @@ QString cupsError()
     return QString::fromUtf8(cupsLastErrorString());
 }
 
+// Whether the workstation's CUPS server (CUPS_SERVER, client.conf) has a queue of that name.
+bool cupsQueueExists(const QString &name)
+{
+    // The server is read anew: it may change while running.
+    cupsSetServer(nullptr);
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr);
+    if (!dest)
+        return false;
+    cupsFreeDests(1, dest);
+    return true;
+}
+
 } // namespace
 
 // File or device ---------------------------------------------------------------------
@@ -387,6 +399,9 @@ std::unique_ptr<PrintSink> sinkForPath(const QString &path, QString *error)
         }
         return std::make_unique<CupsSink>(p, QString(), 0, queue);
     }
+    // A bare name the CUPS server knows is its queue, as lpstat lists them.
+    if (!p.contains(QLatin1Char('/')) && cupsQueueExists(p))
+        return std::make_unique<CupsSink>(p, QString(), 0, p);
     return std::make_unique<FileSink>(p);
 }
 

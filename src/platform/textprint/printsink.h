@@ -116,7 +116,8 @@ private:
 };
 
 // The sink a configured path names: "cups:" and "cups://" a CUPS queue, "socket://" a
-// printer's raw port, anything else a file or device node. Null, with the reason in
+// printer's raw port, a bare name the CUPS server has as a queue that queue, anything else a
+// file or device node. Null, with the reason in
 // *error, for an empty path and for Windows names that mean nothing here (LPT1, COM1,
 // PRN, "\\computer\share").
 std::unique_ptr<PrintSink> sinkForPath(const QString &path, QString *error);

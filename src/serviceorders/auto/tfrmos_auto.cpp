@@ -727,12 +727,8 @@ bool TfrmOS_Auto::incluirServico(const QString &code)
 
 bool TfrmOS_Auto::localizarServico()
 {
-    frame::Tfrmmodulo &modulo = m_services.modulo;
-    if (!m_services.forms || !m_services.forms->contains(QStringLiteral("Tfrmxloc_servico")))
-        return false;
-    modulo.loc_retorno1.clear();
-    m_services.forms->open(QStringLiteral("Tfrmxloc_servico"), this);
-    return !modulo.loc_retorno1.isEmpty() && incluirServico(modulo.loc_retorno1);
+    const QString code = lookedUpServiceCode(this, m_services.modulo, m_services.forms);
+    return !code.isEmpty() && incluirServico(code);
 }
 
 void TfrmOS_Auto::excluirServico(int row)

@@ -51,6 +51,15 @@ std::optional<OsService> serviceByCode(db::Connection &connection, const QString
     return service;
 }
 
+QString lookedUpServiceCode(QWidget *owner, frame::Tfrmmodulo &modulo, ui::FormRegistry *forms)
+{
+    if (!forms || !forms->contains(QStringLiteral("Tfrmxloc_servico")))
+        return {};
+    modulo.loc_retorno1.clear();
+    forms->open(QStringLiteral("Tfrmxloc_servico"), owner);
+    return modulo.loc_retorno1;
+}
+
 QString quantityPrompt()
 {
     return QStringLiteral("Quantidade:");

@@ -45,6 +45,10 @@ QDialog *newOrderWindow(frame::Tfrmmodulo &modulo,
 // The service of that code as a new row of the order; none after "Serviço não encontrado!".
 std::optional<OsService> serviceByCode(db::Connection &connection, const QString &code);
 
+// The services look-up (Tfrmxloc_servico of forms) after a code that is no service: the code
+// chosen, empty when none was or the look-up is not there.
+QString lookedUpServiceCode(QWidget *owner, frame::Tfrmmodulo &modulo, ui::FormRegistry *forms);
+
 // A typed cell of a service row: its value, its complement, or its technician by code (false
 // after "Técnico não encontrado!", the technician then cleared; false after a value that is no
 // amount or is negative, the value then left as it was).

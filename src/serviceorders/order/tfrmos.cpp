@@ -87,6 +87,9 @@ Tfrmos::Tfrmos(OsFormServices services, OsWorkingSet &set, QWidget *owner)
     m_bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"), this);
     m_bcancelar->setObjectName(QStringLiteral("bcancelar"));
     m_bcancelar->setAutoDefault(false);
+    // A click on it does not leave the field being typed: an empty code would open its
+    // look-up before the cancel question.
+    m_bcancelar->setFocusPolicy(Qt::NoFocus);
     connect(m_bcancelar, &QPushButton::clicked, this, &Tfrmos::cancelar);
     footer->addWidget(m_bgravar);
     footer->addWidget(m_bcancelar);
@@ -476,7 +479,15 @@ QWidget *Tfrmos::buildServicos()
     novo->setPlaceholderText(QStringLiteral("Código do serviço"));
     novo->setMaximumWidth(140);
     connect(novo, &QLineEdit::returnPressed, this, [this, novo] {
-        if (!novo->text().trimmed().isEmpty() && incluirServico(novo->text()))
+        if (novo->text().trimmed().isEmpty())
+            return;
+        // A code that is no service: after its message, the services look-up.
+        if (incluirServico(novo->text())) {
+            novo->clear();
+            return;
+        }
+        const QString code = lookedUpServiceCode(this, m_services.modulo, m_services.forms);
+        if (!code.isEmpty() && incluirServico(code))
             novo->clear();
     });
     bar->addWidget(novo);

@@ -190,11 +190,13 @@ bool Tfrmos_impressao::runTemplate()
                 {receivables::serviceOrderOrigin(code)});
             receivable = report::RowSet::fromQuery(r);
         }
-        // The order's own parts: a sale's movements share the code's numbers.
+        // The order's own parts: a sale's movements share the code's numbers. "000000" is a
+        // part without a serial.
         QSqlQuery p = db::exec(
             modulo.Conexao,
             QStringLiteral("select c.CODNOTA, c.CODPRODUTO, c.UNITARIO, c.TOTAL, c.UNIDADE, "
-                           "c.SERIAL, c.QTDE, p.produto as PRODUTO from c000032 c inner join "
+                           "nullif(c.SERIAL, '000000') as SERIAL, c.QTDE, p.produto as PRODUTO "
+                           "from c000032 c inner join "
                            "C000025 p on (c.CODPRODUTO = p.CODIGO) where c.CODNOTA = ? and "
                            "c.MOVIMENTO = ? order by c.CODIGO"),
             {code, kOrderMovement});

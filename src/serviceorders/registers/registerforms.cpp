@@ -45,7 +45,16 @@ void registerServiceRegisters(ui::FormRegistry &forms, frame::FrameServices &fra
                               lookups::ReportServices *reports)
 {
     frame::Tfrmmodulo *modulo = &frame.modulo;
-    forms.add(QStringLiteral("Tfrmxloc_servico"), serviceWindow<Tfrmxloc_servico>(modulo));
+    ui::FormRegistry *registry = &forms;
+    forms.add(QStringLiteral("Tfrmxloc_servico"), [modulo, registry](QWidget *owner) -> QDialog * {
+        auto *window = new Tfrmxloc_servico(*modulo, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        // A service the order needs and the shop has not registered yet.
+        if (registry->contains(QStringLiteral("Tfrmservico")))
+            window->setRegisterAction(
+                [registry, window] { registry->open(QStringLiteral("Tfrmservico"), window); });
+        return window;
+    });
     forms.add(QStringLiteral("Tfrmxloc_gruposervico"),
               serviceWindow<Tfrmxloc_gruposervico>(modulo));
     forms.add(QStringLiteral("Tfrmloc_grupo_servico"),
@@ -65,7 +74,6 @@ void registerServiceRegisters(ui::FormRegistry &forms, frame::FrameServices &fra
     ui::RegisterServices *registers = frame.registerServices;
     if (!registers)
         return;
-    ui::FormRegistry *registry = &forms;
     forms.add(
         QStringLiteral("Tfrmservico"),
         [modulo, registers, registry](QWidget *owner) -> QDialog * {

@@ -57,8 +57,9 @@ Tfrmcliente_veiculo::Tfrmcliente_veiculo(frame::Tfrmmodulo &modulo, ui::Register
         else
             escolherCliente();
     });
-    connect(m_ecodcliente, &ui::CodeField::found, this, [this] {
-        showCustomerName();
+    connect(m_ecodcliente, &ui::CodeField::found, this, [this](const QString &code) {
+        // The code found, which the record may not hold yet.
+        showCustomerName(code);
         m_eveiculo->setFocus(Qt::OtherFocusReason);
     });
     m_lcliente = new QLabel(customerRow);
@@ -120,9 +121,10 @@ void Tfrmcliente_veiculo::escolherCliente()
     }
 }
 
-void Tfrmcliente_veiculo::showCustomerName()
+void Tfrmcliente_veiculo::showCustomerName(const QString &found)
 {
-    const QString code = dataset().isOpen() && !dataset().isEmpty()
+    const QString code = !found.isEmpty() ? found
+                         : dataset().isOpen() && !dataset().isEmpty()
                              ? dataset().field(QStringLiteral("CODCLIENTE")).asString()
                              : QString();
     m_lcliente->setText(

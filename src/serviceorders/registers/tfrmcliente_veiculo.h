@@ -37,7 +37,8 @@ protected:
     void currentRecordChanged() override;
 
 private:
-    void showCustomerName();
+    // The name of the customer found, else of the record's.
+    void showCustomerName(const QString &found = QString());
 
     ui::CodeField *m_ecodcliente = nullptr;
     QPushButton *m_bcliente = nullptr;

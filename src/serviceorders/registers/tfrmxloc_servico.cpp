@@ -15,6 +15,8 @@ ui::SearchSpec Tfrmxloc_servico::searchSpec()
 {
     ui::SearchSpec spec;
     spec.caption = QStringLiteral("SERVIÇOS | Localizar");
+    // Enabled where the services register can be opened over it.
+    spec.registerCaption = QStringLiteral("F2 | Cadastrar");
     spec.table = QStringLiteral("c000011");
     spec.items = {
         {QStringLiteral("NOME"), QStringLiteral("SERVICO")},

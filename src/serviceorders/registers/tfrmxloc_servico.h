@@ -9,7 +9,8 @@ class Tfrmmodulo;
 namespace kd::serviceorders {
 
 // The service search ("SERVIÇOS | Localizar"): empty until something is typed; hands back
-// CODIGO, SERVICO and VALOR, and a close without a choice empties all three.
+// CODIGO, SERVICO and VALOR, and a close without a choice empties all three. "F2 | Cadastrar"
+// opens the services register when the opener gives it one (the registry's look-up does).
 class Tfrmxloc_servico : public ui::SearchWindow
 {
     Q_OBJECT

@@ -4,10 +4,12 @@
 #include "platform/textprint/printsink.h"
 #include "platform/textprint/textdocument.h"
 
+#include "support/privatecups.h"
 #include "support/testdatabase.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,36 @@ TEST(PrintJob, PathsThatNameNoPrinterHereAreRefused)
         sinkForPath(QStringLiteral("socket://192.168.0.50"), &error).get()));
     EXPECT_TRUE(
         dynamic_cast<FileSink *>(sinkForPath(QStringLiteral("/dev/usb/lp0"), &error).get()));
+}
+
+// The queue name a clerk reads in lpstat, typed bare, prints there; a bare name the server
+// does not know stays a file.
+TEST(PrintJob, ABareCupsQueueNameReceivesTheBytes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "cupsd runs as root";
+    QTemporaryDir folder;
+    // The scheduler's lp user passes through it to its spool.
+    QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7755));
+    kd::testing::PrivateCups cups;
+    QString reason;
+    ASSERT_TRUE(cups.start(folder.filePath(QStringLiteral("cups")), &reason))
+        << reason.toStdString();
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", cups.server().toUtf8());
+    QString error;
+    std::unique_ptr<PrintSink> sink = sinkForPath(cups.queue(), &error);
+    ASSERT_TRUE(sink) << error.toStdString();
+    EXPECT_NE(dynamic_cast<CupsSink *>(sink.get()), nullptr);
+    EXPECT_NO_THROW(printDocument(std::move(sink), sample()));
+    const QByteArray received = cups.waitForOutput(sample().bytes().size());
+    EXPECT_EQ(byteDiff(sample().bytes(), received), QString()) << cups.log().toStdString();
+    std::unique_ptr<PrintSink> other = sinkForPath(QStringLiteral("impressora_da_loja"), &error);
+    EXPECT_NE(dynamic_cast<FileSink *>(other.get()), nullptr);
+    if (server.isEmpty())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", server);
 }
 
 TEST(PrintJob, ANetworkPrintersRawPortReceivesTheBytes)

@@ -439,6 +439,14 @@ TEST_F(AutoOrderTest, EachWayOfAddingAPartAddsItAndTheClosingMovesItsStock)
         EXPECT_EQ(w.gridproduto()->item(0, 1)->text(), QStringLiteral("FILTRO DE AR"));
         EXPECT_DOUBLE_EQ(w.workingSet().money(QStringLiteral("PRODUTO_TOTAL")), 50.0);
         EXPECT_EQ(m_script.calls().last().text, kd::serviceorders::quantityPrompt());
+        // F11 on the parts takes the line out after its question.
+        m_script.answer(Button::Yes);
+        w.gridproduto()->setCurrentCell(0, 0);
+        QTest::keyClick(w.gridproduto(), Qt::Key_F11);
+        EXPECT_EQ(m_script.calls().last().text,
+                  QStringLiteral("Confirma a exclusão do registro?"));
+        EXPECT_TRUE(w.workingSet().products().isEmpty());
+        EXPECT_DOUBLE_EQ(w.workingSet().money(QStringLiteral("PRODUTO_TOTAL")), 0.0);
         w.hide();
     }
 

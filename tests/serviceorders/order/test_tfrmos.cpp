@@ -8,12 +8,15 @@
 #include "serviceorders/order/oswriter.h"
 #include "support/typedamounts.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
 
 #include <tuple>
 
@@ -458,3 +461,62 @@ TEST_F(TfrmosTest, LocalizarTecnicoListsTheActiveTechniciansAndSetsTheOneChosen)
     // Every active employee is listed again for the other code boxes.
     EXPECT_GE(m_modulo->dataset(QStringLiteral("qrfunci")).recordCount(), 4);
 }
+
+namespace {
+
+TEST_F(TfrmosTest, AnUnknownServiceCodeSaysSoAndOffersTheServicesLookUp)
+{
+    int opened = 0;
+    m_forms.add(QStringLiteral("Tfrmxloc_servico"),
+                [](QWidget *owner) -> QDialog * { return new QDialog(owner); });
+    m_forms.setModalRunner([&](QDialog &) {
+        ++opened;
+        m_modulo->loc_retorno1 = QStringLiteral("000100");
+        return 1;
+    });
+    kd::serviceorders::OsFormServices services = formServices();
+    services.forms = &m_forms;
+    Tfrmos form(services, *m_set);
+    form.prepare();
+    auto *code = form.findChild<QLineEdit *>(QStringLiteral("enovo_servico"));
+    ASSERT_NE(code, nullptr);
+    m_script.answer(Button::Ok);
+    code->setText(QStringLiteral("999"));
+    QTest::keyClick(code, Qt::Key_Return);
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().first().text, QStringLiteral("Serviço não encontrado!"));
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(m_set->services().size(), 1);
+    EXPECT_EQ(m_set->services().first().codservico, QStringLiteral("000100"));
+    EXPECT_TRUE(code->text().isEmpty());
+}
+
+// Clicking "ESC | Cancelar" from an empty attendant asks the cancel question, not the
+// employee look-up.
+TEST_F(TfrmosTest, CancelFromAnEmptyAttendantAsksOnlyTheCancelQuestion)
+{
+    Tfrmos form(formServices(), *m_set);
+    form.prepare();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto *atendente = form.findChild<QLineEdit *>(QStringLiteral("eatendent"));
+    ASSERT_NE(atendente, nullptr);
+    atendente->setFocus();
+    m_script.answer(Button::No);
+    // A look-up opened by mistake is closed and named, so that the test ends.
+    QString lookedUp;
+    QTimer::singleShot(500, &form, [&lookedUp] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            lookedUp = modal->objectName();
+            modal->close();
+        }
+    });
+    QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("bcancelar")), Qt::LeftButton);
+    EXPECT_TRUE(lookedUp.isEmpty()) << lookedUp.toStdString();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls().first().text,
+              QStringLiteral("Tem certeza que deseja cancelar esta Ordem de Serviço?"));
+    EXPECT_TRUE(form.isVisible());
+}
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "serviceorders/registers/registerforms.h"
 #include "serviceorders/registers/serviceuse.h"
 #include "serviceorders/registers/tfrmgrupo_servico.h"
 #include "serviceorders/registers/tfrmlista_servicos2.h"
@@ -6,10 +7,13 @@
 #include "serviceorders/registers/tfrmxloc_servico.h"
 
 #include "frame/codifica.h"
+#include "frame/startup.h"
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/formregistry.h"
 #include "registers/test_lista_fixture.h"
+#include "support/fakemainwindowaccess.h"
 #include "support/rows.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
@@ -246,6 +250,43 @@ TEST_F(ServicesTest, TheServiceSearchShowsNothingUntilTypedAndEscEmptiesEveryRes
     EXPECT_EQ(m_modulo->loc_retorno1, QString());
     EXPECT_EQ(m_modulo->loc_retorno2, QString());
     EXPECT_EQ(m_modulo->loc_retorno3, QString());
+}
+
+// Opened for an order, the search offers "F2 | Cadastrar" and then finds the service just
+// registered; inside the register itself it does not.
+TEST_F(ServicesTest, TheServiceSearchOfTheRegistryOpensTheRegisterFromF2)
+{
+    kd::frame::test::FakeAccess access;
+    kd::frame::FrameServices frame{*m_modulo, access};
+    frame.registerServices = m_services.get();
+    kd::ui::FormRegistry forms;
+    kd::serviceorders::registerServiceRegisters(forms, frame, nullptr);
+    QStringList opened;
+    forms.setModalRunner([&](QDialog &window) {
+        opened << window.objectName();
+        // A new service, as the register would have saved it.
+        if (window.objectName() == QLatin1String("Tfrmservico"))
+            addService(QStringLiteral("000011"), QStringLiteral("TROCA DE DISJUNTOR"), 60.0,
+                       QStringLiteral("000007"));
+        return 0;
+    });
+    std::unique_ptr<QDialog> window(forms.create(QStringLiteral("Tfrmxloc_servico"), nullptr));
+    auto *look = qobject_cast<Tfrmxloc_servico *>(window.get());
+    ASSERT_NE(look, nullptr);
+    look->prepare();
+    WindowDriver driver(*look);
+    auto *cadastrar = driver.child<QPushButton>(QStringLiteral("bcadastrar"));
+    ASSERT_NE(cadastrar, nullptr);
+    EXPECT_EQ(cadastrar->text(), QStringLiteral("F2 | Cadastrar"));
+    ASSERT_TRUE(cadastrar->isEnabled());
+    look->searchEdit()->setText(QStringLiteral("TROCA DE D"));
+    cadastrar->click();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("Tfrmservico")});
+    EXPECT_EQ(found(*look, QStringLiteral("TROCA DE D")), QStringList{QStringLiteral("000011")});
+
+    Tfrmxloc_servico own(*m_modulo);
+    own.prepare();
+    EXPECT_FALSE(WindowDriver(own).child<QPushButton>(QStringLiteral("bcadastrar"))->isEnabled());
 }
 
 TEST_F(ServicesTest, TheGroupSearchListsEveryGroupWhileTheTextIsEmpty)
