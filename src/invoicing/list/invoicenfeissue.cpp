@@ -1,5 +1,6 @@
 #include "invoicing/list/invoicenfeissue.h"
 
+#include "invoicing/list/invoicecancellation.h"
 #include "invoicing/nfebuild/invoicenfebuilder.h"
 #include "nfe/services/tfisnfe.h"
 #include "nfe/services/tnfeconsulta.h"
@@ -237,15 +238,13 @@ bool InvoiceNFeIssue::transmitir(const QString &codigo, const QString &file)
         return false;
     }
     // The authorisation is committed: a printer or PDF failure undoes nothing, and a
-    // printer that fails still leaves the PDF.
+    // printer that fails still leaves the PDF. Printing runs on this thread: its preview is a
+    // window, and windows and their painters live on the thread of the event loop.
     for (const auto print :
          {&nfe::notes::TNotasFiscais::Imprimir, static_cast<void (nfe::notes::TNotasFiscais::*)()>(
                                                     &nfe::notes::TNotasFiscais::ImprimirPDF)}) {
         try {
-            runner.run([&] {
-                (m_fisNFe.NotasFiscais().*print)();
-                return true;
-            });
+            (m_fisNFe.NotasFiscais().*print)();
         } catch (const std::exception &e) {
             dialogs::error(QStringLiteral("Erro"), kFalha + errorText(e));
         }
@@ -275,7 +274,11 @@ bool InvoiceNFeIssue::consultar(const QString &codigo)
             return m_fisNFe.Consultar();
         });
         const nfe::services::TNFeConsulta &reply = m_fisNFe.WebServices().Consulta();
-        const bool authorised = reply.cStat == 100;
+        // A cancellation the authority holds is recorded here too (an accepted event whose
+        // write failed).
+        const bool cancelled
+            = InvoiceCancellation(m_connection).completeFromConsult(codigo, reply);
+        const bool authorised = reply.cStat == 100 && !cancelled;
         if (authorised)
             setState(codigo, 6, file);
         dialogs::ExibirDialogo(reply.XMotivo, QApplication::applicationName(), dialogs::tdtInfo);
