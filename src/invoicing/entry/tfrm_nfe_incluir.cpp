@@ -14,6 +14,7 @@
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -253,7 +254,7 @@ void Tfrm_nfe_incluir::build()
     head->addWidget(m_lnatureza, r, 5, 1, 2);
     // Names and natures as long as their columns take never widen the form past the screen:
     // they are cut where the form ends.
-    for (QLabel *label : {m_lnatureza, m_lcliente, m_lendereco}) {
+    for (QLabel *label : {m_lnatureza, m_lcliente, m_lendereco, m_lfilial}) {
         label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
         label->setMinimumWidth(80);
     }
@@ -299,6 +300,10 @@ void Tfrm_nfe_incluir::build()
          QStringLiteral("4 = NFC-e em operação com entrega a domicílio."),
          QStringLiteral("5 = Operação presencial, fora do estabelecimento."),
          QStringLiteral("9 = Operação não presencial, outros.")});
+    // Its longest entry would widen the form past the screen; the open list shows it whole.
+    m_cbpresenca->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cbpresenca->setMinimumContentsLength(24);
+    m_cbpresenca->view()->setMinimumWidth(m_cbpresenca->view()->sizeHintForColumn(0));
     head->addWidget(m_cbpresenca, r, 8, 1, 3);
     m_lsituacao = namedLabel("lsituacao", this);
     m_lsituacao->setText(QStringLiteral("ATIVA"));
