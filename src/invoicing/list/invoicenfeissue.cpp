@@ -2,6 +2,7 @@
 
 #include "invoicing/list/invoicecancellation.h"
 #include "invoicing/nfebuild/invoicenfebuilder.h"
+#include "nfe/services/schemarefusal.h"
 #include "nfe/services/tfisnfe.h"
 #include "nfe/services/tnfeconsulta.h"
 #include "nfe/services/twebservices.h"
@@ -46,9 +47,10 @@ QString InvoiceNFeIssue::causaEmPortugues(const QString &cause)
 
 namespace {
 
+// A schema's English refusal said in Portuguese, naming its field.
 QString errorText(const std::exception &e)
 {
-    return QString::fromUtf8(e.what());
+    return nfe::services::schemaRefusalsInPortuguese(QString::fromUtf8(e.what()));
 }
 
 // The denials of the authority: the number is spent and the nfeProc is the record of it.

@@ -5,9 +5,8 @@
 #include "nfe/model/xml/fisexception.h"
 #include "nfe/model/xml/fisnfeutil.h"
 #include "nfe/model/xml/tleitor.h"
+#include "nfe/services/schemarefusal.h"
 #include "nfe/services/tfisnfe.h"
-
-#include <QRegularExpression>
 
 namespace kd::nfe::services {
 
@@ -21,63 +20,6 @@ const QString QuebraEvento = QStringLiteral("\r\n");
 bool registrado(int cStat)
 {
     return cStat == 135 || cStat == 136 || cStat == 155;
-}
-
-// The schema library words its refusals in English ("Element '{…}xJust': [facet 'minLength']
-// The value has a length of '4'; this underruns the allowed minimum length of '15'."): the
-// user reads them in Portuguese, naming the field.
-std::string recusaEmPortugues(const QString &mensagem)
-{
-    static const std::pair<const char *, const char *> nomes[] = {
-        {"xJust", "justificativa"},
-        {"xCorrecao", "texto da correção"},
-        {"xCondUso", "condição de uso"},
-        {"nProt", "protocolo"},
-        {"chNFe", "chave de acesso"},
-        {"CNPJ", "CNPJ"},
-        {"CPF", "CPF"},
-        {"dhEvento", "data e hora do evento"},
-        {"nSeqEvento", "número de sequência do evento"},
-        {"cOrgao", "órgão"},
-        {"tpEvento", "tipo do evento"},
-        {"tpAmb", "ambiente"},
-        {"verEvento", "versão do evento"},
-        {"descEvento", "descrição do evento"},
-        {"idLote", "lote"},
-    };
-    static const QRegularExpression elemento(
-        QStringLiteral("Element '(?:\\{[^}]*\\})?([A-Za-z0-9_]+)'"));
-    static const QRegularExpression curto(QStringLiteral(
-        "length of '(\\d+)'; this underruns the allowed minimum length of '(\\d+)'"));
-    static const QRegularExpression longo(
-        QStringLiteral("length of '(\\d+)'; this exceeds the allowed maximum length of '(\\d+)'"));
-    static const QRegularExpression falta(QStringLiteral(
-        "Missing child element\\(s\\)\\. Expected is \\( (?:\\{[^}]*\\})?([A-Za-z0-9_]+)"));
-    const auto campo = [](const QString &nome) {
-        for (const auto &[tag, texto] : nomes) {
-            if (nome == QLatin1String(tag))
-                return QStringLiteral("o campo %1 (%2)").arg(QString::fromUtf8(texto), nome);
-        }
-        return QStringLiteral("o campo %1").arg(nome);
-    };
-    QString frase;
-    if (const auto f = falta.match(mensagem); f.hasMatch())
-        frase = campo(f.captured(1)) + QStringLiteral(" não foi informado.");
-    else if (const auto e = elemento.match(mensagem); !e.hasMatch())
-        return mensagem.toStdString(); // the validator's own words (a schema file not found)
-    else if (const auto c = curto.match(mensagem); c.hasMatch())
-        frase = campo(e.captured(1))
-                + QStringLiteral(" tem %1 caracteres, e o mínimo é %2.")
-                      .arg(c.captured(1), c.captured(2));
-    else if (const auto l = longo.match(mensagem); l.hasMatch())
-        frase = campo(e.captured(1))
-                + QStringLiteral(" tem %1 caracteres, e o máximo é %2.")
-                      .arg(l.captured(1), l.captured(2));
-    else
-        frase = campo(e.captured(1))
-                + QStringLiteral(" não está no formato que a SEFAZ aceita (caracteres ou "
-                                 "valor não permitidos).");
-    return frase.toStdString();
 }
 
 // From "<evento " to the end of its "</evento>", each in order.
@@ -307,7 +249,7 @@ void TNFeEnvEvento::DefinirDadosMsg()
         if (!temSchema && mensagem.isEmpty())
             mensagem = QStringLiteral("Schema do Evento não foi definido");
         throw EFisNFeException("Falha na validação da Mensagem do Evento: "
-                               + recusaEmPortugues(mensagem));
+                               + schemaRefusalInPortuguese(mensagem).toStdString());
     }
 
     const std::string nameSpace = FisNFe().GetNameSpaceURI().toStdString();
@@ -321,7 +263,7 @@ void TNFeEnvEvento::DefinirDadosMsg()
         if (!FisNFe().SSL().Validar(QByteArray::fromStdString(detalhe),
                                     FisNFe().GerarNomeArqSchemaEvento(schemas[i], versao), erro))
             throw EFisNFeException("Falha na validação dos dados do Evento: "
-                                   + recusaEmPortugues(erro));
+                                   + schemaRefusalInPortuguese(erro).toStdString());
     }
 
     for (std::size_t i = 0; i < lote.Evento.Count(); ++i)

@@ -179,6 +179,15 @@ TEST_F(InvoiceListTest, TheCancellationEventNeedsANumericLotAndSendsNothingWhenC
     window->bt_nfe_cancelarClick();
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Identificador de lote inválido!"));
     EXPECT_EQ(value(QStringLiteral("select NFE_SITUACAO from c000061")).toInt(), 6);
+    // The accepted event would reverse the receivables: a paid one refuses it before the lot
+    // is even asked.
+    sql(QStringLiteral("update c000049 set VALOR_PAGO = 5 where CODVENDA = 'NF000001'"));
+    m_script.answer(Button::Ok);
+    const qsizetype asked = m_script.calls().size();
+    window->bt_nfe_cancelarClick();
+    ASSERT_EQ(m_script.calls().size(), asked + 1);
+    EXPECT_EQ(m_script.calls().last().text, invoicing::InvoiceCancellation::kPrestacaoPaga);
+    EXPECT_EQ(value(QStringLiteral("select NFE_SITUACAO from c000061")).toInt(), 6);
 }
 
 class InvoiceDeletionTest : public InvoiceListTest
