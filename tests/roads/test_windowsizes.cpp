@@ -1,6 +1,7 @@
 // Every window of the invoice road, shown as a user meets it (the entry form with a long
 // nature, the list with its settings panel open), fits a 1366 x 768 screen.
 #include "../invoicing/entry/entrytest.h"
+#include "roadpicture.h"
 
 #include "invoicing/legacy/tfrmnotafiscal.h"
 #include "invoicing/legacy/tfrmnotafiscal_item2.h"
@@ -112,6 +113,7 @@ TEST_F(RoadWindowSizesTest, TheEntryFormFitsWithTheLongestNamesItsColumnsHold)
     driver.click(QStringLiteral("bcliente"));
     leave(*entry, QStringLiteral("ecfop"), QStringLiteral("5102"));
     expectFits(*entry);
+    roadPicture(*entry, QStringLiteral("entry_longest_names"));
     for (const char *name : {"bgravar", "bcancelar", "eserie", "efilial"}) {
         SCOPED_TRACE(name);
         auto *control = entry->findChild<QWidget *>(QString::fromLatin1(name));

@@ -253,11 +253,12 @@ void Tfrm_nfe_incluir::build()
     m_lnatureza = namedLabel("lnatureza", this);
     head->addWidget(m_lnatureza, r, 5, 1, 2);
     // Names and natures as long as their columns take never widen the form past the screen:
-    // they are cut where the form ends.
+    // they are cut where the form ends, and the room the form has goes to them first.
     for (QLabel *label : {m_lnatureza, m_lcliente, m_lendereco, m_lfilial}) {
         label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
-        label->setMinimumWidth(80);
+        label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 26);
     }
+    head->setColumnStretch(3, 1);
     head->addWidget(caption(QStringLiteral("Emissão:"), this), r, 7);
     m_eemissao = new QDateEdit(this);
     m_eemissao->setObjectName(QStringLiteral("eemissao"));
@@ -302,7 +303,7 @@ void Tfrm_nfe_incluir::build()
          QStringLiteral("9 = Operação não presencial, outros.")});
     // Its longest entry would widen the form past the screen; the open list shows it whole.
     m_cbpresenca->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_cbpresenca->setMinimumContentsLength(24);
+    m_cbpresenca->setMinimumContentsLength(16);
     m_cbpresenca->view()->setMinimumWidth(m_cbpresenca->view()->sizeHintForColumn(0));
     head->addWidget(m_cbpresenca, r, 8, 1, 3);
     m_lsituacao = namedLabel("lsituacao", this);
