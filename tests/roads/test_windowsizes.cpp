@@ -114,6 +114,9 @@ TEST_F(RoadWindowSizesTest, TheEntryFormFitsWithTheLongestNamesItsColumnsHold)
     leave(*entry, QStringLiteral("ecfop"), QStringLiteral("5102"));
     expectFits(*entry);
     roadPicture(*entry, QStringLiteral("entry_longest_names"));
+    // A name cut where the form ends is read whole in its tip.
+    EXPECT_EQ(entry->findChild<QWidget *>(QStringLiteral("lcliente"))->toolTip(),
+              filled("JOSE MARIA DE ALBUQUERQUE CAVALCANTI BRAGANCA ", 80).trimmed());
     for (const char *name : {"bgravar", "bcancelar", "eserie", "efilial"}) {
         SCOPED_TRACE(name);
         auto *control = entry->findChild<QWidget *>(QString::fromLatin1(name));

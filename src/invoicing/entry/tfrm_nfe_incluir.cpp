@@ -102,6 +102,13 @@ QLabel *namedLabel(const char *name, QWidget *parent)
     return label;
 }
 
+// A name its label may cut where the form ends: the whole of it stays at hand as a tip.
+void showCut(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setToolTip(text);
+}
+
 QPushButton *namedButton(const char *name, const QString &text, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -530,7 +537,7 @@ void Tfrm_nfe_incluir::chooseBranch(const QString &codigo)
     h.filial = m_branch.codigo;
     h.filialUf = m_branch.uf;
     m_efilial->setText(m_branch.codigo);
-    m_lfilial->setText(m_branch.nome);
+    showCut(m_lfilial, m_branch.nome);
     m_lfilial_uf->setText(m_branch.uf);
     if (m_entry.isNew()) {
         h.proposedNumero = InvoiceNumbering(m_services.modulo.Conexao).proposal(m_branch.codigo);
@@ -552,10 +559,10 @@ void Tfrm_nfe_incluir::setCustomer(const QString &codigo)
     m_entry.header.cliente = q.value(0).toString().trimmed();
     m_entry.header.clienteUf = q.value(5).toString().trimmed();
     m_ecliente->setText(m_entry.header.cliente);
-    m_lcliente->setText(q.value(1).toString().trimmed());
+    showCut(m_lcliente, q.value(1).toString().trimmed());
     m_lcpf->setText(q.value(2).toString().trimmed());
     m_lrg->setText(q.value(3).toString().trimmed());
-    m_lendereco->setText(q.value(4).toString().trimmed());
+    showCut(m_lendereco, q.value(4).toString().trimmed());
     m_lcliente_uf->setText(m_entry.header.clienteUf);
 }
 
@@ -594,7 +601,7 @@ bool Tfrm_nfe_incluir::lookupCfop(const QString &cfop)
     if (!natureza.isValid())
         return false;
     m_ecfop->setText(cfop);
-    m_lnatureza->setText(natureza.toString().trimmed());
+    showCut(m_lnatureza, natureza.toString().trimmed());
     m_entry.header.cfop = cfop;
     m_entry.header.natureza = m_lnatureza->text();
     return true;
@@ -675,7 +682,7 @@ void Tfrm_nfe_incluir::fillHeaderFields()
     m_ecliente->setText(h.cliente);
     m_cbtipo->setCurrentText(h.movimento);
     m_ecfop->setText(h.cfop);
-    m_lnatureza->setText(h.natureza);
+    showCut(m_lnatureza, h.natureza);
     m_eemissao->setDate(h.emissao);
     const QSignalBlocker keepTime(m_esaida);
     m_esaida->setDate(h.saida);
@@ -741,7 +748,7 @@ void Tfrm_nfe_incluir::Atualizar_nfe()
     nfe_item_seq = int(m_entry.items.size()) + 1;
     m_branch = readBranch(m_services.modulo.Conexao, m_entry.header.filial);
     fillHeaderFields();
-    m_lfilial->setText(m_branch.nome);
+    showCut(m_lfilial, m_branch.nome);
     m_lfilial_uf->setText(m_branch.uf);
     setCustomer(m_entry.header.cliente);
     renderItems();
