@@ -3,7 +3,8 @@
 // picker, a customer, two products, an invoice typed in the entry form and its item editor
 // with ten instalments, the DANFE preview of the unsent note, "Enviar" to the tax-authority
 // stand-in, the authority's answer in the reply panel, and the nfeProc checked by tools that
-// share nothing with the program.
+// share nothing with the program. Then the authorised note to its end: its DANFE saved from
+// the preview, and its cancellation with the reason typed, reversing what the customer owes.
 #include "../invoicing/list/authorisingstandin.h"
 #include "../invoicing/list/nfeproccheck.h"
 #include "../invoicing/list/nfereplies.h"
@@ -21,6 +22,7 @@
 #include "nfe/services/ssl/seletor/tfrmselecionarcertificado.h"
 #include "nfe/services/tfisnfe.h"
 #include "platform/db/query.h"
+#include "platform/report/previewwindow.h"
 #include "platform/report/report.h"
 #include "platform/ui/lookupwindow.h"
 #include "platform/ui/modalrunner.h"
@@ -37,6 +39,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -54,6 +57,7 @@ namespace kd::testing {
 namespace {
 
 using dialogs::Button;
+using Reply = kd::nfe::test::StandinReply;
 using namespace kd::invoicing::test;
 
 // Focus, the keys, then Tab: a field left as a clerk leaves it.
@@ -135,6 +139,8 @@ protected:
         QFile table(QStringLiteral(KARDOMIR_FIXTURES "/nfe/replies/FisNFeServicos-standin.ini"));
         ASSERT_TRUE(table.open(QIODevice::ReadOnly));
         QByteArray text = table.readAll();
+        text.replace("[NFe_SP_H]\n", "[NFe_SP_H]\nRecepcaoEvento_4.00=https://127.0.0.1:{PORT}/ws/"
+                                     "NFeRecepcaoEvento4.asmx\n");
         text.replace("{PORT}", QByteArray::number(m_standin->port()));
         m_servicesIni = m_folder.filePath(QStringLiteral("servicos.ini"));
         QFile out(m_servicesIni);
@@ -178,10 +184,15 @@ protected:
         c.WebServices().AguardarConsultaRet = 0;
         c.WebServices().TimeZoneConf.SetModoDeteccao(nfe::xml::TTimeZoneModoDeteccao::tzManual);
         c.WebServices().TimeZoneConf.SetTimeZoneStr("-03:00");
+        // Between two queries of a receipt, a short pause of the worker (the shop's network).
+        fis.Aguardar = [](int ms) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 200)));
+        };
         danfe.TipoDANFE = nfe::codes::TnfeTipoImpressao::tiRetrato;
         danfe.setPathPDF(m_pdfFolder + QLatin1Char('/'));
         danfe.setFastFile(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/nfe/danfe/DANFE.xml"));
         danfe.MostraPreview = false;
+        m_danfe = &danfe;
         danfe.dmDanfe().AoImprimir = [this](report::Report &r, const auto &) {
             const QString printed = m_folder.filePath(
                 QStringLiteral("impresso-%1.pdf").arg(m_printed.size() + 1));
@@ -200,8 +211,17 @@ protected:
     void customer();
     void product(const QString &name, const QString &price, const QString &ncm);
     void typeInvoice(invoicing::Tfrm_nfe_incluir &entry);
+    // The company, the customer and the two products, typed in their registers.
+    void shop();
+    // The invoice list over the stand-in, shown and active, its settings saved.
+    std::unique_ptr<invoicing::Tfrmnotafiscal_menu> openList();
+    // "F2 | Incluir" and the invoice typed in the entry form; its code, selected in the list.
+    QString typedInvoice(invoicing::Tfrmnotafiscal_menu &list);
+    // "Enviar", the stand-in authorising the note.
+    void authorise(invoicing::Tfrmnotafiscal_menu &list);
 
     std::unique_ptr<kd::nfe::test::TaxAuthorityStandin> m_standin;
+    nfe::danfe::TFisNFeDANFEFR *m_danfe = nullptr;
     QString m_servicesIni, m_pdfFolder;
     QByteArray m_key;
     QStringList m_printed;
@@ -397,7 +417,7 @@ void InvoiceRoad::typeInvoice(invoicing::Tfrm_nfe_incluir &entry)
     EXPECT_TRUE(payment.called());
 }
 
-TEST_F(InvoiceRoad, ANewShopTypesSendsAndReadsTheAnswerOfAnNFeWithTenInstalments)
+void InvoiceRoad::shop()
 {
     company();
     ASSERT_FALSE(HasFatalFailure());
@@ -405,8 +425,10 @@ TEST_F(InvoiceRoad, ANewShopTypesSendsAndReadsTheAnswerOfAnNFeWithTenInstalments
     ASSERT_FALSE(HasFatalFailure());
     product(QStringLiteral("CANETA AZUL"), QStringLiteral("10,00"), QStringLiteral("96081000"));
     product(QStringLiteral("CADERNO"), QStringLiteral("30,00"), QStringLiteral("48202000"));
-    ASSERT_FALSE(HasFatalFailure());
+}
 
+std::unique_ptr<invoicing::Tfrmnotafiscal_menu> InvoiceRoad::openList()
+{
     m_modulo->usa_nfe = QStringLiteral("1");
     invoicing::InvoiceListServices services(*m_modulo, &m_forms);
     services.autentica = [](const QString &, int) { return true; };
@@ -414,14 +436,16 @@ TEST_F(InvoiceRoad, ANewShopTypesSendsAndReadsTheAnswerOfAnNFeWithTenInstalments
     services.setupNFe = [this](nfe::services::TFisNFe &fis, nfe::danfe::TFisNFeDANFEFR &danfe) {
         aimAtStandin(fis, danfe);
     };
-    invoicing::Tfrmnotafiscal_menu list(services);
-    list.show();
-    QApplication::setActiveWindow(&list);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
-    settings(list);
-    ASSERT_FALSE(HasFatalFailure());
+    auto list = std::make_unique<invoicing::Tfrmnotafiscal_menu>(services);
+    list->show();
+    QApplication::setActiveWindow(list.get());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(list.get()));
+    settings(*list);
+    return list;
+}
 
-    // "F2 | Incluir": the entry form over the list.
+QString InvoiceRoad::typedInvoice(invoicing::Tfrmnotafiscal_menu &list)
+{
     ui::ModalRunner entry;
     entry.whenShown<invoicing::Tfrm_nfe_incluir>(
         [this](invoicing::Tfrm_nfe_incluir &form) {
@@ -431,15 +455,42 @@ TEST_F(InvoiceRoad, ANewShopTypesSendsAndReadsTheAnswerOfAnNFeWithTenInstalments
         },
         kRoadWait);
     list.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&list] { return QApplication::activeWindow() == &list; }));
+    EXPECT_TRUE(QTest::qWaitFor([&list] { return QApplication::activeWindow() == &list; }));
     QTest::keyClick(&list, Qt::Key_F2);
-    ASSERT_TRUE(entry.called());
-    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(entry.called());
     const QString codigo = db::scalar(m_modulo->Conexao,
                                       QStringLiteral("select max(CODIGO) from c000061"))
                                .toString();
-    ASSERT_FALSE(codigo.isEmpty()) << m_script.problems().join(u'\n').toStdString();
-    ASSERT_TRUE(list.selectInvoice(codigo));
+    EXPECT_FALSE(codigo.isEmpty()) << m_script.problems().join(u'\n').toStdString();
+    EXPECT_TRUE(list.selectInvoice(codigo));
+    return codigo;
+}
+
+void InvoiceRoad::authorise(invoicing::Tfrmnotafiscal_menu &list)
+{
+    // The stand-in holds its first answer; the next ones answer as the authority does while
+    // it processes a lot.
+    std::thread authority = m_key.isEmpty()
+                                ? authoriseWhatIsSent()
+                                : invoicing::test::authoriseNextSent(*m_standin, m_key);
+    click(in(list, "bt_nfe_validar"));
+    authority.join();
+    ASSERT_EQ(m_key.size(), 44) << m_script.problems().join(u'\n').toStdString();
+}
+
+TEST_F(InvoiceRoad, ANewShopTypesSendsAndReadsTheAnswerOfAnNFeWithTenInstalments)
+{
+    shop();
+    ASSERT_FALSE(HasFatalFailure());
+
+    auto window = openList();
+    ASSERT_FALSE(HasFatalFailure());
+    invoicing::Tfrmnotafiscal_menu &list = *window;
+
+    // "F2 | Incluir": the entry form over the list.
+    const QString codigo = typedInvoice(list);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FALSE(codigo.isEmpty());
     EXPECT_EQ(db::scalar(m_modulo->Conexao,
                          QStringLiteral("select count(*) from c000117 where COD_NOTA = ?"),
                          {codigo})
@@ -455,10 +506,8 @@ TEST_F(InvoiceRoad, ANewShopTypesSendsAndReadsTheAnswerOfAnNFeWithTenInstalments
     EXPECT_TRUE(preview.contains(QStringLiteral("CADERNO"))) << preview.toStdString();
 
     // "Enviar": the authority authorises; its answer is in the reply panel.
-    std::thread authority = authoriseWhatIsSent();
-    click(in(list, "bt_nfe_validar"));
-    authority.join();
-    ASSERT_EQ(m_key.size(), 44) << m_script.problems().join(u'\n').toStdString();
+    authorise(list);
+    ASSERT_FALSE(HasFatalFailure());
     auto *reply = in<QPlainTextEdit>(list, "MemoResp");
     EXPECT_TRUE(reply->isVisible());
     EXPECT_TRUE(reply->toPlainText().contains(QStringLiteral("<cStat>100</cStat>")))
@@ -481,6 +530,186 @@ TEST_F(InvoiceRoad, ANewShopTypesSendsAndReadsTheAnswerOfAnNFeWithTenInstalments
     EXPECT_TRUE(xml.contains(QStringLiteral("<enderEmit><xLgr>PRACA DA SE</xLgr><nro>100</nro>")))
         << xml.toStdString();
     EXPECT_EQ(xml.count(QStringLiteral("<dup>")), 10);
+    EXPECT_TRUE(m_script.problems().isEmpty()) << m_script.problems().join(u'\n').toStdString();
+}
+
+// The DANFE of an authorised note in the preview: "Salvar como PDF" twice in a row, each
+// under a name of the clerk's, and the list goes on working (the preview opens again).
+TEST_F(InvoiceRoad, TheDanfePreviewOfAnAuthorisedNoteSavesItsPdfTwiceAndTheListGoesOn)
+{
+    shop();
+    ASSERT_FALSE(HasFatalFailure());
+    auto list = openList();
+    ASSERT_FALSE(HasFatalFailure());
+    typedInvoice(*list);
+    ASSERT_FALSE(HasFatalFailure());
+    authorise(*list);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(m_danfe, nullptr);
+    m_danfe->MostraPreview = true;
+
+    const QStringList saved{m_folder.filePath(QStringLiteral("danfe-cliente.pdf")),
+                            m_folder.filePath(QStringLiteral("danfe-arquivo.pdf"))};
+    for (const QString &path : saved)
+        m_script.answerText(path);
+    ui::ModalRunner preview;
+    preview.whenShown<report::PreviewWindow>(
+        [](report::PreviewWindow &window) {
+            QTest::qWaitForWindowExposed(&window);
+            roadPicture(window, QStringLiteral("invoice_danfe_preview"));
+            for (int i = 0; i < 2; ++i)
+                click(in(window, "bpdf"));
+            click(in(window, "bfechar"));
+        },
+        kRoadWait);
+    click(in(*list, "bt_nfe_danfe"));
+    ASSERT_TRUE(preview.called());
+    for (const QString &path : saved) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(QFileInfo::exists(path));
+        const QString page = pdfText(keepArtifact(path));
+        EXPECT_TRUE(page.contains(QStringLiteral("CANETA AZUL"))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("135260000000001"))) << page.toStdString();
+    }
+
+    ui::ModalRunner again;
+    again.whenShown<report::PreviewWindow>(
+        [](report::PreviewWindow &window) { click(in(window, "bfechar")); }, kRoadWait);
+    click(in(*list, "bt_nfe_danfe"));
+    EXPECT_TRUE(again.called());
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(m_script.problems().isEmpty()) << m_script.problems().join(u'\n').toStdString();
+}
+
+// An authorised NF-e of ten instalments cancelled at the authority with the reason typed: the
+// whole reason is kept and what the customer owed for it is gone; a reason too short is
+// refused in Portuguese before anything is sent; and an accepted event whose recording fails
+// is kept, and "Consultar" records it once the database writes again.
+TEST_F(InvoiceRoad, AnAuthorisedNFeCancelledKeepsItsWholeReasonAndLeavesNothingOwed)
+{
+    shop();
+    ASSERT_FALSE(HasFatalFailure());
+    auto window = openList();
+    ASSERT_FALSE(HasFatalFailure());
+    invoicing::Tfrmnotafiscal_menu &list = *window;
+    db::Connection &c = m_modulo->Conexao;
+    const QString stockOf = QStringLiteral("select coalesce(sum(ESTOQUE_ATUAL), 0) from c000100 "
+                                           "where CODPRODUTO in (?, ?)");
+    const QVariantList products{m_products.value(0), m_products.value(1)};
+    const auto owed = [&c](const QString &codigo) {
+        return db::scalar(c,
+                          QStringLiteral("select count(*) from c000049 where CODVENDA = ? and "
+                                         "SITUACAO = 1"),
+                          {QStringLiteral("NF") + codigo})
+                   .toInt()
+               + db::scalar(c, QStringLiteral("select count(*) from c000117 where COD_NOTA = ?"),
+                            {codigo})
+                     .toInt();
+    };
+    const auto marks = [&c](const QString &codigo) {
+        return db::scalar(c,
+                          QStringLiteral("select SITUACAO || '|' || NFE_SITUACAO || '|' || "
+                                         "coalesce(SITUACAO_A, '') || '|' || coalesce(MOTIVO, "
+                                         "'') from c000061 where CODIGO = ?"),
+                          {codigo})
+            .toString();
+    };
+    const auto reasonOf = [](int length) {
+        const QString words = QStringLiteral("Cliente de Curitiba desistiu da compra do material "
+                                             "escolar por atraso na entrega. ");
+        QString reason = words.repeated(length / words.size() + 1).left(length);
+        reason[length - 1] = u'.';
+        return reason;
+    };
+    const auto eventRequests = [this] {
+        int n = 0;
+        for (const auto &request : m_standin->requests())
+            n += request.path == "/ws/NFeRecepcaoEvento4.asmx";
+        return n;
+    };
+    const QString accepted = QStringLiteral("Evento registrado e vinculado a NF-e");
+
+    for (const int length : {41, 200}) {
+        SCOPED_TRACE(length);
+        const double stockBefore = db::scalar(c, stockOf, products).toDouble();
+        const QString codigo = typedInvoice(list);
+        ASSERT_FALSE(HasFatalFailure());
+        authorise(list);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(owed(codigo), 20);
+        const QString reason = reasonOf(length);
+        m_standin->answer("/ws/NFeRecepcaoEvento4.asmx",
+                          Reply::with(200, issueRetEnvEvento(m_key, 135, accepted.toLatin1())));
+        m_script.answerText(QStringLiteral("1"));
+        m_script.answerText(reason);
+        m_script.answer(Button::Ok); // the authority's reason
+        click(in(list, "bt_nfe_cancelar"));
+        EXPECT_EQ(m_script.calls().last().text, accepted)
+            << m_script.problems().join(u'\n').toStdString();
+        EXPECT_EQ(marks(codigo), QStringLiteral("2|8|C|") + reason);
+        EXPECT_EQ(owed(codigo), 0);
+        EXPECT_EQ(db::scalar(c, stockOf, products).toDouble(), stockBefore);
+        EXPECT_FALSE(in(list, "bt_nfe_cancelar")->isEnabled());
+        roadPicture(list, QStringLiteral("invoice_cancelled"));
+    }
+
+    // Ten characters: the sentence, the justification asked again, nothing sent.
+    const QString codigo = typedInvoice(list);
+    ASSERT_FALSE(HasFatalFailure());
+    authorise(list);
+    ASSERT_FALSE(HasFatalFailure());
+    const int sent = eventRequests();
+    m_script.answerText(QStringLiteral("1"));
+    m_script.answerText(QStringLiteral("Desistiu!!"));
+    m_script.answer(Button::Ok);
+    m_script.reject();
+    click(in(list, "bt_nfe_cancelar"));
+    ASSERT_GE(m_script.calls().size(), 2);
+    EXPECT_EQ(m_script.calls()[m_script.calls().size() - 2].text,
+              QStringLiteral("A justificativa deve ter de 15 a 255 caracteres."));
+    EXPECT_EQ(eventRequests(), sent);
+    EXPECT_EQ(marks(codigo), QStringLiteral("1|6||"));
+
+    // Accepted, and the database refuses the row (a trigger of this test's): the event is
+    // kept, the clerk told to consult; "Consultar" records it once the database takes it.
+    db::exec(c, QStringLiteral("create exception KD_RECUSA 'gravacao recusada pelo teste'"));
+    db::exec(c, QStringLiteral("create trigger KD_RECUSA_NOTA for c000061 before update as "
+                               "begin if (new.NFE_SITUACAO = 8) then exception KD_RECUSA; end"));
+    const QString reason = reasonOf(120);
+    m_standin->answer("/ws/NFeRecepcaoEvento4.asmx",
+                      Reply::with(200, issueRetEnvEvento(m_key, 135, accepted.toLatin1())));
+    m_script.answerText(QStringLiteral("2"));
+    m_script.answerText(reason);
+    m_script.answer(Button::Ok); // cannot be recorded
+    click(in(list, "bt_nfe_cancelar"));
+    const QString told = m_script.calls().last().text;
+    EXPECT_TRUE(told.contains(QStringLiteral("Consultar"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("135260000000077"))) << told.toStdString();
+    QStringList events;
+    for (QDirIterator it(m_folder.path(),
+                         {QStringLiteral("*110111") + QString::fromLatin1(m_key)
+                          + QStringLiteral("*-procEventoNFe.xml")},
+                         QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        events << it.next();
+    ASSERT_EQ(events.size(), 1) << told.toStdString();
+    QFile event(keepArtifact(events[0]));
+    ASSERT_TRUE(event.open(QIODevice::ReadOnly));
+    const QString eventXml = QString::fromUtf8(event.readAll());
+    EXPECT_TRUE(eventXml.contains(QStringLiteral("<xJust>") + reason + QStringLiteral("</xJust>")))
+        << eventXml.toStdString();
+    EXPECT_EQ(marks(codigo), QStringLiteral("1|6||"));
+    EXPECT_EQ(owed(codigo), 20);
+
+    db::exec(c, QStringLiteral("drop trigger KD_RECUSA_NOTA"));
+    db::exec(c, QStringLiteral("drop exception KD_RECUSA"));
+    m_standin->answer("/ws/NFeConsultaProtocolo4.asmx",
+                      Reply::with(200, consultRetCancelled(m_key, reason.toLatin1())));
+    m_script.answer(Button::Ok); // "Cancelamento de NF-e homologado"
+    click(in(list, "bt_nfe_consultar"));
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Cancelamento de NF-e homologado"));
+    EXPECT_EQ(marks(codigo), QStringLiteral("2|8|C|") + reason);
+    EXPECT_EQ(owed(codigo), 0);
     EXPECT_TRUE(m_script.problems().isEmpty()) << m_script.problems().join(u'\n').toStdString();
 }
 

@@ -1,17 +1,30 @@
 // A legacy invoice "Prazo" on a database the program created: the model typed is the seeded
 // NF-e model, a condition "2X 30/60" picked with the mouse plans on its days, F2 and the
 // payment split save it; on another workstation killed while that split is open, nothing is
-// written.
+// written. From the invoice list, Enter opens an invoice, and its save on three instalments
+// with the split on store credit closes the form and leaves the list working.
 #include "../invoicing/legacy/legacytest.h"
 #include "../sales/terminalprocess.h"
 
+#include "frame/startup.h"
 #include "invoicing/legacy/legacysave.h"
+#include "invoicing/legacy/registerforms.h"
 #include "invoicing/legacy/tfrmnotafiscal_pagamento.h"
+#include "invoicing/list/tfrmnotafiscal_menu.h"
 #include "platform/db/connection.h"
+#include "platform/ui/datagrid.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/modalrunner.h"
+#include "roadpicture.h"
+#include "support/fakemainwindowaccess.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace kd::testing {
 namespace {
@@ -119,6 +132,139 @@ TEST_F(LegacyRoadTest, AWorkstationKilledAtThePaymentSplitWritesNothing)
     db::Connection after(QStringLiteral("after"), params);
     after.open();
     EXPECT_EQ(everyRow(after), before);
+}
+
+// Enter on the list's invoice, "Prazo", the "Faturamento" page, "3X 30/60/90" picked in its
+// list, F2 in the instalment grid, "Crediário" for the whole total and F5 in "NFE | Pagamento":
+// the invoice is saved on three instalments, its form closes, and the list shows it and goes on.
+TEST_F(LegacyRoadTest, AnInvoiceSavedOnThreeInstalmentsFromTheListClosesItsFormAndStaysListed)
+{
+    sql(QStringLiteral("insert into c000015 (CODIGO, CONDPGTO, PARCELAS) values ('000003', "
+                       "'3X 30/60/90', 3)"));
+    for (const auto &[code, dias, percentual] :
+         {std::tuple{"000011", 30, 33.33}, std::tuple{"000012", 60, 33.33},
+          std::tuple{"000013", 90, 33.34}})
+        sql(QStringLiteral("insert into c000016 (CODIGO, CODCONDPGTO, NUMERO, DIAS, PERCENTUAL, "
+                           "JUROS) values (?, '000003', 1, ?, ?, 0)"),
+            {QString::fromLatin1(code), dias, percentual});
+    // The invoice the list shows: a shirt sold at sight, saved by the form itself.
+    m_save = invoicing::saveLegacyInvoice;
+    {
+        auto form = open();
+        enter(*form, QStringLiteral("ecliente"), QStringLiteral("1"));
+        leave(*form, QStringLiteral("ecfop"), QStringLiteral("5102"));
+        enter(*form, QStringLiteral("ecodmodelo"), QStringLiteral("55"));
+        form->draft().putItem(roadShirt(3, 40), -1);
+        form->renderItems();
+        form->renderTotals();
+        m_steps.enqueue([this](QDialog &dialog) {
+            WindowDriver(dialog, &m_script).click(QStringLiteral("bconfirmar"));
+            return dialog.result();
+        });
+        QTest::keyClick(form.get(), Qt::Key_F2);
+        ASSERT_EQ(form->result(), int(QDialog::Accepted))
+            << m_script.problems().join('\n').toStdString();
+    }
+    const QString codigo = value(QStringLiteral("select max(CODIGO) from c000061")).toString();
+    ASSERT_FALSE(codigo.isEmpty());
+
+    frame::test::FakeAccess access;
+    frame::FrameServices frame{*m_modulo, access};
+    invoicing::legacy::registerForms(m_forms, frame);
+    invoicing::InvoiceListServices services(*m_modulo, &m_forms);
+    services.autentica = [](const QString &, int) { return true; };
+    invoicing::Tfrmnotafiscal_menu list(services);
+    list.show();
+    QApplication::setActiveWindow(&list);
+    ASSERT_TRUE(waitUntilActive(list));
+    ASSERT_TRUE(list.selectInvoice(codigo));
+
+    QPointer<invoicing::Tfrmnotafiscal> shown;
+    ui::ModalRunner split;
+    ui::ModalRunner form;
+    // What the clerk does in the form; whatever fails, the form is left.
+    const auto steer = [&](invoicing::Tfrmnotafiscal &window) {
+        ASSERT_TRUE(waitUntilActive(window));
+        auto *tipo = window.findChild<QComboBox *>(QStringLiteral("rtipo"));
+        ASSERT_NE(tipo, nullptr);
+        tipo->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(tipo, Qt::Key_Down); // "Prazo"
+        ASSERT_EQ(tipo->currentText(), QStringLiteral("Prazo"));
+        auto *pages = window.findChild<QTabWidget *>();
+        QTabBar *bar = pages->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        ASSERT_EQ(pages->tabText(pages->currentIndex()), QStringLiteral("Faturamento"));
+        // The condition picked in its open list with the mouse.
+        auto *condicao = window.findChild<QComboBox *>(QStringLiteral("FAT_FORMA_PGTO"));
+        const int index = condicao->findText(QStringLiteral("3X 30/60/90"));
+        ASSERT_GE(index, 0);
+        condicao->showPopup();
+        QAbstractItemView *choices = condicao->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(choices->window()));
+        const QRect row = choices->visualRect(choices->model()->index(index, 0));
+        QTest::mouseClick(choices->viewport(), Qt::LeftButton, {}, row.center());
+        ASSERT_EQ(condicao->currentText(), QStringLiteral("3X 30/60/90"));
+        auto *grid = window.findChild<QTableWidget *>(QStringLiteral("grid_parcelas"));
+        ASSERT_EQ(grid->rowCount(), 3);
+        roadPicture(window, QStringLiteral("legacy_instalments"));
+        split.whenShown<invoicing::Tfrmnotafiscal_pagamento>(
+            [](invoicing::Tfrmnotafiscal_pagamento &payment) {
+                ASSERT_TRUE(waitUntilActive(payment));
+                auto *crediario = payment.findChild<QLineEdit *>(QStringLiteral("rcrediario"));
+                auto *dinheiro = payment.findChild<QLineEdit *>(QStringLiteral("rdinheiro"));
+                const QString total
+                    = payment.findChild<QLineEdit *>(QStringLiteral("rtotal"))->text();
+                dinheiro->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(dinheiro, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(dinheiro, QStringLiteral("0"));
+                crediario->setFocus(Qt::OtherFocusReason);
+                QTest::keyClick(crediario, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(crediario, total);
+                roadPicture(payment, QStringLiteral("legacy_split"));
+                QTest::keyClick(crediario, Qt::Key_F5);
+                if (payment.isVisible())
+                    payment.reject();
+            },
+            kRoadWait);
+        grid->setFocus(Qt::OtherFocusReason);
+        grid->setCurrentCell(0, 4);
+        QTest::keyClick(grid, Qt::Key_F2);
+    };
+    form.whenShown<invoicing::Tfrmnotafiscal>(
+        [&](invoicing::Tfrmnotafiscal &window) {
+            shown = &window;
+            steer(window);
+            if (!shown.isNull() && window.isVisible())
+                window.reject();
+        },
+        kRoadWait);
+    auto *grid = list.findChild<ui::DataGrid *>();
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(grid, Qt::Key_Return);
+    ASSERT_TRUE(form.called());
+    EXPECT_TRUE(split.called()) << m_script.problems().join('\n').toStdString();
+    EXPECT_TRUE(shown.isNull()); // closed and freed by its save
+
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from c000117 where COD_NOTA = ?"), {codigo}).toInt(),
+        3);
+    EXPECT_EQ(
+        value(QStringLiteral("select FORMA_CREDIARIO from c000061_1 where CODNOTA = ?"), {codigo})
+            .toDouble(),
+        120.0);
+    // The program goes on: the list holds the invoice and opens it again.
+    ASSERT_TRUE(list.isVisible());
+    ASSERT_TRUE(list.selectInvoice(codigo));
+    ui::ModalRunner again;
+    again.whenShown<invoicing::Tfrmnotafiscal>(
+        [](invoicing::Tfrmnotafiscal &window) { QTest::keyClick(&window, Qt::Key_Escape); },
+        kRoadWait);
+    grid->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(again.called());
+    EXPECT_TRUE(list.selectInvoice(codigo));
+    EXPECT_TRUE(m_script.problems().isEmpty()) << m_script.problems().join('\n').toStdString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Every window of the invoice road, shown as a user meets it (the entry form with a long
 // nature, the list with its settings panel open), fits a 1366 x 768 screen.
 #include "../invoicing/entry/entrytest.h"
+#include "roadpicture.h"
 
 #include "invoicing/legacy/tfrmnotafiscal.h"
 #include "invoicing/legacy/tfrmnotafiscal_item2.h"
@@ -12,8 +13,10 @@
 #include "treasury/cash/tfrmcaixa.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 
 namespace kd::testing {
 namespace {
@@ -102,6 +105,65 @@ TEST_F(RoadWindowSizesTest, TheCashBookFitsA1366By768Screen)
     auto *sair = book.findChild<QPushButton *>(QStringLiteral("bsair"));
     ASSERT_NE(sair, nullptr);
     EXPECT_LE(sair->mapTo(&book, QPoint(0, sair->height())).y(), kScreen.height());
+}
+
+// The entry form "NFE | Criação" with a company, a customer and a nature whose names fill
+// their columns (50, 80 and 200 characters), the customer's address, CPF and RG as long as
+// theirs, and every button of its bottom row within the screen.
+TEST_F(RoadWindowSizesTest, TheEntryFormFitsWithTheLongestNamesItsColumnsHold)
+{
+    const auto filled = [](const char *words, int width) {
+        const QString text = QString::fromUtf8(words);
+        return text.repeated(width / text.size() + 1).left(width);
+    };
+    sql(QStringLiteral("update c000004 set FILIAL = ? where CODIGO = '000001'"),
+        {filled("COMERCIAL PARANAENSE DE MATERIAIS ESCOLARES ", 50)});
+    sql(QStringLiteral("update c000007 set NOME = ?, ENDERECO = ?, CPF = ?, RG = ?, CIDADE = ? "
+                       "where CODIGO = '000001'"),
+        {filled("JOSE MARIA DE ALBUQUERQUE CAVALCANTI BRAGANCA ", 80),
+         filled("RUA MARECHAL DEODORO DA FONSECA ESQUINA COM ", 80),
+         QStringLiteral("11.222.333/0001-81"), filled("1234567890 SSP PR ", 25),
+         filled("SAO JOSE DOS PINHAIS ", 40)});
+    sql(QStringLiteral("update c000030 set NATUREZA = ? where CFOP = '5102'"),
+        {filled("VENDA DE MERCADORIA ADQUIRIDA OU RECEBIDA DE TERCEIROS ", 200)});
+    auto entry = open();
+    WindowDriver driver(*entry, &m_script);
+    driver.click(QStringLiteral("bcliente"));
+    leave(*entry, QStringLiteral("ecfop"), QStringLiteral("5102"));
+    expectFits(*entry);
+    roadPicture(*entry, QStringLiteral("entry_longest_names"));
+    // A name cut where the form ends is read whole in its tip.
+    EXPECT_EQ(entry->findChild<QWidget *>(QStringLiteral("lcliente"))->toolTip(),
+              filled("JOSE MARIA DE ALBUQUERQUE CAVALCANTI BRAGANCA ", 80).trimmed());
+    for (const char *name : {"bgravar", "bcancelar", "eserie", "efilial"}) {
+        SCOPED_TRACE(name);
+        auto *control = entry->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr);
+        const QRect shown(control->mapTo(entry.get(), QPoint(0, 0)), control->size());
+        EXPECT_TRUE(QRect(QPoint(0, 0), kScreen).contains(shown))
+            << name << " at " << shown.x() << "," << shown.y() << " " << shown.width() << "x"
+            << shown.height();
+    }
+}
+
+// The payment dialog's "Forma" list shows its longest form whole ("CARTAO DE CREDITO"), not
+// cut in its middle.
+TEST_F(RoadWindowSizesTest, ThePaymentDialogShowsEachFormOfPaymentWhole)
+{
+    for (const auto &[code, forma] :
+         {std::pair{"000002", "CHEQUE A VISTA"}, std::pair{"000003", "CARTAO DE CREDITO"}})
+        sql(QStringLiteral("insert into c000014 (CODIGO, FORMAPGTO) values (?, ?)"),
+            {QString::fromLatin1(code), QString::fromLatin1(forma)});
+    auto entry = open();
+    invoicing::Tfrm_nfe_pgto payment(
+        *entry, {QStringLiteral("000001"), QDate::currentDate(), 100, 0, 0}, entry.get());
+    payment.show();
+    QApplication::processEvents();
+    auto *line = qobject_cast<QComboBox *>(payment.grid()->cellWidget(0, 0));
+    ASSERT_NE(line, nullptr);
+    const int text = line->fontMetrics().horizontalAdvance(QStringLiteral("CARTAO DE CREDITO"));
+    // The text, and the arrow of the list beside it.
+    EXPECT_GE(line->width(), text + line->height()) << "text " << text;
 }
 
 // The list opens the entry form modally; the item editor over it is parented to it and modal

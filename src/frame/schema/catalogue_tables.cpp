@@ -1756,7 +1756,8 @@ constexpr Column t_c000061[] = {
     {"PESO_LIQUIDO", Float, 0, 15, 3, false, false},
     {"PESO_BRUTO", Float, 0, 15, 3, false, false},
     {"SITUACAO", Integer, 0, 0, 0, false, false},
-    {"MOTIVO", Text, 40, 0, 0, false, false},
+    // The whole justification of a cancellation event the authority accepted.
+    {"MOTIVO", Text, 255, 0, 0, false, false},
     {"FATURAMENTO_DATA1", DateTime, 0, 0, 0, false, false},
     {"FATURAMENTO_DATA2", DateTime, 0, 0, 0, false, false},
     {"FATURAMENTO_DATA3", DateTime, 0, 0, 0, false, false},

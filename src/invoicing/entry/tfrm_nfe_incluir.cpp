@@ -14,6 +14,7 @@
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -99,6 +100,13 @@ QLabel *namedLabel(const char *name, QWidget *parent)
     auto *label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
+}
+
+// A name its label may cut where the form ends: the whole of it stays at hand as a tip.
+void showCut(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->setToolTip(text);
 }
 
 QPushButton *namedButton(const char *name, const QString &text, QWidget *parent)
@@ -252,11 +260,12 @@ void Tfrm_nfe_incluir::build()
     m_lnatureza = namedLabel("lnatureza", this);
     head->addWidget(m_lnatureza, r, 5, 1, 2);
     // Names and natures as long as their columns take never widen the form past the screen:
-    // they are cut where the form ends.
-    for (QLabel *label : {m_lnatureza, m_lcliente, m_lendereco}) {
+    // they are cut where the form ends, and the room the form has goes to them first.
+    for (QLabel *label : {m_lnatureza, m_lcliente, m_lendereco, m_lfilial}) {
         label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
-        label->setMinimumWidth(80);
+        label->setMinimumWidth(label->fontMetrics().averageCharWidth() * 26);
     }
+    head->setColumnStretch(3, 1);
     head->addWidget(caption(QStringLiteral("Emissão:"), this), r, 7);
     m_eemissao = new QDateEdit(this);
     m_eemissao->setObjectName(QStringLiteral("eemissao"));
@@ -299,6 +308,10 @@ void Tfrm_nfe_incluir::build()
          QStringLiteral("4 = NFC-e em operação com entrega a domicílio."),
          QStringLiteral("5 = Operação presencial, fora do estabelecimento."),
          QStringLiteral("9 = Operação não presencial, outros.")});
+    // Its longest entry would widen the form past the screen; the open list shows it whole.
+    m_cbpresenca->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cbpresenca->setMinimumContentsLength(16);
+    m_cbpresenca->view()->setMinimumWidth(m_cbpresenca->view()->sizeHintForColumn(0));
     head->addWidget(m_cbpresenca, r, 8, 1, 3);
     m_lsituacao = namedLabel("lsituacao", this);
     m_lsituacao->setText(QStringLiteral("ATIVA"));
@@ -524,7 +537,7 @@ void Tfrm_nfe_incluir::chooseBranch(const QString &codigo)
     h.filial = m_branch.codigo;
     h.filialUf = m_branch.uf;
     m_efilial->setText(m_branch.codigo);
-    m_lfilial->setText(m_branch.nome);
+    showCut(m_lfilial, m_branch.nome);
     m_lfilial_uf->setText(m_branch.uf);
     if (m_entry.isNew()) {
         h.proposedNumero = InvoiceNumbering(m_services.modulo.Conexao).proposal(m_branch.codigo);
@@ -546,10 +559,10 @@ void Tfrm_nfe_incluir::setCustomer(const QString &codigo)
     m_entry.header.cliente = q.value(0).toString().trimmed();
     m_entry.header.clienteUf = q.value(5).toString().trimmed();
     m_ecliente->setText(m_entry.header.cliente);
-    m_lcliente->setText(q.value(1).toString().trimmed());
+    showCut(m_lcliente, q.value(1).toString().trimmed());
     m_lcpf->setText(q.value(2).toString().trimmed());
     m_lrg->setText(q.value(3).toString().trimmed());
-    m_lendereco->setText(q.value(4).toString().trimmed());
+    showCut(m_lendereco, q.value(4).toString().trimmed());
     m_lcliente_uf->setText(m_entry.header.clienteUf);
 }
 
@@ -588,7 +601,7 @@ bool Tfrm_nfe_incluir::lookupCfop(const QString &cfop)
     if (!natureza.isValid())
         return false;
     m_ecfop->setText(cfop);
-    m_lnatureza->setText(natureza.toString().trimmed());
+    showCut(m_lnatureza, natureza.toString().trimmed());
     m_entry.header.cfop = cfop;
     m_entry.header.natureza = m_lnatureza->text();
     return true;
@@ -669,7 +682,7 @@ void Tfrm_nfe_incluir::fillHeaderFields()
     m_ecliente->setText(h.cliente);
     m_cbtipo->setCurrentText(h.movimento);
     m_ecfop->setText(h.cfop);
-    m_lnatureza->setText(h.natureza);
+    showCut(m_lnatureza, h.natureza);
     m_eemissao->setDate(h.emissao);
     const QSignalBlocker keepTime(m_esaida);
     m_esaida->setDate(h.saida);
@@ -735,7 +748,7 @@ void Tfrm_nfe_incluir::Atualizar_nfe()
     nfe_item_seq = int(m_entry.items.size()) + 1;
     m_branch = readBranch(m_services.modulo.Conexao, m_entry.header.filial);
     fillHeaderFields();
-    m_lfilial->setText(m_branch.nome);
+    showCut(m_lfilial, m_branch.nome);
     m_lfilial_uf->setText(m_branch.uf);
     setCustomer(m_entry.header.cliente);
     renderItems();

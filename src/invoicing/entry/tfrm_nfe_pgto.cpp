@@ -87,6 +87,8 @@ Tfrm_nfe_pgto::Tfrm_nfe_pgto(Tfrm_nfe_incluir &entry, const Inputs &inputs, QWid
     m_grid->setHorizontalHeaderLabels(
         {QStringLiteral("Forma"), QStringLiteral("Valor"), QStringLiteral("Vencimento")});
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    // As wide as its longest form ("CARTAO DE CREDITO"), never cut in its middle.
+    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     root->addWidget(m_grid);
     auto *lineButtons = new QHBoxLayout;
     auto *bincluir = pgtoButton("bincluir", QStringLiteral("Incluir"), this);

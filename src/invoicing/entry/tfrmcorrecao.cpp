@@ -44,8 +44,9 @@ TfrmCorrecao::TfrmCorrecao(QWidget *owner)
 
 void TfrmCorrecao::ok()
 {
-    const QString plain = text::RemoveAcentos(m_memo->toPlainText());
-    if (plain.trimmed().size() < 15 || plain.size() > 1000) {
+    // The event takes no line breaks: the lines typed go as one text.
+    const QString plain = text::RemoveAcentos(m_memo->toPlainText()).simplified();
+    if (plain.size() < 15 || plain.size() > 1000) {
         dialogs::warning(QStringLiteral("Atenção"), lengthMessage());
         m_memo->setFocus();
         return;

@@ -321,6 +321,11 @@ void Tfrmnotafiscal::build()
     bl->addWidget(m_check_avista, 1, 3);
     m_grid_parcelas = new QTableWidget(0, 5, billing);
     m_grid_parcelas->setObjectName(QStringLiteral("grid_parcelas"));
+    // F2 saves the invoice here as everywhere in the form; a cell is edited by typing or a
+    // double click.
+    m_grid_parcelas->setEditTriggers(QAbstractItemView::DoubleClicked
+                                     | QAbstractItemView::SelectedClicked
+                                     | QAbstractItemView::AnyKeyPressed);
     m_grid_parcelas->setHorizontalHeaderLabels(
         {QStringLiteral("Nº"), QStringLiteral("Vencimento"), QStringLiteral("Tipo"),
          QStringLiteral("Documento"), QStringLiteral("Valor-R$")});
@@ -1368,6 +1373,8 @@ bool Tfrmnotafiscal::Gravar()
 {
     if (!m_bgravar->isEnabled() || !m_services.save)
         return false;
+    // A cell still being typed in counts, as when the button is clicked.
+    m_bgravar->setFocus(Qt::OtherFocusReason);
     if (!readFields())
         return false;
     if (!m_services.save(*this))

@@ -81,7 +81,7 @@ Tfrmnotafiscal_pagamento::Tfrmnotafiscal_pagamento(LegacyInvoiceServices &servic
     layout->addLayout(buttons);
     m_bconfirmar = new QPushButton(QStringLiteral("F5 | Confirmar"), this);
     m_bconfirmar->setObjectName(QStringLiteral("bconfirmar"));
-    auto *bsem = new QPushButton(QStringLiteral("F5 | Sem pagamento"), this);
+    auto *bsem = new QPushButton(QStringLiteral("F6 | Sem pagamento"), this);
     bsem->setObjectName(QStringLiteral("bsem_pagamento"));
     auto *bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"), this);
     bcancelar->setObjectName(QStringLiteral("bcancelar"));

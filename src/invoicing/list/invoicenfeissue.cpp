@@ -1,6 +1,8 @@
 #include "invoicing/list/invoicenfeissue.h"
 
+#include "invoicing/list/invoicecancellation.h"
 #include "invoicing/nfebuild/invoicenfebuilder.h"
+#include "nfe/services/schemarefusal.h"
 #include "nfe/services/tfisnfe.h"
 #include "nfe/services/tnfeconsulta.h"
 #include "nfe/services/twebservices.h"
@@ -45,9 +47,10 @@ QString InvoiceNFeIssue::causaEmPortugues(const QString &cause)
 
 namespace {
 
+// A schema's English refusal said in Portuguese, naming its field.
 QString errorText(const std::exception &e)
 {
-    return QString::fromUtf8(e.what());
+    return nfe::services::schemaRefusalsInPortuguese(QString::fromUtf8(e.what()));
 }
 
 // The denials of the authority: the number is spent and the nfeProc is the record of it.
@@ -237,15 +240,13 @@ bool InvoiceNFeIssue::transmitir(const QString &codigo, const QString &file)
         return false;
     }
     // The authorisation is committed: a printer or PDF failure undoes nothing, and a
-    // printer that fails still leaves the PDF.
+    // printer that fails still leaves the PDF. Printing runs on this thread: its preview is a
+    // window, and windows and their painters live on the thread of the event loop.
     for (const auto print :
          {&nfe::notes::TNotasFiscais::Imprimir, static_cast<void (nfe::notes::TNotasFiscais::*)()>(
                                                     &nfe::notes::TNotasFiscais::ImprimirPDF)}) {
         try {
-            runner.run([&] {
-                (m_fisNFe.NotasFiscais().*print)();
-                return true;
-            });
+            (m_fisNFe.NotasFiscais().*print)();
         } catch (const std::exception &e) {
             dialogs::error(QStringLiteral("Erro"), kFalha + errorText(e));
         }
@@ -275,7 +276,11 @@ bool InvoiceNFeIssue::consultar(const QString &codigo)
             return m_fisNFe.Consultar();
         });
         const nfe::services::TNFeConsulta &reply = m_fisNFe.WebServices().Consulta();
-        const bool authorised = reply.cStat == 100;
+        // A cancellation the authority holds is recorded here too (an accepted event whose
+        // write failed).
+        const bool cancelled
+            = InvoiceCancellation(m_connection).completeFromConsult(codigo, reply);
+        const bool authorised = reply.cStat == 100 && !cancelled;
         if (authorised)
             setState(codigo, 6, file);
         dialogs::ExibirDialogo(reply.XMotivo, QApplication::applicationName(), dialogs::tdtInfo);

@@ -2,7 +2,8 @@
 
 // The NF-e road of one invoice: "Enviar" builds, signs and validates it, commits state 4,
 // sends it and commits 6 with NFE_XML naming the saved nfeProc (7 and the nfeProc kept for a
-// denial), and only then prints the DANFE and its PDF; "Consultar" commits 6 on status 100.
+// denial), and only then prints the DANFE and its PDF; "Consultar" commits 6 on status 100
+// and records a cancellation the authority holds.
 // Every component call runs through WorkerRunner with no transaction open, and each state
 // change is its own short transaction. Messages go through kd::dialogs.
 
@@ -43,7 +44,7 @@ public:
 
     // "Enviar" on the invoice of that CODIGO; true when it ended authorised.
     bool enviar(const QString &codigo);
-    // "Consultar"; true when the authority answered 100.
+    // "Consultar"; true when the authority answered 100 for a note it does not hold cancelled.
     bool consultar(const QString &codigo);
 
     static const QString kFalha;      // "Erro ao criar/imprimir NFe!\rMensagem: "

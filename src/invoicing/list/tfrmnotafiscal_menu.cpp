@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -608,12 +609,12 @@ void Tfrmnotafiscal_menu::gridKeyPress()
         // Read by the invoice form as it is built.
         setProperty("codigo_nota", codigo);
         setProperty("vopcao_nfs", vopcao_nfs);
-        QDialog *form = m_services.forms->create(QStringLiteral("Tfrmnotafiscal"), this);
+        // A form that frees itself on close is gone once its modal run returns.
+        QPointer<QDialog> form = m_services.forms->create(QStringLiteral("Tfrmnotafiscal"), this);
         setProperty("codigo_nota", QVariant());
         if (form) {
             runModal(*form);
-            if (!form->testAttribute(Qt::WA_DeleteOnClose))
-                delete form;
+            delete form.data();
         }
     }
     BfiltrarClick();

@@ -231,8 +231,25 @@ void Tfrmnotafiscal_menu::bt_nfe_consultarClick()
         return;
     InvoiceNFeBuilder builder(m_services.modulo.Conexao, *m_fis);
     m_fis->WebServices().Consulta().RetWS.clear();
+    const auto cancelled = [this, &codigo] {
+        return db::scalar(m_services.modulo.Conexao,
+                          QStringLiteral("select NFE_SITUACAO from c000061 where CODIGO = ?"),
+                          {codigo})
+                   .toInt()
+               == 8;
+    };
+    const bool wasCancelled = cancelled();
     InvoiceNFeIssue(m_services.modulo.Conexao, *m_fis, builder).consultar(codigo);
     showReply(m_fis->WebServices().Consulta().RetWS);
+    // A cancellation the authority holds and this database did not record goes on as an
+    // accepted event does.
+    if (!wasCancelled && cancelled()) {
+        afterCancellation(codigo, {});
+        if (Tag == 100) {
+            accept();
+            return;
+        }
+    }
     refreshOn(codigo);
 }
 
@@ -259,10 +276,11 @@ void Tfrmnotafiscal_menu::bt_nfe_danfeClick()
             runner.run([&] {
                 m_fis->NotasFiscais().Clear();
                 m_fis->NotasFiscais().LoadFromFile(file);
-                m_fis->NotasFiscais().Imprimir();
-                m_fis->NotasFiscais().ImprimirPDF();
                 return true;
             });
+            // The preview is a window: it is shown on this thread, never on the worker's.
+            m_fis->NotasFiscais().Imprimir();
+            m_fis->NotasFiscais().ImprimirPDF();
             return;
         }
         dialogs::ExibirDialogo(
@@ -281,9 +299,9 @@ void Tfrmnotafiscal_menu::bt_nfe_danfeClick()
         runner.run([&] {
             m_fis->NotasFiscais().Clear();
             m_fis->NotasFiscais().LoadFromFile(preview);
-            m_fis->NotasFiscais().Imprimir();
             return true;
         });
+        m_fis->NotasFiscais().Imprimir();
     } catch (const std::exception &e) {
         dialogs::error(QStringLiteral("Erro"),
                        InvoiceNFeIssue::kFalha + QString::fromUtf8(e.what()));
@@ -388,6 +406,14 @@ void Tfrmnotafiscal_menu::bt_nfe_cancelarClick()
         refreshOn(codigo);
         return;
     }
+    InvoiceCancellation cancellation(m_services.modulo.Conexao, m_services.cancellationHook);
+    // The accepted event reverses the receivables: a paid one refuses it before anything is
+    // sent, as the local cancellation does.
+    if (cancellation.hasPaidInstalment(codigo)) {
+        dialogs::error(QStringLiteral("Aviso"), InvoiceCancellation::kPrestacaoPaga);
+        refreshOn(codigo);
+        return;
+    }
     const QString title = QStringLiteral("WebServices Eventos: Cancelamento");
     QString lotText = QStringLiteral("1");
     if (!dialogs::inputText(title,
@@ -400,24 +426,30 @@ void Tfrmnotafiscal_menu::bt_nfe_cancelarClick()
         dialogs::error(QStringLiteral("Erro"), QStringLiteral("Identificador de lote inválido!"));
         return;
     }
+    // Asked again, with what was typed, until it is as long as the event takes.
     QString justificativa;
-    if (!dialogs::inputText(title, QStringLiteral("Justificativa"), &justificativa))
-        return;
-    InvoiceCancellation cancellation(m_services.modulo.Conexao, m_services.cancellationHook);
+    for (;;) {
+        if (!dialogs::inputText(title, QStringLiteral("Justificativa"), &justificativa))
+            return;
+        if (InvoiceCancellation::justificationFits(justificativa))
+            break;
+        dialogs::warning(QStringLiteral("Atenção"), InvoiceCancellation::kJustificativaFora);
+    }
+    m_fis->WebServices().EnvEvento().RetWS.clear();
     QString reason;
     int status = 0;
     try {
         status = cancellation.sendCancellationEvent(*m_fis, codigo, lot, justificativa, reason);
     } catch (const std::exception &e) {
+        showReply(m_fis->WebServices().EnvEvento().RetWS);
         dialogs::error(QStringLiteral("Erro"), QString::fromUtf8(e.what()));
         refreshOn(codigo);
         return;
     }
-    if (auto *memo = m_pn_nfe_log->findChild<QPlainTextEdit *>(QStringLiteral("MemoResp")))
-        memo->setPlainText(QString::fromUtf8(m_fis->WebServices().EnvEvento().RetWS));
+    showReply(m_fis->WebServices().EnvEvento().RetWS);
     dialogs::information(QApplication::applicationName(), reason);
     if (status == 135 || status == 155) {
-        afterCancellation(codigo, justificativa);
+        afterCancellation(codigo, justificativa.trimmed());
         if (Tag == 100) {
             accept();
             return;
@@ -456,9 +488,7 @@ void Tfrmnotafiscal_menu::bcancelarClick()
         dialogs::inputText(QStringLiteral("Cancelar NF"),
                            QStringLiteral("Informe o motivo do Cancelamento:"), &motivo);
         if (cancellation.cancelLocally(codigo, motivo) == LocalCancellation::PaidInstalment) {
-            dialogs::error(QStringLiteral("Aviso"),
-                           QStringLiteral("Esta nota fiscal possue prestações que já foram feito "
-                                          "pagamentos! Favor verificar!"));
+            dialogs::error(QStringLiteral("Aviso"), InvoiceCancellation::kPrestacaoPaga);
             return;
         }
         afterCancellation(codigo, motivo);
@@ -543,10 +573,11 @@ void Tfrmnotafiscal_menu::btn_ImprCCeClick()
             m_fis->NotasFiscais().LoadFromString(xml.toStdString());
             m_fis->EventoNFe().Evento.Clear();
             m_fis->EventoNFe().LerXMLFromString(xml.toStdString());
-            m_danfe->setFastFileEvento(os::programPath(QStringLiteral("nfe\\danfe\\EVENTOS.xml")));
-            m_fis->ImprimirEvento();
             return true;
         });
+        // Its preview is a window of this thread (see the DANFE).
+        m_danfe->setFastFileEvento(os::programPath(QStringLiteral("nfe\\danfe\\EVENTOS.xml")));
+        m_fis->ImprimirEvento();
     } catch (const std::exception &e) {
         dialogs::error(QStringLiteral("Erro"),
                        QStringLiteral("Erro ao criar/imprimir CCe!\rMensagem: ")

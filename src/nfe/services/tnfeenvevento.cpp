@@ -5,6 +5,7 @@
 #include "nfe/model/xml/fisexception.h"
 #include "nfe/model/xml/fisnfeutil.h"
 #include "nfe/model/xml/tleitor.h"
+#include "nfe/services/schemarefusal.h"
 #include "nfe/services/tfisnfe.h"
 
 namespace kd::nfe::services {
@@ -248,7 +249,7 @@ void TNFeEnvEvento::DefinirDadosMsg()
         if (!temSchema && mensagem.isEmpty())
             mensagem = QStringLiteral("Schema do Evento não foi definido");
         throw EFisNFeException("Falha na validação da Mensagem do Evento: "
-                               + mensagem.toStdString());
+                               + schemaRefusalInPortuguese(mensagem).toStdString());
     }
 
     const std::string nameSpace = FisNFe().GetNameSpaceURI().toStdString();
@@ -262,7 +263,7 @@ void TNFeEnvEvento::DefinirDadosMsg()
         if (!FisNFe().SSL().Validar(QByteArray::fromStdString(detalhe),
                                     FisNFe().GerarNomeArqSchemaEvento(schemas[i], versao), erro))
             throw EFisNFeException("Falha na validação dos dados do Evento: "
-                                   + erro.toStdString());
+                                   + schemaRefusalInPortuguese(erro).toStdString());
     }
 
     for (std::size_t i = 0; i < lote.Evento.Count(); ++i)

@@ -31,7 +31,8 @@ TEST(TfrmCorrecaoTest, TakesTheTextWithoutAccentsWithinTheEventsLimits)
     memo->setPlainText(QStringLiteral("Correção do endereço: rua é\nnúmero 10"));
     window.ok();
     ASSERT_TRUE(window.correcao().has_value());
-    EXPECT_EQ(*window.correcao(), QStringLiteral("Correcao do endereco: rua e\nnumero 10"));
+    // The event's schema takes no line break: the lines go as one.
+    EXPECT_EQ(*window.correcao(), QStringLiteral("Correcao do endereco: rua e numero 10"));
     EXPECT_EQ(window.result(), QDialog::Accepted);
 }
 

@@ -217,6 +217,15 @@ TEST_F(InvoiceListTest, TheCancellationEventNeedsANumericLotAndSendsNothingWhenC
     window->bt_nfe_cancelarClick();
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Identificador de lote inválido!"));
     EXPECT_EQ(value(QStringLiteral("select NFE_SITUACAO from c000061")).toInt(), 6);
+    // The accepted event would reverse the receivables: a paid one refuses it before the lot
+    // is even asked.
+    sql(QStringLiteral("update c000049 set VALOR_PAGO = 5 where CODVENDA = 'NF000001'"));
+    m_script.answer(Button::Ok);
+    const qsizetype asked = m_script.calls().size();
+    window->bt_nfe_cancelarClick();
+    ASSERT_EQ(m_script.calls().size(), asked + 1);
+    EXPECT_EQ(m_script.calls().last().text, invoicing::InvoiceCancellation::kPrestacaoPaga);
+    EXPECT_EQ(value(QStringLiteral("select NFE_SITUACAO from c000061")).toInt(), 6);
 }
 
 class InvoiceDeletionTest : public InvoiceListTest
@@ -456,6 +465,36 @@ TEST_F(LocalCancellationTest, AuthorisedOrPaidInvoicesAreNotCancelledHere)
     EXPECT_EQ(m_script.calls().last().text,
               QStringLiteral("Esta nota fiscal possue prestações que já foram feito pagamentos! "
                              "Favor verificar!"));
+}
+
+// The accepted cancellation event of an authorised invoice reverses what it left, as the
+// local cancellation does, and only once: a second recording (the consult after it) changes
+// nothing; a fault while recording leaves everything as it was, to be recorded again.
+TEST_F(LocalCancellationTest, AnAcceptedEventReversesTheInvoiceOnce)
+{
+    invoice(QStringLiteral("000001"), QStringLiteral("000120"), QDate::currentDate(), 100, 1, 6);
+    const QString before = footprint();
+    for (const char *at : {"receivables", "stock", "header"}) {
+        invoicing::InvoiceCancellation failing(m_modulo->Conexao, [at](const QString &step) {
+            if (step == QLatin1String(at))
+                throw kd::Error(QStringLiteral("disco cheio"));
+        });
+        EXPECT_THROW(failing.markCancelled(QStringLiteral("000001"), QStringLiteral("motivo")),
+                     kd::Error)
+            << at;
+        EXPECT_EQ(footprint(), before) << at;
+    }
+    const QString reason(255, QLatin1Char('x'));
+    invoicing::InvoiceCancellation cancellation(m_modulo->Conexao);
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        cancellation.markCancelled(QStringLiteral("000001"), reason);
+        EXPECT_EQ(footprint(), QStringLiteral("1 1 0 0 0 10 1 xml"));
+        EXPECT_EQ(value(QStringLiteral("select SITUACAO || '|' || SITUACAO_A || '|' || "
+                                       "NFE_SITUACAO || '|' || MOTIVO from c000061"))
+                      .toString(),
+                  QStringLiteral("2|C|8|") + reason);
+    }
 }
 
 TEST_F(InvoiceListTest, PopupEntriesAndIntegracaoOpenTheirWindows)

@@ -444,7 +444,8 @@ TEST_F(Eventos, WhatStopsALotBeforeAnythingIsPosted)
     };
     const Caso casos[] = {
         {"a letter of ten characters", [&] { carta(Chave, 1, "Corrige nc"); },
-         "Falha na validação dos dados do Evento: "},
+         "Falha na validação dos dados do Evento: o campo texto da correção (xCorrecao) tem 10 "
+         "caracteres, e o mínimo é 15."},
         {"twenty-one events",
          [&] {
              for (int i = 1; i <= 21; ++i)
