@@ -277,11 +277,19 @@ TEST_F(TerminalExportTest, AFullLoadOfANewShopCarriesItsUsersAsOperators)
     caixa.login = QStringLiteral("caixa");
     caixa.name = QStringLiteral("CAIXA DA FRENTE");
     caixa.level = 2;
+    caixa.checkoutOperator = true;
     const int id = control.addUser(caixa, QStringLiteral("4321"));
+    // A user who never sells at a checkout has no copy to send.
+    access::UserRecord estoque;
+    estoque.login = QStringLiteral("estoque");
+    estoque.name = QStringLiteral("ESTOQUISTA");
+    estoque.level = 2;
+    control.addUser(estoque, QStringLiteral("1111"));
     access::UserRecord gerente;
     gerente.login = QStringLiteral("gerente");
     gerente.name = QStringLiteral("GERENTE");
     gerente.level = 4;
+    gerente.checkoutOperator = true;
     control.addUser(gerente, QStringLiteral("senha-longa-demais"));
     addUser(QStringLiteral("000050"), QStringLiteral("CAIXA"), QStringLiteral("0A0B"), 1);
     addUser(QStringLiteral("000051"), QStringLiteral("FISCAL"), QStringLiteral("1C2D"), 3);
