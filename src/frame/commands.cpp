@@ -381,6 +381,17 @@ const QList<RibbonTabDef> &ribbonTabs()
     return tabs;
 }
 
+const char *coveringRight(const CommandDef &def)
+{
+    if (*def.name || !def.tab || qstrcmp(def.tab, CFG) != 0)
+        return nullptr;
+    for (const char *caption : {"Atualização", "Exportação de Dados", "Exportar para PDV"}) {
+        if (qstrcmp(def.caption, caption) == 0)
+            return "Action24";
+    }
+    return nullptr;
+}
+
 QString notAvailableText()
 {
     return QStringLiteral("Ainda não disponível nesta versão");
@@ -439,6 +450,8 @@ void Commands::build(ui::Ribbon &ribbon)
             const bool available = isAvailable(def);
             button->setEnabled(available);
             button->setToolTip(available ? QString() : notAvailableText());
+            if (coveringRight(def))
+                m_ruledButtons.insert(button, &def);
         }
         if (def.buttonDisabled) {
             // Created disabled, whatever the action's state.
@@ -510,6 +523,10 @@ void Commands::applyRights()
         const bool allowed = !def.category || (access && access->hasRight(text(def.name)));
         refreshAvailability(action, def, allowed);
     }
+    for (auto it = m_ruledButtons.cbegin(); it != m_ruledButtons.cend(); ++it) {
+        const char *right = coveringRight(*it.value());
+        it.key()->setEnabled(isAvailable(*it.value()) && access && access->hasRight(text(right)));
+    }
 }
 
 void Commands::open(const QString &className)
@@ -530,6 +547,14 @@ void Commands::runAuthorised(const QString &className)
 
 void Commands::run(const CommandDef &def)
 {
+    if (const char *right = coveringRight(def)) {
+        MainWindowAccess *access = m_context.access;
+        if (!access || !access->hasRight(text(right))) {
+            dialogs::message(dialogs::Icon::Critical, QStringLiteral("Atenção"),
+                             QStringLiteral("Acesso não permitido!"));
+            return;
+        }
+    }
     if (def.category && qstrcmp(def.category, cPosto) == 0 && m_context.fuelStationProblem) {
         const QString problem = m_context.fuelStationProblem();
         if (!problem.isEmpty()) {

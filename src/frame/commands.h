@@ -153,6 +153,13 @@ private:
     QHash<QString, QAction *> m_byName;
     QHash<QString, QToolButton *> m_buttons;
     QHash<QAction *, const CommandDef *> m_defs;
+    // Buttons of their own that follow another command's right.
+    QHash<QToolButton *, const CommandDef *> m_ruledButtons;
 };
+
+// The right a button of its own follows: the settings' ("Action24") for the entries of the
+// settings group that change what the settings hold or send it away (the update, the data
+// export, the checkouts' export); nullptr for the others.
+const char *coveringRight(const CommandDef &def);
 
 } // namespace kd::frame

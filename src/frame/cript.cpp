@@ -1,9 +1,18 @@
 #include "frame/cript.h"
 
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/error/error.h"
 #include "platform/text/codepage.h"
 #include "platform/text/inifile.h"
 
+#include <QFile>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <algorithm>
 
 namespace kd::frame {
 
@@ -81,6 +90,73 @@ QString Cript::unscramble(const QString &scrambled) const
         v = b;
     }
     return kd::text::fromWindows1252(bytes);
+}
+
+int changeCriptKey(db::Connection &connection, const QString &comIniPath, const QString &newKey)
+{
+    if (newKey.size() < 8 || newKey.contains(QLatin1Char('\n'))
+        || newKey.contains(QLatin1Char('\r')))
+        throw kd::Error(QStringLiteral("A chave deve ter ao menos 8 caracteres, numa linha só."));
+    kd::text::IniFile ini;
+    const bool existed = ini.load(comIniPath);
+    const kd::text::IniFile original = ini;
+    const Cript old(ini.value(QStringLiteral("Cript"), QStringLiteral("Chave")));
+    const Cript fresh(newKey);
+    if (!ini.setValue(QStringLiteral("Cript"), QStringLiteral("Chave"), newKey))
+        throw kd::Error(QStringLiteral("A chave não cabe numa linha do arquivo de configuração."));
+    // Table, key column, scrambled column, and the rows that hold a scrambled form.
+    static const struct
+    {
+        const char *table, *key, *value, *where;
+    } kept[] = {
+        {"UCTabUsers", "UCIdUser", "UCPasswordCript", "UCPasswordCript is not null"},
+        {"c000008", "codigo", "senha", "senha is not null and senha <> ''"},
+        {"c000045", "codigo", "senha",
+         "senha is not null and senha <> '' and senha not like 'pbkdf2-%'"},
+    };
+    int changed = 0;
+    const QStringList present = connection.sql().tables(QSql::Tables);
+    db::Transaction work(connection);
+    for (const auto &k : kept) {
+        // A database whose access tables are not made yet has no copies to keep.
+        const bool there = std::any_of(present.cbegin(), present.cend(), [&](const QString &t) {
+            return t.compare(QLatin1String(k.table), Qt::CaseInsensitive) == 0;
+        });
+        if (!there)
+            continue;
+        QSqlQuery rows = db::exec(connection,
+                                  QStringLiteral("select %1, %2 from %3 where %4")
+                                      .arg(QLatin1String(k.key), QLatin1String(k.value),
+                                           QLatin1String(k.table), QLatin1String(k.where)));
+        QList<std::pair<QVariant, QString>> again;
+        while (rows.next()) {
+            const QString plain = old.unscramble(rows.value(1).toString());
+            if (!plain.isEmpty())
+                again.append({rows.value(0), fresh.scramble(plain)});
+        }
+        for (const auto &[key, scrambled] : again)
+            db::exec(
+                connection,
+                QStringLiteral("update %1 set %2 = ? where %3 = ?")
+                    .arg(QLatin1String(k.table), QLatin1String(k.value), QLatin1String(k.key)),
+                {scrambled, key});
+        changed += int(again.size());
+    }
+    // The file last but before the commit: a file that refuses the key leaves the rows as
+    // they were, and a failed commit is put right by writing the old key back.
+    if (!ini.save(comIniPath))
+        throw kd::Error(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(comIniPath));
+    try {
+        work.commit();
+    } catch (...) {
+        if (existed)
+            original.save(comIniPath);
+        else
+            QFile::remove(comIniPath);
+        throw;
+    }
+    return changed;
 }
 
 } // namespace kd::frame

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace kd::db {
+class Connection;
+} // namespace kd::db
+
 namespace kd::frame {
 
 // The reversible scrambling of passwords that other programs read from the shared tables
@@ -31,5 +35,14 @@ public:
 private:
     QByteArray m_key;
 };
+
+// Sets a shop's own key (section "Cript", key "Chave" of the settings file): every value kept
+// in the scrambled form (the checkout operators' copies in UCTabUsers, the employees'
+// passwords of c000008, the cash registers' passwords not yet hashed in c000045) is read with
+// the key in use and scrambled again with the new one in one unit of work, then the key is
+// written; a failure changes neither. Answers how many values were scrambled again. Throws
+// kd::Error for a key shorter than 8 characters or with a line break, a settings file that
+// cannot be written, or a database error.
+int changeCriptKey(db::Connection &connection, const QString &comIniPath, const QString &newKey);
 
 } // namespace kd::frame

@@ -104,6 +104,9 @@ protected:
 TEST_F(CommandsTest, EveryReachableCommandOpensItsWindow)
 {
     build();
+    // The settings' entries of their own follow the settings' right.
+    m_access.nextLogins << FakeUser{QStringLiteral("GERENTE"), {QStringLiteral("Action24")}};
+    m_access.login(nullptr);
     struct Row
     {
         const char *command; // action name, or the class of a button of its own
@@ -324,6 +327,47 @@ TEST_F(CommandsTest, RefusedFunctionCodeAndAuthorisationOpenNothing)
     EXPECT_EQ(script.calls()[1].text, QStringLiteral("Acesso não permitido!"));
     EXPECT_TRUE(m_access.calls.contains(QStringLiteral("acesso 000001 01.07")));
     EXPECT_TRUE(m_access.calls.contains(QStringLiteral("autentica Configurações 4")));
+}
+
+TEST_F(CommandsTest, TheSettingsEntriesOfTheirOwnFollowTheSettingsRight)
+{
+    build();
+    const QStringList entries{QStringLiteral("btn_TFrmUpdater"), QStringLiteral("btn_Tfrmexporta"),
+                              QStringLiteral("btn_Tfrmproduto_pdv2")};
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        FakeUser clerk{QStringLiteral("CAIXA"), {QStringLiteral("Action9")}};
+        if (held)
+            clerk.rights << QStringLiteral("Action24");
+        m_access.logoff();
+        m_access.nextLogins << clerk;
+        m_access.login(nullptr);
+        m_commands->applyRights();
+        for (const QString &name : entries) {
+            QToolButton *button = m_commands->button(name);
+            ASSERT_NE(button, nullptr) << name.toStdString();
+            EXPECT_EQ(button->isEnabled(), held) << name.toStdString();
+        }
+    }
+    // Run the way a shortcut or a stale button would: refused with the usual words.
+    m_access.logoff();
+    m_access.nextLogins << FakeUser{QStringLiteral("CAIXA"), {QStringLiteral("Action9")}};
+    m_access.login(nullptr);
+    ScopedDialogScript script;
+    for (const CommandDef &def : commandTable()) {
+        if (coveringRight(def)) {
+            script.answer(Button::Ok);
+            m_commands->run(def);
+        }
+    }
+    EXPECT_TRUE(m_opened.isEmpty());
+    ASSERT_EQ(script.calls().size(), 3);
+    for (const auto &call : script.calls()) {
+        EXPECT_EQ(call.title, QStringLiteral("Atenção"));
+        EXPECT_EQ(call.text, QStringLiteral("Acesso não permitido!"));
+        EXPECT_EQ(call.icon, kd::dialogs::Icon::Critical);
+    }
+    EXPECT_FALSE(m_access.calls.contains(QStringLiteral("autentica Configurações 4")));
 }
 
 TEST_F(CommandsTest, ShortcutsRunTheirCommandsOnTheWindow)

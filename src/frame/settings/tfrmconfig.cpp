@@ -1,5 +1,6 @@
 #include "frame/settings/tfrmconfig.h"
 
+#include "frame/cript.h"
 #include "frame/datamodule.h"
 #include "frame/settings/ftpsettings.h"
 #include "frame/settings/integrationsettings.h"
@@ -14,6 +15,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/os/paths.h"
 #include "platform/os/registry.h"
 #include "platform/ui/databinding.h"
 #include "platform/ui/focuscolor.h"
@@ -348,9 +350,13 @@ QWidget *Tfrmconfig::buildGeral()
                                  QStringLiteral("btransferencia"));
     QPushButton *custo = button(QStringLiteral("Popular Custo Médio"),
                                 QStringLiteral("bpopular_custo"));
+    QPushButton *chave = button(QStringLiteral("Chave das Senhas dos Caixas"),
+                                QStringLiteral("bchave_cript"));
     tools->addWidget(boletos);
     tools->addWidget(transf);
     tools->addWidget(custo);
+    tools->addWidget(chave);
+    connect(chave, &QPushButton::clicked, this, &Tfrmconfig::definirChaveCript);
     connect(boletos, &QPushButton::clicked, this, [this] {
         if (m_forms)
             m_forms->open(QStringLiteral("Tfrmconfig_cobranca"), this);
@@ -1494,6 +1500,38 @@ void Tfrmconfig::zerarEstoque()
         return;
     }
     dialogs::information(QStringLiteral("Aviso"), QStringLiteral("Processamento concluído!"));
+}
+
+void Tfrmconfig::definirChaveCript()
+{
+    const QString title = QStringLiteral("Chave das Senhas dos Caixas");
+    QString key;
+    QString again;
+    if (!dialogs::inputText(title, QStringLiteral("Nova chave (ao menos 8 caracteres):"), &key,
+                            dialogs::Echo::Password)
+        || !dialogs::inputText(title, QStringLiteral("Confirme a nova chave:"), &again,
+                               dialogs::Echo::Password))
+        return;
+    if (key != again) {
+        dialogs::error(QStringLiteral("Atenção"),
+                       QStringLiteral("As duas chaves digitadas não conferem. Nada foi mudado."));
+        return;
+    }
+    int changed = 0;
+    try {
+        changed = changeCriptKey(m_modulo.Conexao,
+                                 os::resolveNoCase(os::programPath(QStringLiteral("ini/com.ini"))),
+                                 key);
+    } catch (const kd::Error &error) {
+        dialogs::error(QStringLiteral("Atenção"), error.text());
+        return;
+    }
+    dialogs::information(
+        QStringLiteral("Atenção"),
+        QStringLiteral("Chave gravada nesta estação; %1 senha(s) guardada(s) foram cifradas de "
+                       "novo com ela. Grave a mesma chave no arquivo ini/com.ini de cada estação "
+                       "(seção [Cript], Chave=) e nos caixas (PDV) antes da próxima carga.")
+            .arg(changed));
 }
 
 void Tfrmconfig::popularCustoMedio()

@@ -74,6 +74,8 @@ public:
     void corrigirCodProduto();
     void zerarEstoque();
     void popularCustoMedio();
+    // Sets the shop's own key of the passwords kept for the checkouts and other programs.
+    void definirChaveCript();
     void corrigirContasReceber();
 
     void adicionarItemChecklist();

@@ -24,6 +24,14 @@ const QString InvoiceNFeIssue::kFalha = QStringLiteral("Erro ao criar/imprimir N
 const QString InvoiceNFeIssue::kFalhaEnvio = QStringLiteral(
     "Não foi possível enviar a NF-e à SEFAZ!\rCausa: ");
 
+QString InvoiceNFeIssue::semCertificadoText()
+{
+    return QStringLiteral("Nenhum certificado digital está configurado para assinar a NF-e. "
+                          "Informe o arquivo do certificado (ou o número de série do "
+                          "certificado instalado) e a senha na lista de notas fiscais, botão "
+                          "\"Configurações\", página \"Certificado\".");
+}
+
 QString InvoiceNFeIssue::causaEmPortugues(const QString &cause)
 {
     // The network library words its failures in English; the common ones said as a shop
@@ -50,7 +58,12 @@ namespace {
 // A schema's English refusal said in Portuguese, naming its field.
 QString errorText(const std::exception &e)
 {
-    return nfe::services::schemaRefusalsInPortuguese(QString::fromUtf8(e.what()));
+    const QString text = QString::fromUtf8(e.what());
+    // The signing component names its own fields; the clerk needs to know what to set, and
+    // where.
+    if (text.contains(QLatin1String("DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie")))
+        return InvoiceNFeIssue::semCertificadoText();
+    return nfe::services::schemaRefusalsInPortuguese(text);
 }
 
 // The denials of the authority: the number is spent and the nfeProc is the record of it.

@@ -50,6 +50,8 @@ public:
     static const QString kFalha;      // "Erro ao criar/imprimir NFe!\rMensagem: "
     static const QString kFalhaEnvio; // the transmission failed: "…Causa: " and why
     static QString causaEmPortugues(const QString &cause);
+    // Said when no certificate is set: what is missing and where to set it.
+    static QString semCertificadoText();
 
 private:
     void setState(const QString &codigo, int state, const QString &xml);

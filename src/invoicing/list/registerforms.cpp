@@ -17,6 +17,7 @@ void registerListForms(ui::FormRegistry &forms, frame::FrameServices &frame)
         services.autentica = [access](const QString &funcao, int nivel) {
             return access->autentica(funcao, nivel);
         };
+        services.hasRight = [access](const QString &name) { return access->hasRight(name); };
         auto *window = new Tfrmnotafiscal_menu(std::move(services), owner);
         window->setAttribute(Qt::WA_DeleteOnClose);
         return window;

@@ -57,6 +57,9 @@ struct InvoiceListServices
     ui::FormRegistry *forms = nullptr;
     // The fresh log-in of an exceptional action (funcao, nivel); empty: refused.
     std::function<bool(const QString &funcao, int nivel)> autentica;
+    // Whether the logged user holds a right of the main window (by its action's name): the
+    // NF-e settings follow the one of the main window's settings. Empty: every one held.
+    std::function<bool(const QString &actionName)> hasRight;
     // Runs a modal form; empty: exec().
     std::function<int(QDialog &)> runDialog;
     InvoiceDeletion::StepHook deletionHook;
@@ -83,6 +86,8 @@ public:
     ~Tfrmnotafiscal_menu() override;
 
     static QString className() { return QStringLiteral("Tfrmnotafiscal_menu"); }
+    // The main window's right that covers the NF-e settings ("Configurações").
+    static QString settingsRight() { return QStringLiteral("Action24"); }
 
     // A window that frees itself on closing goes after exec() returns, not inside it: the
     // sale cancellation owns the list it opens and frees it itself.

@@ -365,6 +365,13 @@ void Tfrmnotafiscal_menu::bt_nfe_exportarClick()
 
 void Tfrmnotafiscal_menu::bt_logClick()
 {
+    // The certificate, its password, the web service and the mail account are settings: the
+    // user needs the right the main window's "Configurações" asks.
+    if (m_services.hasRight && !m_services.hasRight(settingsRight())) {
+        dialogs::message(dialogs::Icon::Critical, QStringLiteral("Atenção"),
+                         QStringLiteral("Acesso não permitido!"));
+        return;
+    }
     m_pn_nfe_log->setVisible(true);
 }
 

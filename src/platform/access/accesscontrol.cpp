@@ -32,7 +32,7 @@ const QString kControlsSet = QStringLiteral("*");
 
 const QString kUserColumns = QStringLiteral(
     "SELECT UCIdUser, UCUserName, UCLogin, UCEmail, UCPrivileged, UCLevel, UCInative, "
-    "UCPASSEXPIRED, UCPassword, UCResetCode, UCResetExpires FROM UCTabUsers ");
+    "UCPASSEXPIRED, UCPassword, UCResetCode, UCResetExpires, UCOperadorPDV FROM UCTabUsers ");
 const QString kStampFormat = QStringLiteral("yyyyMMddhhmmss");
 // Letters and digits that cannot be mistaken for one another; 32 of them, so each random
 // byte gives one character without bias. Ten fit the log-in window's password field.
@@ -64,6 +64,7 @@ StoredUser fromQuery(const QSqlQuery &query)
     stored.passwordHash = query.value(8).toString();
     stored.resetHash = query.value(9).toString();
     stored.resetExpires = query.value(10).toString();
+    stored.user.checkoutOperator = query.value(11).toInt() == 1;
     return stored;
 }
 
@@ -505,14 +506,17 @@ int AccessControl::addUser(const UserRecord &user, const QString &password)
     const int id
         = db::scalar(m_connection, QStringLiteral("SELECT MAX(UCIdUser) FROM UCTabUsers")).toInt()
           + 1;
-    db::exec(m_connection,
-             QStringLiteral("INSERT INTO UCTabUsers (UCIdUser, UCUserName, UCLogin, UCPassword, "
-                            "UCEmail, UCPrivileged, UCTypeRec, UCProfile, UCPASSEXPIRED, "
-                            "UCUserExpired, UCUserDaysSun, UCInative, UCLevel, UCPasswordCript) "
-                            "VALUES (?, ?, ?, ?, ?, ?, 'U', 0, ?, 0, 0, ?, ?, ?)"),
-             {id, user.name, user.login, hash, user.email, user.privileged ? 1 : 0,
-              user.passwordExpired ? QStringLiteral("1") : QStringLiteral("0"),
-              user.inactive ? 1 : 0, user.level, outsideCopy(password)});
+    db::exec(
+        m_connection,
+        QStringLiteral("INSERT INTO UCTabUsers (UCIdUser, UCUserName, UCLogin, UCPassword, "
+                       "UCEmail, UCPrivileged, UCTypeRec, UCProfile, UCPASSEXPIRED, "
+                       "UCUserExpired, UCUserDaysSun, UCInative, UCLevel, UCPasswordCript, "
+                       "UCOperadorPDV) VALUES (?, ?, ?, ?, ?, ?, 'U', 0, ?, 0, 0, ?, ?, ?, ?)"),
+        {id, user.name, user.login, hash, user.email, user.privileged ? 1 : 0,
+         user.passwordExpired ? QStringLiteral("1") : QStringLiteral("0"), user.inactive ? 1 : 0,
+         user.level,
+         user.checkoutOperator ? outsideCopy(password) : QVariant(QMetaType::fromType<QString>()),
+         user.checkoutOperator ? 1 : 0});
     transaction.commit();
     return id;
 }
@@ -522,9 +526,16 @@ void AccessControl::updateUser(const UserRecord &user)
     checkLoginFree(user.login, user.id);
     db::exec(m_connection,
              QStringLiteral("UPDATE UCTabUsers SET UCUserName = ?, UCLogin = ?, UCEmail = ?, "
-                            "UCPrivileged = ?, UCInative = ?, UCLevel = ? WHERE UCIdUser = ?"),
+                            "UCPrivileged = ?, UCInative = ?, UCLevel = ?, UCOperadorPDV = ? "
+                            "WHERE UCIdUser = ?"),
              {user.name, user.login, user.email, user.privileged ? 1 : 0, user.inactive ? 1 : 0,
-              user.level, user.id});
+              user.level, user.checkoutOperator ? 1 : 0, user.id});
+    // No longer a checkout operator: his reversible copy goes. A new operator's copy is made
+    // when his password is next set.
+    if (!user.checkoutOperator)
+        db::exec(m_connection,
+                 QStringLiteral("UPDATE UCTabUsers SET UCPasswordCript = NULL WHERE UCIdUser = ?"),
+                 {user.id});
     if (m_current && m_current->id == user.id) {
         const bool expired = m_current->passwordExpired;
         m_current = user;
@@ -547,12 +558,21 @@ void AccessControl::setPassword(int id, const QString &password, bool expired, b
 {
     if (password.isEmpty())
         throw AccessError(QStringLiteral("Informe a senha do usuário."));
+    const bool checkoutOperator
+        = db::scalar(m_connection,
+                     QStringLiteral("SELECT COALESCE(UCOperadorPDV, 0) FROM UCTabUsers "
+                                    "WHERE UCIdUser = ?"),
+                     {id})
+              .toInt()
+          == 1;
     db::exec(m_connection,
              QStringLiteral("UPDATE UCTabUsers SET UCPassword = ?, UCPASSEXPIRED = ?, "
                             "UCResetCode = NULL, UCResetExpires = NULL, UCPasswordCript = ? "
                             "WHERE UCIdUser = ?"),
              {PasswordHash::make(password, m_settings.hashIterations),
-              expired ? QStringLiteral("1") : QStringLiteral("0"), outsideCopy(password), id});
+              expired ? QStringLiteral("1") : QStringLiteral("0"),
+              checkoutOperator ? outsideCopy(password) : QVariant(QMetaType::fromType<QString>()),
+              id});
     if (m_current && m_current->id == id)
         m_current->passwordExpired = expired;
     if (!notify)

@@ -44,7 +44,8 @@ const QList<Table> &tables()
           {"UCLevel", "INTEGER"},
           {"UCResetCode", "VARCHAR(64)"},
           {"UCResetExpires", "VARCHAR(14)"},
-          {"UCPasswordCript", "VARCHAR(250)"}},
+          {"UCPasswordCript", "VARCHAR(250)"},
+          {"UCOperadorPDV", "INTEGER"}},
          "UCIdUser",
          nullptr},
         {"UCTabRights",
@@ -132,6 +133,13 @@ QStringList AccessTables::ensure(db::Connection &connection)
             }
         }
     }
+    // The reversible copy is kept for the checkouts' operators alone: a copy of the database
+    // must not give the other users' passwords back.
+    const QString clear = QStringLiteral(
+        "UPDATE UCTabUsers SET UCPasswordCript = NULL WHERE UCPasswordCript IS NOT NULL "
+        "AND COALESCE(UCOperadorPDV, 0) = 0");
+    if (db::exec(connection, clear).numRowsAffected() > 0)
+        executed << clear;
     return executed;
 }
 

@@ -31,6 +31,9 @@ struct UserRecord
     bool inactive = false;
     // The next log-in must set a new password (UCPASSEXPIRED).
     bool passwordExpired = false;
+    // Logs in at the checkouts too (UCOperadorPDV): only then the reversible copy of the
+    // password that the checkouts' load carries is kept.
+    bool checkoutOperator = false;
 };
 
 // One right of the rights tree: an action of the main window keyed by its component name.
@@ -63,7 +66,8 @@ struct AccessSettings
     }();
     QString mailSender;
     // The reversible copy of a password that outside programs check (the checkouts'
-    // operators), stored in UCPasswordCript whenever a password is set; empty: none is kept.
+    // operators), stored in UCPasswordCript whenever a checkout operator's password is set;
+    // empty: none is kept.
     std::function<QString(const QString &password)> outsideCopy;
 };
 

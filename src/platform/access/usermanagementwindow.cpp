@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -113,6 +114,17 @@ void UserManagementWindow::buildWindow()
     form->addRow(QStringLiteral("Nível:"), spnNivel);
     form->addRow(QString(), chkPrivilegiado);
     form->addRow(QString(), chkInativo);
+    chkOperadorPDV = new QCheckBox(QStringLiteral("Operador de caixa (PDV)"), this);
+    chkOperadorPDV->setObjectName(QStringLiteral("chkOperadorPDV"));
+    form->addRow(QString(), chkOperadorPDV);
+    auto *operatorNote = new QLabel(
+        QStringLiteral("A senha de um operador de caixa fica guardada também na forma que os "
+                       "caixas (PDV) leem na carga dos terminais. A dos outros usuários não "
+                       "fica guardada assim."),
+        this);
+    operatorNote->setObjectName(QStringLiteral("lblOperadorPDV"));
+    operatorNote->setWordWrap(true);
+    form->addRow(QString(), operatorNote);
     right->addLayout(form);
 
     treeDireitos = new QTreeWidget(this);
@@ -212,6 +224,8 @@ void UserManagementWindow::loadUser(int id)
     spnNivel->setValue(user->level);
     chkPrivilegiado->setChecked(user->privileged);
     chkInativo->setChecked(user->inactive);
+    chkOperadorPDV->setChecked(user->checkoutOperator);
+    m_wasOperator = user->checkoutOperator;
     loadRights();
 }
 
@@ -267,6 +281,8 @@ void UserManagementWindow::newUser()
     spnNivel->setValue(1);
     chkPrivilegiado->setChecked(false);
     chkInativo->setChecked(false);
+    chkOperadorPDV->setChecked(false);
+    m_wasOperator = false;
     loadRights();
     edtNome->setFocus();
 }
@@ -296,6 +312,7 @@ bool UserManagementWindow::save()
     user.level = spnNivel->value();
     user.privileged = chkPrivilegiado->isChecked();
     user.inactive = chkInativo->isChecked();
+    user.checkoutOperator = chkOperadorPDV->isChecked();
 
     QSet<QString> actions;
     QSet<QString> functions;
@@ -331,6 +348,7 @@ bool UserManagementWindow::save()
         if (!askPassword(&password))
             return false;
     }
+    const bool becameOperator = user.id != 0 && user.checkoutOperator && !m_wasOperator;
     const bool written = guarded([&] {
         if (user.id == 0)
             user.id = m_access.addUser(user, password);
@@ -342,6 +360,11 @@ bool UserManagementWindow::save()
         for (auto it = controls.cbegin(); it != controls.cend(); ++it)
             m_access.setControlRights(user.id, it.key(), it.value());
     });
+    if (written && becameOperator)
+        dialogs::information(kTitle,
+                             QStringLiteral("A senha deste operador será guardada para os caixas "
+                                            "quando for definida de novo (\"Redefinir "
+                                            "Senha\")."));
     if (written)
         reload();
     return written;

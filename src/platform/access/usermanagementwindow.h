@@ -52,6 +52,9 @@ private:
     QSpinBox *spnNivel = nullptr;
     QCheckBox *chkPrivilegiado = nullptr;
     QCheckBox *chkInativo = nullptr;
+    QCheckBox *chkOperadorPDV = nullptr;
+    // The operator flag as the user was read: turned on, his copy waits for a password.
+    bool m_wasOperator = false;
     QTreeWidget *treeDireitos = nullptr;
 };
 

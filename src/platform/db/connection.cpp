@@ -18,6 +18,7 @@ Q_LOGGING_CATEGORY(connectionLog, "kardomir.db.connection")
 std::atomic<int> s_connectionCounter{0};
 // Bumped at each broken link any connection of the process met.
 std::atomic<int> s_linksLost{0};
+std::atomic<int> s_idleProbeMs{2000};
 
 // "host/3051" as written in the settings carries its own port.
 void splitHostPort(const ConnectionParams &params, QString &host, int &port)
@@ -146,6 +147,7 @@ void Connection::open()
     m_wanted = true;
     m_broken = false;
     m_lossSeen = s_linksLost.load();
+    m_sinceUsed.start();
 }
 
 void Connection::close()
@@ -210,10 +212,17 @@ bool Connection::answers()
            && probe.next();
 }
 
+void Connection::setIdleProbeMs(int ms)
+{
+    s_idleProbeMs = ms;
+}
+
 void Connection::recoverIfLost()
 {
     const int lost = s_linksLost.load();
-    if (!m_wanted || m_inTransaction || m_recovering || (!m_broken && m_lossSeen == lost))
+    const bool idle = m_sinceUsed.isValid() && m_sinceUsed.elapsed() >= s_idleProbeMs.load();
+    m_sinceUsed.start();
+    if (!m_wanted || m_inTransaction || m_recovering || (!m_broken && m_lossSeen == lost && !idle))
         return;
     if (!m_broken && answers()) {
         m_lossSeen = lost;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlRecord>
@@ -59,7 +60,10 @@ public:
     // While the server does not answer, askRetry (when set) is asked whether to try again;
     // otherwise, or when it answers no, the lost-connection error is thrown and the next
     // action tries anew. Inside a transaction nothing is done: the work fails and rolls back.
+    // A connection left unused for a while (idleProbeMs, 2 s unless set) also asks its server
+    // before its next work: a server restarted meanwhile costs the clerk nothing.
     static void noteLinkLost();
+    static void setIdleProbeMs(int ms);
     void recoverIfLost();
     void setOnReconnected(std::function<void()> action) { m_onReconnected = std::move(action); }
     void setAskRetry(std::function<bool(const Error &)> ask) { m_askRetry = std::move(ask); }
@@ -116,6 +120,7 @@ private:
     bool m_broken = false;
     int m_lossSeen = 0;
     bool m_recovering = false;
+    QElapsedTimer m_sinceUsed;
     std::function<void()> m_onReconnected;
     std::function<bool(const Error &)> m_askRetry;
     QHash<QString, QSqlRecord> m_described;

@@ -21,6 +21,10 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 namespace kd::report {
 
 namespace {
@@ -221,6 +225,49 @@ void Report::clearPages()
     m_documents = 0;
 }
 
+QString Report::writeFailure(const QString &path, int error)
+{
+    if (error == 0) {
+        // Qt keeps no system error number: the folder is asked what stops the write.
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        struct statvfs space
+        {};
+        if (::access(folder.constData(), W_OK) != 0)
+            error = errno;
+        else if (::statvfs(folder.constData(), &space) == 0 && space.f_bavail == 0)
+            error = ENOSPC;
+    }
+    QString reason;
+    switch (error) {
+    case 0:
+        break;
+    case EACCES:
+    case EPERM:
+        reason = QStringLiteral("Permissão negada");
+        break;
+    case ENOSPC:
+    case EDQUOT:
+        reason = QStringLiteral("Disco cheio");
+        break;
+    case EROFS:
+        reason = QStringLiteral("O disco só permite leitura");
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        reason = QStringLiteral("A pasta não existe");
+        break;
+    case EFBIG:
+        reason = QStringLiteral("Arquivo grande demais");
+        break;
+    default:
+        reason = QStringLiteral("Erro %1 do sistema").arg(error);
+        break;
+    }
+    if (reason.isEmpty())
+        return QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+    return QStringLiteral("Não foi possível gravar \"%1\": %2.").arg(path, reason);
+}
+
 bool Report::exportPdf(const QString &path, const PdfOptions &options)
 {
     if (m_pages.isEmpty()) {
@@ -243,7 +290,7 @@ bool Report::exportPdf(const QString &path, const PdfOptions &options)
                        QFileDevice::ReadOwner | QFileDevice::WriteOwner)
             || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             file.remove();
-            m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+            m_error = writeFailure(path);
             return false;
         }
         QPdfWriter writer(&file);
@@ -259,7 +306,7 @@ bool Report::exportPdf(const QString &path, const PdfOptions &options)
         QPainter painter;
         if (!painter.begin(&writer)) {
             QFile::remove(partial);
-            m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+            m_error = writeFailure(path);
             return false;
         }
         for (int i = 0; i < m_pages.size(); ++i) {
@@ -270,16 +317,23 @@ bool Report::exportPdf(const QString &path, const PdfOptions &options)
             PagePainter::paint(painter, m_pages[i], options.resolution);
         }
         painter.end();
+        // A disk that fills up is only seen in the file's own state.
+        if (!file.flush() || file.error() != QFileDevice::NoError) {
+            file.close();
+            QFile::remove(partial);
+            m_error = writeFailure(path);
+            return false;
+        }
     }
     if (!writePdfInfo(partial, options)) {
         QFile::remove(partial);
-        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+        m_error = writeFailure(path);
         return false;
     }
     QFile::remove(path);
     if (!QFile::rename(partial, path)) {
         QFile::remove(partial);
-        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+        m_error = writeFailure(path);
         return false;
     }
     return true;
@@ -417,7 +471,7 @@ bool Report::exportSpreadsheet(const QString &path)
     }
     const QVector<SpreadsheetRow> rows = spreadsheetRows();
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+        m_error = writeFailure(path);
         return false;
     }
     // Written beside the target and renamed at the end, so that a failed export never
@@ -427,7 +481,7 @@ bool Report::exportSpreadsheet(const QString &path)
     const QByteArray partName = QFile::encodeName(part);
     lxw_workbook *book = workbook_new(partName.constData());
     if (!book) {
-        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+        m_error = writeFailure(path);
         return false;
     }
     lxw_worksheet *sheet = workbook_add_worksheet(book, "Relatorio");
@@ -471,13 +525,13 @@ bool Report::exportSpreadsheet(const QString &path)
     const bool closed = workbook_close(book) == LXW_NO_ERROR;
     if (!ok || !closed) {
         QFile::remove(part);
-        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+        m_error = writeFailure(path);
         return false;
     }
     QFile::remove(path);
     if (!QFile::rename(part, path)) {
         QFile::remove(part);
-        m_error = QStringLiteral("Não foi possível gravar \"%1\".").arg(path);
+        m_error = writeFailure(path);
         return false;
     }
     return true;

@@ -70,6 +70,10 @@ public:
     void setDocumentName(const QString &name) { m_documentName = name; }
     QString documentName() const { return m_documentName; }
     QString errorString() const { return m_error; }
+    // "Não foi possível gravar "path": reason." with the system's reason in Portuguese for
+    // the error number given ("Permissão negada", "Disco cheio"); 0: the reason the folder
+    // shows (not writable, no space left), or none when it shows nothing.
+    static QString writeFailure(const QString &path, int error = 0);
     QStringList warnings() const { return m_warnings; }
 
     ReportTemplate &reportTemplate() { return m_template; }

@@ -2,6 +2,7 @@
 
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
+#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/formregistry.h"
@@ -390,8 +391,13 @@ void Tfrmcompra_menu::bincluirClick()
 {
     if (!m_mayInclude)
         return;
-    openNote(PurchaseNote::fresh(m_services.modulo.codifica(QStringLiteral("000087")),
-                                 m_services.today()));
+    const QString code = m_services.modulo.codifica(QStringLiteral("000087"));
+    openNote(PurchaseNote::fresh(code, m_services.today()));
+    // A new note left without being saved gives its number back while nobody took the next.
+    if (!db::scalar(m_services.modulo.Conexao,
+                    QStringLiteral("select count(*) from c000087 where codigo = ?"), {code})
+             .toInt())
+        m_services.modulo.devolveCodigo(QStringLiteral("000087"), code);
 }
 
 void Tfrmcompra_menu::balterarClick()

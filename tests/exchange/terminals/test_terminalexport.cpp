@@ -277,11 +277,19 @@ TEST_F(TerminalExportTest, AFullLoadOfANewShopCarriesItsUsersAsOperators)
     caixa.login = QStringLiteral("caixa");
     caixa.name = QStringLiteral("CAIXA DA FRENTE");
     caixa.level = 2;
+    caixa.checkoutOperator = true;
     const int id = control.addUser(caixa, QStringLiteral("4321"));
+    // A user who never sells at a checkout has no copy to send.
+    access::UserRecord estoque;
+    estoque.login = QStringLiteral("estoque");
+    estoque.name = QStringLiteral("ESTOQUISTA");
+    estoque.level = 2;
+    control.addUser(estoque, QStringLiteral("1111"));
     access::UserRecord gerente;
     gerente.login = QStringLiteral("gerente");
     gerente.name = QStringLiteral("GERENTE");
     gerente.level = 4;
+    gerente.checkoutOperator = true;
     control.addUser(gerente, QStringLiteral("senha-longa-demais"));
     addUser(QStringLiteral("000050"), QStringLiteral("CAIXA"), QStringLiteral("0A0B"), 1);
     addUser(QStringLiteral("000051"), QStringLiteral("FISCAL"), QStringLiteral("1C2D"), 3);
@@ -310,4 +318,53 @@ TEST_F(TerminalExportTest, AFullLoadOfANewShopCarriesItsUsersAsOperators)
     EXPECT_TRUE(lastMessage().contains(QStringLiteral("a senha tem mais de 9 caracteres")));
     EXPECT_TRUE(lastMessage().endsWith(QStringLiteral("\ngerente")))
         << lastMessage().toStdString();
+}
+
+// A shop that sets its own key in the settings: the operators' copies are scrambled again with
+// it, and the next load carries them so that the checkouts read them with that key.
+TEST_F(TerminalExportTest, AShopsOwnKeyScramblesTheOperatorsCopiesAgainAndTheLoadCarriesThem)
+{
+    const QString one = folder(QStringLiteral("caixa1"));
+    addTerminal(QStringLiteral("CAIXA 1"), QStringLiteral("01"), QStringLiteral("caixa1"), one);
+    const QString comIni = m_folder.path() + QStringLiteral("/ini/com.ini");
+    access::AccessSettings settings;
+    settings.hashIterations = 1000;
+    settings.outsideCopy = [comIni](const QString &password) {
+        return frame::Cript::fromSettings(comIni).scramble(password);
+    };
+    access::AccessControl control(m_modulo->Conexao, settings);
+    access::UserRecord caixa;
+    caixa.login = QStringLiteral("lucia");
+    caixa.name = QStringLiteral("LUCIA CAIXA");
+    caixa.level = 1;
+    caixa.checkoutOperator = true;
+    control.addUser(caixa, QStringLiteral("7788"));
+    sql(QStringLiteral("insert into c000008 (CODIGO, NOME, SENHA) values ('000070', 'RITA', ?)"),
+        {frame::Cript().scramble(QStringLiteral("55"))});
+
+    const QString key = QStringLiteral("CHAVE DA LOJA CUIABA 2027");
+    EXPECT_THROW(frame::changeCriptKey(m_modulo->Conexao, comIni, QStringLiteral("curta")),
+                 kd::Error);
+    EXPECT_EQ(frame::changeCriptKey(m_modulo->Conexao, comIni, key), 2);
+    EXPECT_EQ(frame::Cript::fromSettings(comIni).unscramble(
+                  value(QStringLiteral("select SENHA from c000008")).toString()),
+              QStringLiteral("55"));
+
+    auto w = window();
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Yes);
+    m_script.answer(Button::Ok);
+    press(*w, "bgravar_geral");
+    const QStringList files = QDir(one).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << lastMessage().toStdString();
+    QString record;
+    for (const QString &line : QString::fromLatin1(read(one + u'/' + files.first()))
+                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        if (line.startsWith(QStringLiteral("OPERADOR  "))
+            && line.mid(16, 15).trimmed() == u"lucia")
+            record = line;
+    ASSERT_FALSE(record.isEmpty());
+    const QString sent = record.mid(31, 20).trimmed();
+    EXPECT_EQ(frame::Cript(key).unscramble(sent), QStringLiteral("7788"));
+    EXPECT_NE(frame::Cript().unscramble(sent), QStringLiteral("7788"));
 }

@@ -404,3 +404,32 @@ TEST_F(TfrmconfigTest, FuelStationUserAndPasswordAreSetHereAndThePasswordNeverSh
     EXPECT_EQ(kd::frame::DatabaseAccounts::fromRegistry().postoPassword,
               QStringLiteral("segredo"));
 }
+
+TEST_F(TfrmconfigTest, TheShopsOwnKeyIsTypedTwiceAndWrittenToTheSettingsFile)
+{
+    m_window->show();
+    auto *chave = child<QPushButton>("bchave_cript");
+    ASSERT_NE(chave, nullptr);
+    // Two different keys change nothing.
+    m_script.answerText(QStringLiteral("CHAVE-DA-LOJA-1"));
+    m_script.answerText(QStringLiteral("CHAVE-DA-LOJA-2"));
+    m_script.answer(Button::Ok);
+    QTest::mouseClick(chave, Qt::LeftButton);
+    EXPECT_EQ(m_script.calls().last().text,
+              QStringLiteral("As duas chaves digitadas não conferem. Nada foi mudado."));
+    EXPECT_FALSE(QFile(path(QStringLiteral("ini/com.ini"))).readAll().contains("CHAVE-DA-LOJA"));
+
+    m_script.answerText(QStringLiteral("CHAVE-DA-LOJA-1"));
+    m_script.answerText(QStringLiteral("CHAVE-DA-LOJA-1"));
+    m_script.answer(Button::Ok);
+    QTest::mouseClick(chave, Qt::LeftButton);
+    EXPECT_TRUE(m_script.calls().last().text.startsWith(QStringLiteral("Chave gravada")))
+        << m_script.calls().last().text.toStdString();
+    QFile ini(path(QStringLiteral("ini/com.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    EXPECT_TRUE(text.contains("[Cript]")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Chave=CHAVE-DA-LOJA-1")) << text.toStdString();
+    // The rest of the file is kept.
+    EXPECT_TRUE(text.contains("999-001")) << text.toStdString();
+}

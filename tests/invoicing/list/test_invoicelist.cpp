@@ -182,6 +182,32 @@ TEST_F(InvoiceListTest, NFeButtonsFollowTheSelectedInvoiceOnlyWithElectronicInvo
     EXPECT_EQ(enabled(*window), QStringLiteral("-----E"));
 }
 
+TEST_F(InvoiceListTest, TheNFeSettingsFollowTheMainWindowsSettingsRight)
+{
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held);
+        invoicing::InvoiceListServices services(*m_modulo, &m_forms);
+        QStringList asked;
+        services.hasRight = [&](const QString &name) {
+            asked << name;
+            return held;
+        };
+        invoicing::Tfrmnotafiscal_menu window(services);
+        window.show();
+        if (!held)
+            m_script.answer(Button::Ok);
+        QTest::mouseClick(WindowDriver(window).child<QPushButton>(QStringLiteral("bt_log")),
+                          Qt::LeftButton);
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Action24")});
+        EXPECT_EQ(WindowDriver(window).child<QWidget>(QStringLiteral("pn_nfe_log"))->isVisible(),
+                  held);
+        if (!held) {
+            EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Acesso não permitido!"));
+            EXPECT_EQ(m_script.calls().last().icon, kd::dialogs::Icon::Critical);
+        }
+    }
+}
+
 TEST_F(InvoiceListTest, EmailAttachesThePdfOfTheDanfeFolder)
 {
     invoice(QStringLiteral("000001"), QStringLiteral("000125"), QDate::currentDate(), 10, 1, 6);

@@ -197,6 +197,18 @@ TEST_F(NFeIssueTest, AnUnwritablePdfFolderLeavesTheAuthorisationCommitted)
     EXPECT_TRUE(m_script.calls()[1].text.startsWith(InvoiceNFeIssue::kFalha));
 }
 
+TEST_F(NFeIssueTest, WithoutACertificateTheClerkIsToldWhereToSetOne)
+{
+    m_fis.Configuracoes().Certificados().setArquivoPFX(QString());
+    m_fis.Configuracoes().Certificados().setNumeroSerie(QString());
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(InvoiceNFeIssue(db(), m_fis, *m_builder).enviar(QStringLiteral("000001")));
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text,
+              InvoiceNFeIssue::kFalha + InvoiceNFeIssue::semCertificadoText());
+    EXPECT_NE(state(), 6);
+}
+
 TEST_F(NFeIssueTest, ASilentAuthorityLeavesStateFourWithTheTimeOut)
 {
     noteOfTheInvoice();

@@ -144,8 +144,8 @@ TEST_F(AccessControlTest, PasswordIsNeverStoredInClear)
     EXPECT_TRUE(PasswordHash::verify(QStringLiteral("abc123"), stored));
 }
 
-// Outside programs that check a user's password get the copy their form asks for each time
-// the password is set; without such a reader no copy is kept at all.
+// Outside programs that check a checkout operator's password get the copy their form asks for
+// each time the password is set; without such a reader, or for any other user, no copy is kept.
 TEST_F(AccessControlTest, TheOutsideCopyFollowsEverySetPasswordAndIsKeptOnlyWhenAsked)
 {
     const auto copyOf = [this](int id) {
@@ -160,14 +160,65 @@ TEST_F(AccessControlTest, TheOutsideCopyFollowsEverySetPasswordAndIsKeptOnlyWhen
     AccessSettings settings = fastSettings();
     settings.outsideCopy = [](const QString &password) { return QStringLiteral("X") + password; };
     AccessControl outside(m_db.connection(), settings);
-    const int id = outside.addUser(person(QStringLiteral("caixa"), 2), QStringLiteral("123"));
+    UserRecord operador = person(QStringLiteral("caixa"), 2);
+    operador.checkoutOperator = true;
+    const int id = outside.addUser(operador, QStringLiteral("123"));
     EXPECT_EQ(copyOf(id).toString(), QStringLiteral("X123"));
+    // A clerk who never sells at a checkout keeps no reversible copy, even with a reader.
+    const int clerk = outside.addUser(person(QStringLiteral("estoque"), 2), QStringLiteral("321"));
+    EXPECT_TRUE(copyOf(clerk).isNull());
+    outside.setPassword(clerk, QStringLiteral("654"));
+    EXPECT_TRUE(copyOf(clerk).isNull());
     outside.setPassword(id, QStringLiteral("456"));
     EXPECT_EQ(copyOf(id).toString(), QStringLiteral("X456"));
     EXPECT_TRUE(outside.checkCredentials(QStringLiteral("caixa"), QStringLiteral("456")));
+    // No longer an operator: the copy goes at once.
+    operador.id = id;
+    operador.checkoutOperator = false;
+    outside.updateUser(operador);
+    EXPECT_TRUE(copyOf(id).isNull());
+    operador.checkoutOperator = true;
+    outside.updateUser(operador);
+    outside.setPassword(id, QStringLiteral("456"));
+    ASSERT_EQ(copyOf(id).toString(), QStringLiteral("X456"));
     // A password set where no reader is configured leaves no stale copy behind.
     m_access.setPassword(id, QStringLiteral("789"));
     EXPECT_TRUE(copyOf(id).isNull());
+}
+
+// A database of an earlier version kept every user's copy: the update keeps the checkout
+// operators' alone, and a second run changes nothing.
+TEST_F(AccessControlTest, TheUpdateClearsTheCopiesOfUsersWhoAreNoCheckoutOperators)
+{
+    AccessSettings settings = fastSettings();
+    settings.outsideCopy = [](const QString &password) { return QStringLiteral("X") + password; };
+    AccessControl outside(m_db.connection(), settings);
+    UserRecord operador = person(QStringLiteral("caixa"), 2);
+    operador.checkoutOperator = true;
+    const int kept = outside.addUser(operador, QStringLiteral("123"));
+    const int cleared = outside.addUser(person(QStringLiteral("gerente"), 4), QStringLiteral("9"));
+    kd::db::exec(m_db.connection(),
+                 QStringLiteral("UPDATE UCTabUsers SET UCPasswordCript = 'X9' WHERE UCIdUser = ?"),
+                 {cleared});
+    EXPECT_FALSE(kd::access::AccessTables::ensure(m_db.connection()).isEmpty());
+    const auto copyOf = [this](int id) {
+        return kd::db::scalar(m_db.connection(),
+                              QStringLiteral("SELECT UCPasswordCript FROM UCTabUsers WHERE "
+                                             "UCIdUser = ?"),
+                              {id});
+    };
+    EXPECT_EQ(copyOf(kept).toString(), QStringLiteral("X123"));
+    EXPECT_TRUE(copyOf(cleared).isNull());
+    EXPECT_TRUE(kd::access::AccessTables::ensure(m_db.connection()).isEmpty());
+
+    // A fresh database, with the checkouts' reader set as the program sets it: the initial
+    // administrator keeps none.
+    kd::testing::TestDatabase fresh;
+    AccessControl first(fresh.connection(), settings);
+    EXPECT_FALSE(first.initialise().isEmpty());
+    EXPECT_TRUE(kd::db::scalar(fresh.connection(),
+                               QStringLiteral("SELECT UCPasswordCript FROM UCTabUsers"))
+                    .isNull());
 }
 
 TEST_F(AccessControlTest, LogInAcceptsOnlyAGoodActiveUserAndRecordsTheLogOn)

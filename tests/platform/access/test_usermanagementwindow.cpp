@@ -7,6 +7,7 @@
 #include "support/testdatabase.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -108,6 +109,39 @@ TEST_F(UserWindowsTest, IncludingAUserStoresHisDataPasswordAndTickedRights)
     EXPECT_EQ(m_access->controlRights(maria->id, QStringLiteral("Form.X")),
               QSet<QString>{QStringLiteral("bexcluir")});
     EXPECT_TRUE(m_mails.isEmpty()) << "inclusion mails are off";
+}
+
+TEST_F(UserWindowsTest, ACheckoutOperatorIsMarkedAndTheWindowSaysHisPasswordIsKept)
+{
+    UserManagementWindow window(*m_access);
+    window.show();
+    auto *note = window.findChild<QLabel *>(QStringLiteral("lblOperadorPDV"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().startsWith(
+        QStringLiteral("A senha de um operador de caixa fica guardada também")));
+    fillNewUser(window, QStringLiteral("joana"));
+    auto *operador = window.findChild<QCheckBox *>(QStringLiteral("chkOperadorPDV"));
+    ASSERT_NE(operador, nullptr);
+    QTest::mouseClick(operador, Qt::LeftButton, {}, QPoint(4, operador->height() / 2));
+    m_script.answerText(QStringLiteral("j123"));
+    m_script.answerText(QStringLiteral("j123"));
+    ASSERT_TRUE(window.save());
+    const auto joana = m_access->userByLogin(QStringLiteral("joana"));
+    ASSERT_TRUE(joana);
+    EXPECT_TRUE(joana->checkoutOperator);
+
+    // An existing user made an operator: told that the copy comes with the next password.
+    fillNewUser(window, QStringLiteral("paulo"));
+    m_script.answerText(QStringLiteral("p123"));
+    m_script.answerText(QStringLiteral("p123"));
+    ASSERT_TRUE(window.save());
+    ASSERT_FALSE(m_access->userByLogin(QStringLiteral("paulo"))->checkoutOperator);
+    QTest::mouseClick(operador, Qt::LeftButton, {}, QPoint(4, operador->height() / 2));
+    m_script.answer(kd::dialogs::Button::Ok);
+    ASSERT_TRUE(window.save());
+    EXPECT_TRUE(m_access->userByLogin(QStringLiteral("paulo"))->checkoutOperator);
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("Redefinir Senha")));
 }
 
 TEST_F(UserWindowsTest, ANewUserKeepsEveryControlUntilTheOwnerUnticksOne)

@@ -122,20 +122,27 @@ TEST_P(LinkLost, WorkInFlightIsNotStoredAndTheNextUnitOfWorkConnectsAgain)
     EXPECT_EQ(rows(m_server->params), 1);
 }
 
-TEST_P(LinkLost, AServerStoppedWhileIdleFailsOneActionAndTheNextGoesThrough)
+TEST_P(LinkLost, AServerRestartedWhileTheStationWasIdleIsFoundBeforeTheNextAction)
 {
+    insert(1);
     m_server->stop();
     m_server->startAgain();
-    // The connection cannot know before it speaks: the first statement tells it.
+    kd::db::Connection::setIdleProbeMs(0);
+    insert(2);
+    kd::db::Connection::setIdleProbeMs(2000);
+    EXPECT_EQ(m_reconnected, 1);
+    // Used a moment ago, it cannot know before it speaks: the first statement tells it.
+    m_server->stop();
+    m_server->startAgain();
     try {
-        insert(1);
+        insert(3);
         FAIL() << "a statement went through a link the server dropped";
     } catch (const Error &error) {
         EXPECT_TRUE(error.isConnectionLost()) << qPrintable(error.engineText());
     }
-    insert(2);
-    EXPECT_EQ(m_reconnected, 1);
-    EXPECT_EQ(rows(m_server->params), 1);
+    insert(4);
+    EXPECT_EQ(m_reconnected, 2);
+    EXPECT_EQ(rows(m_server->params), 3);
 }
 
 TEST_P(LinkLost, WhileTheServerIsAwayEachActionAsksToTryAgain)

@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 using namespace kd::report;
@@ -98,6 +100,31 @@ TEST_F(ListReport, AnExportedPdfIsTheOwnersOnly)
     QFile::remove(fresh);
     ASSERT_TRUE(report.exportPdf(fresh));
     EXPECT_EQ(modeOf(fresh), 0600);
+}
+
+TEST_F(ListReport, AFolderThatCannotBeWrittenGivesTheSystemsReason)
+{
+    ASSERT_TRUE(report.prepare());
+    // Nobody, not even the administrator, creates files there.
+    const QString pdf = QStringLiteral("/sys/kardomir-relatorio.pdf");
+    EXPECT_FALSE(report.exportPdf(pdf));
+    EXPECT_TRUE(report.errorString().startsWith(
+        QStringLiteral("Não foi possível gravar \"/sys/kardomir-relatorio.pdf\": ")))
+        << report.errorString().toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    const struct
+    {
+        int error;
+        const char *said;
+    } reasons[] = {
+        {EACCES, "Não foi possível gravar \"/a/b.pdf\": Permissão negada."},
+        {ENOSPC, "Não foi possível gravar \"/a/b.pdf\": Disco cheio."},
+        {EROFS, "Não foi possível gravar \"/a/b.pdf\": O disco só permite leitura."},
+    };
+    for (const auto &row : reasons)
+        EXPECT_EQ(Report::writeFailure(QStringLiteral("/a/b.pdf"), row.error),
+                  QString::fromUtf8(row.said));
 }
 
 TEST_F(ListReport, AppendedDocumentRestartsThePageNumbers)

@@ -830,5 +830,27 @@ TEST_F(NoteWindowTest, TheAccountButtonPutsTheChosenAccountAndItsNameInTheBox)
     EXPECT_TRUE(shown);
 }
 
+TEST_F(NoteWindowTest, ANewNoteLeftUnsavedGivesItsSequenceBack)
+{
+    Tfrmcompra_menu list(services());
+    QStringList shown;
+    const auto leave = [&](Tfrmcompra &w) {
+        shown << w.note().header.text(QStringLiteral("CODIGO"));
+        w.show();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bcancelar")), Qt::LeftButton);
+    };
+    list.setNoteRunner(leave);
+    list.bincluirClick();
+    list.bincluirClick();
+    // Once another station took the next one, the number is simply not used.
+    list.setNoteRunner([&](Tfrmcompra &w) {
+        m_modulo->codifica(QStringLiteral("000087"));
+        leave(w);
+    });
+    list.bincluirClick();
+    EXPECT_EQ(shown.join(u' '), QStringLiteral("000001 000001 000001"));
+    EXPECT_EQ(counter(QStringLiteral("000087")), 3);
+}
+
 } // namespace
 } // namespace kd::testing
