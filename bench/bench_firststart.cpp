@@ -8,6 +8,7 @@
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/os/registry.h"
 #include "platform/ui/formregistry.h"
+#include "support/testdatabase.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,7 +47,7 @@ public:
 // database.
 struct Installation
 {
-    QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/kfs-XXXXXX")};
+    QTemporaryDir folder{kd::testing::programFolderBase(24) + QStringLiteral("/kfs-XXXXXX")};
     QString database;
     QString registry;
 

@@ -20,6 +20,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <exception>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -228,8 +231,9 @@ BENCHMARK(BM_LongestStallAfterOpeningWith100000Products)
 
 } // namespace
 
+// A failure of the set-up or of a benchmark ends the bench with its one line.
 int main(int argc, char **argv)
-{
+try {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     s_station = std::make_unique<QuoteWorkstation>();
@@ -241,4 +245,7 @@ int main(int argc, char **argv)
     s_station->stop();
     s_station.reset();
     return 0;
+} catch (const std::exception &error) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+    return 1;
 }

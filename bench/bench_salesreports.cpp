@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -252,8 +253,9 @@ BENCHMARK(BM_Report2MonthExported)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 } // namespace
 
+// A failure of the set-up or of a benchmark ends the bench with its one line.
 int main(int argc, char **argv)
-{
+try {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     kd::os::settleLocalTimeZone(); // as the program does
@@ -264,7 +266,7 @@ int main(int argc, char **argv)
 
     // A program folder with the shop's database and three more shops for the loop.
     // A short path: the ini line of the database is read to a width of 50.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/kXXXXXX"));
+    QTemporaryDir home(kd::testing::programFolderBase(29) + QStringLiteral("/kXXXXXX"));
     QDir(home.path()).mkpath(QStringLiteral("ini"));
     QDir(home.path()).mkpath(QStringLiteral("Server/BD"));
     qputenv("KARDOMIR_HOME", home.path().toLocal8Bit());
@@ -310,4 +312,7 @@ int main(int argc, char **argv)
     kd::frame::Tfrmmodulo::setCurrent(nullptr);
     modulo.reset();
     return 0;
+} catch (const std::exception &error) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+    return 1;
 }

@@ -1,6 +1,7 @@
 // The whole Sintegra generation of a year on the embedded engine, fills included: 12,000
 // outgoing invoices of five items, 2,400 purchases of ten, 730 Z reductions on two fiscal
-// printers with 100,000 coupon items and 3,000 products. Target: within 60 s.
+// printers with 100,000 coupon items and 3,000 products. Target: within 60 s. Beside it, the
+// plain read of the tables the run reads, every row and column once: the run's floor.
 #include "fiscalfiles/sintegra/library/sintegralibrary.h"
 #include "fiscalfiles/sintegra/records/sintegrabuilders.h"
 #include "fiscalfiles/sintegra/sintegrafixture.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -142,6 +144,28 @@ void BM_SintegraYear(benchmark::State &state)
                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SintegraYear)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_SintegraYearPlainRead(benchmark::State &state)
+{
+    kd::db::Connection &c = s_year->connection();
+    qint64 values = 0;
+    for (auto _ : state) {
+        values = 0;
+        for (const char *table :
+             {"C000061", "C000062", "C000087", "C000088", "C000032", "SINTEGRA_REG60", "C000025",
+              "C000007", "C000009", "C000004", "C000068", "C000086", "C000082", "C000001"}) {
+            QSqlQuery q = kd::db::exec(c, QStringLiteral("SELECT * FROM %1").arg(table));
+            const int columns = q.record().count();
+            while (q.next()) {
+                for (int i = 0; i < columns; ++i)
+                    benchmark::DoNotOptimize(q.value(i));
+                values += columns;
+            }
+        }
+    }
+    state.counters["values"] = benchmark::Counter(double(values));
+}
+BENCHMARK(BM_SintegraYearPlainRead)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

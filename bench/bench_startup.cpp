@@ -23,6 +23,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <exception>
+
 namespace {
 
 using namespace kd::frame;
@@ -53,7 +56,7 @@ private:
 // A program folder with its settings and a filled database, made once.
 struct Installation
 {
-    QTemporaryDir folder{QDir::tempPath() + QStringLiteral("/kdb-XXXXXX")};
+    QTemporaryDir folder{kd::testing::programFolderBase(20) + QStringLiteral("/kdb-XXXXXX")};
     QString database;
     QString registry;
 
@@ -182,8 +185,9 @@ BENCHMARK(BM_LoginToMainWindow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// A failure of the set-up or of a benchmark ends the bench with its one line.
 int main(int argc, char **argv)
-{
+try {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -195,4 +199,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+} catch (const std::exception &error) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+    return 1;
 }

@@ -24,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -164,15 +165,16 @@ BENCHMARK(BM_ShortageYear)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
+// A failure of the set-up or of a benchmark ends the bench with its one line.
 int main(int argc, char **argv)
-{
+try {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     kd::dialogs::ScriptedDialogs dialogs;
     dialogs.setFailureHandler([](const QString &) {});
     kd::dialogs::setBackend(&dialogs);
     // A short path: the ini line of the database is read to a limited width.
-    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/kd-XXXXXX"));
+    QTemporaryDir home(kd::testing::programFolderBase(30) + QStringLiteral("/kd-XXXXXX"));
     QDir(home.path()).mkpath(QStringLiteral("ini"));
     QDir(home.path()).mkpath(QStringLiteral("Server/BD"));
     qputenv("KARDOMIR_HOME", home.path().toLocal8Bit());
@@ -207,4 +209,7 @@ int main(int argc, char **argv)
     kd::frame::Tfrmmodulo::setCurrent(nullptr);
     modulo.reset();
     return 0;
+} catch (const std::exception &error) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+    return 1;
 }

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -94,10 +95,17 @@ inline std::unique_ptr<frame::Tfrmmodulo> openDataModule(
     return modulo;
 }
 
+// A failure of a benchmark (a setting refused, a database that cannot open) ends the bench
+// with its one line and a failing status, never with an uncaught exception.
 inline int runBenchmarks(int &argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    try {
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+        return 1;
+    }
     benchmark::Shutdown();
     return 0;
 }

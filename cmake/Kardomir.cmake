@@ -10,6 +10,9 @@ if(CMAKE_UNITY_BUILD)
 endif()
 
 # kardomir_library(<target> [DEPS <targets...>] [PUBLIC_DEPS <targets...>])
+# Every test program runs through this launcher (the scratch folder of its scripts/test run).
+set(KARDOMIR_TEST_RUN ${CMAKE_CURRENT_LIST_DIR}/testrun.sh)
+
 function(kardomir_library target)
     cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_DEPS" ${ARGN})
     # Remembered for kardomir_write_links: which folder each library is.
@@ -94,12 +97,13 @@ function(kardomir_test name)
     set(environment "QT_QPA_PLATFORM=offscreen;KARDOMIR_TEST_TMP=${CMAKE_BINARY_DIR}/test-tmp")
     # Tests that only make pictures of windows stay out of the default run.
     string(REPLACE ";" ":" pictures "${KARDOMIR_PICTURE_TESTS}")
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 "--gtest_filter=-${pictures}")
+    add_test(NAME ${name} COMMAND ${KARDOMIR_TEST_RUN} $<TARGET_FILE:${name}> --gtest_brief=1
+             "--gtest_filter=-${pictures}")
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 900)
     if(KARDOMIR_PICTURES)
         set(folder ${CMAKE_BINARY_DIR}/pictures)
-        add_test(NAME ${name}_pictures COMMAND ${name} --gtest_brief=1
-                 "--gtest_filter=${pictures}")
+        add_test(NAME ${name}_pictures COMMAND ${KARDOMIR_TEST_RUN} $<TARGET_FILE:${name}>
+                 --gtest_brief=1 "--gtest_filter=${pictures}")
         set_tests_properties(${name}_pictures PROPERTIES LABELS pictures TIMEOUT 900
             ENVIRONMENT "${environment};KARDOMIR_SCREENS=${folder};KARDOMIR_SCREENSHOTS=${folder}")
     endif()

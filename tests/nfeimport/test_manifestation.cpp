@@ -77,13 +77,22 @@ QString artifactDir()
     return dir;
 }
 
+// The artifact, and the run's own copy that the checks read: a run beside this one rewrites
+// the artifact with its own certificate's signature.
 QString keep(const QString &name, const QByteArray &bytes)
 {
-    const QString path = artifactDir() + QLatin1Char('/') + name;
-    QFile f(path);
+    QFile f(artifactDir() + QLatin1Char('/') + name);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-    return path;
+    const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString own = qEnvironmentVariable("KARDOMIR_TEST_TMP", QDir::tempPath())
+                        + QStringLiteral("/artifacts/") + QLatin1String(info->test_suite_name())
+                        + QLatin1Char('.') + QLatin1String(info->name());
+    QDir().mkpath(own);
+    QFile copy(own + QLatin1Char('/') + name);
+    EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(bytes);
+    return copy.fileName();
 }
 
 // python3-xmlschema, independent of libxml2: empty when the document is valid. With

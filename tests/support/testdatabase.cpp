@@ -134,6 +134,22 @@ bool readServerFile(const QString &path, ServerAddress &address)
 
 } // namespace
 
+QString programFolderBase(int longest)
+{
+    constexpr int kDatabasePathColumn = 50;
+    const QString temporary = QDir::tempPath();
+    if (temporary.size() + longest <= kDatabasePathColumn)
+        return temporary;
+    const QString shortest = QStringLiteral("/tmp");
+    const QFileInfo info(shortest);
+    if (shortest.size() + longest <= kDatabasePathColumn && info.isDir() && info.isWritable())
+        return shortest;
+    throw db::Error(QStringLiteral("No folder holds a program folder whose database path fits "
+                                   "the settings' %1 characters (temporary folder %2)")
+                        .arg(kDatabasePathColumn)
+                        .arg(temporary));
+}
+
 QString scratchFolder()
 {
     QString folder = qEnvironmentVariable("KARDOMIR_TEST_TMP");

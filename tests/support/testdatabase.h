@@ -16,6 +16,11 @@ using DatabaseBuilder = std::function<void(db::Connection &)>;
 // temporary folder. Created when missing.
 QString scratchFolder();
 
+// A folder for a program folder whose database path (the settings hold it in 50 characters)
+// is `longest` characters longer than the folder: the system's temporary folder, or /tmp when
+// that one is too long. Throws kd::Error saying so in one line when neither fits.
+QString programFolderBase(int longest);
+
 // A fresh embedded Firebird database for one test: a copy of a template file that is built
 // once per build of the tests (rebuilt when the test program is newer than the template),
 // guarded by a lock file so concurrent test programs build it once. The copy is opened as

@@ -12,6 +12,7 @@
 #include "platform/dialogs/scopeddialogscript.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/registerwindow.h"
+#include "support/testdatabase.h"
 
 #include <QDir>
 #include <QList>
@@ -102,7 +103,8 @@ protected:
     QStringList userLog();
 
     // A short folder: the settings line takes a database path of 50 columns at most.
-    QTemporaryDir m_folder{QDir::tempPath() + QStringLiteral("/kd-XXXXXX")};
+    // Its database, /BD/BASE.fdb, is named in the settings.
+    QTemporaryDir m_folder{programFolderBase(22) + QStringLiteral("/kd-XXXXXX")};
     dialogs::ScopedDialogScript m_script;
     std::unique_ptr<frame::Tfrmmodulo> m_modulo;
     std::unique_ptr<access::AccessControl> m_access;

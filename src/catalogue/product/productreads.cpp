@@ -172,11 +172,14 @@ std::optional<QString> ProductReads::pageStartBefore(const QString &produto, int
 bool ProductReads::anyBefore(const QString &produto) const
 {
     const db::Dialect dialect(m_connection);
-    // Only the first row before it is read, whatever the size of the catalogue.
+    // Only the first row before it is read, whatever the size of the catalogue: in the
+    // description's order the index is walked from its start and stops at once, where the
+    // bare range would first gather every entry before it.
     return db::scalar(m_connection,
                       QStringLiteral("select count(*) from (%1) t")
                           .arg(dialect.firstRows(QStringLiteral("select CODIGO from C000025"
-                                                                " where PRODUTO < ?"),
+                                                                " where PRODUTO < ?"
+                                                                " order by PRODUTO"),
                                                  1)),
                       {produto})
                .toInt()

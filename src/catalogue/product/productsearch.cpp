@@ -115,11 +115,13 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
     // decides which candidates are listed.
     QVariantMap params;
     QString base = kBase;
+    QString indexedFrom;
     if (by == SearchBy::Nome && !beginning && text != QLatin1String("*")) {
         if (const auto indexed = schema::indexedSource(
                 QStringLiteral("C000025"), QStringLiteral("PRODUTO"), text.toUpper(),
                 m_connection.isMySql(), QStringLiteral("PROD"))) {
             base = baseOver(indexed->from);
+            indexedFrom = indexed->from;
             params = indexed->params;
         }
     }
@@ -150,7 +152,21 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
         order = QStringLiteral("%1 || ''").arg(order);
     sql += QStringLiteral(" AND ") + condition + QStringLiteral(" ORDER BY ") + order;
     params.insert(QStringLiteral("TEXTO"), value);
-    return {sql, params};
+    SearchStatement statement{sql, params, {}};
+    if (!indexedFrom.isEmpty()) {
+        // The candidates are sorted narrow and cut before their balance rows are read.
+        const QString products = QStringLiteral("SELECT PROD.* FROM ") + indexedFrom
+                                 + QStringLiteral(" WHERE 1 = 1")
+                                 + situationCondition(situation, "PROD.") + QStringLiteral(" AND ")
+                                 + condition + QStringLiteral(" ORDER BY ") + order;
+        const db::Dialect dialect(m_connection);
+        statement.productPage = [dialect, products, order](int rows) {
+            return baseOver(QLatin1Char('(') + dialect.firstRows(products, rows)
+                            + QStringLiteral(") PROD"))
+                   + QStringLiteral(" ORDER BY ") + order;
+        };
+    }
+    return statement;
 }
 
 SearchStatement ProductSearch::byOwner(SearchBy by, Situation situation,
@@ -190,10 +206,17 @@ QString ProductSearch::productOfGridCell(const QString &text) const
     return q.next() ? q.value(0).toString() : QString();
 }
 
+QString firstPage(const db::Connection &connection, const SearchStatement &statement, int rows)
+{
+    if (statement.productPage)
+        return statement.productPage(rows);
+    return db::Dialect(connection).firstRows(statement.sql, rows);
+}
+
 bool ProductSearch::hasRows(const SearchStatement &statement) const
 {
     // One row tells: the statement is not read to its end.
-    QSqlQuery q = db::prepare(m_connection, db::Dialect(m_connection).firstRows(statement.sql, 1));
+    QSqlQuery q = db::prepare(m_connection, firstPage(m_connection, statement, 1));
     db::bindAndExecNamed(q, statement.params);
     return q.next();
 }

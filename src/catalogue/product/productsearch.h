@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace kd::db {
@@ -25,7 +26,14 @@ struct SearchStatement
 {
     QString sql;
     QVariantMap params;
+    // Where the statement sorts many candidates, the same list cut to its first `rows`
+    // products before their balance rows are joined (at least `rows` lines, in the same
+    // order); empty: the list is cut as a whole.
+    std::function<QString(int rows)> productPage;
 };
+
+// The statement's first `rows` lines (at least), for a list read a page at a time.
+QString firstPage(const db::Connection &connection, const SearchStatement &statement, int rows);
 
 // The texts of the look-ups' choices, in their order.
 QStringList searchByTexts();  // "NOME" ... "MARCA"

@@ -2,7 +2,6 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
-#include "platform/db/dialect.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -265,7 +264,7 @@ void Tfrmxloc_produto::openRows()
     try {
         m_query->close();
         m_query->clearParams();
-        m_query->setSql(db::Dialect(m_modulo.Conexao).firstRows(m_statement.sql, m_rows));
+        m_query->setSql(firstPage(m_modulo.Conexao, m_statement, m_rows));
         for (auto it = m_statement.params.cbegin(); it != m_statement.params.cend(); ++it)
             m_query->setParam(it.key(), it.value());
         m_query->open();

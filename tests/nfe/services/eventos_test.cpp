@@ -143,6 +143,7 @@ protected:
     void TearDown() override
     {
         xml::InstanciaTimeZoneConf().SetModoDeteccao(xml::TTimeZoneModoDeteccao::tzSistema);
+        StandinTest::TearDown();
     }
 
     // The fixed note of the writer tests, signed.

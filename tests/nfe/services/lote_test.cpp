@@ -150,6 +150,7 @@ protected:
     void TearDown() override
     {
         xml::InstanciaTimeZoneConf().SetModoDeteccao(xml::TTimeZoneModoDeteccao::tzSistema);
+        StandinTest::TearDown();
     }
 
     // The fixed note, numbered n; its access key follows its number.

@@ -9,7 +9,9 @@
 #include "taxauthoritystandin.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -60,11 +62,28 @@ protected:
                                  .arg(QString::fromUtf8(info->test_suite_name()),
                                       QString::fromUtf8(info->name()))
                                  .replace(QLatin1Char('/'), QLatin1Char('_'));
-        artefatos = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/") + nome;
+        // The component works in this run's own folder (a run beside this one works in its
+        // own); the folder is copied to the artifacts at the end.
+        m_artifacts = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/") + nome;
+        artefatos = qEnvironmentVariable("KARDOMIR_TEST_TMP", QDir::tempPath())
+                    + QStringLiteral("/artifacts/") + nome;
         QDir(artefatos).removeRecursively();
         QDir().mkpath(artefatos);
         fis = componente(certificados().empresa.pfx, certificados().empresa.password,
                          standin->port());
+    }
+
+    void TearDown() override
+    {
+        QDir(m_artifacts).removeRecursively();
+        const QDir from(artefatos);
+        for (QDirIterator it(artefatos, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QString file = it.next();
+            const QString to = m_artifacts + QLatin1Char('/') + from.relativeFilePath(file);
+            QDir().mkpath(QFileInfo(to).absolutePath());
+            QFile::copy(file, to);
+        }
     }
 
     std::unique_ptr<TFisNFe> componente(const QString &pfx, const QString &senha, int porta)
@@ -104,6 +123,7 @@ protected:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<kd::nfe::test::TaxAuthorityStandin> standin;
     QString artefatos;
+    QString m_artifacts;
     std::unique_ptr<TFisNFe> fis;
 };
 

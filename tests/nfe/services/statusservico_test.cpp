@@ -346,7 +346,9 @@ TEST_F(StatusServico, TheSendThreadWaitsMillisecondsBelowASecond)
     QElapsedTimer elapsed;
     elapsed.start();
     EXPECT_THROW(status().Executar(), EFisDFeException);
-    EXPECT_GE(elapsed.elapsed(), 900);
+    // The transfer keeps its own clock, which may end a millisecond or so before this one;
+    // a time-out rounded down to whole seconds would end at once.
+    EXPECT_GE(elapsed.elapsed(), 800);
     EXPECT_LT(elapsed.elapsed(), 60000);
 }
 

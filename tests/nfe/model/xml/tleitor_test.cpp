@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -242,7 +243,10 @@ TEST(TLeitorTest, PositionsAndTheGroupStack)
 TEST(TLeitorTest, FilesAreDecodedByTheirMarkOrAsWindows1252)
 {
     static const char Utf16[] = "\xFF\xFE<\0a\0>\0A\0\xE7\0\xE3\0o\0<\0/\0a\0>\0\n\0<\0b\0/\0>\0";
-    const auto pasta = std::filesystem::path(KARDOMIR_BINARY_DIR) / "test-tmp" / "tleitor";
+    const char *tmp = std::getenv("KARDOMIR_TEST_TMP");
+    const auto pasta = (tmp && *tmp ? std::filesystem::path(tmp)
+                                    : std::filesystem::path(KARDOMIR_BINARY_DIR) / "test-tmp")
+                       / "tleitor";
     std::filesystem::create_directories(pasta);
     struct Caso
     {

@@ -47,7 +47,16 @@ inline QString keepArtifact(const QString &file, const QByteArray &xml, const QS
     out.write(xml);
     QFile::remove(dir + QStringLiteral("/certificado.pem"));
     QFile::copy(pem, dir + QStringLiteral("/certificado.pem"));
-    return out.fileName();
+    // The checks read this run's own copy: a run beside it rewrites the shared artifact with
+    // its own certificate's signature.
+    const QString own = qEnvironmentVariable("KARDOMIR_TEST_TMP", QDir::tempPath())
+                        + QStringLiteral("/artifacts/") + QLatin1String(info->test_suite_name())
+                        + QLatin1Char('.') + QLatin1String(info->name());
+    QDir().mkpath(own);
+    QFile copy(own + QLatin1Char('/') + file);
+    EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(xml);
+    return copy.fileName();
 }
 
 // Debian's xmlsec1 tool, independent of our signer, with the signed element's Id declared.

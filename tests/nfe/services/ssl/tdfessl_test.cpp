@@ -432,7 +432,9 @@ TEST(ValidacaoTest, AReplacedSchemaFileIsReadAgain)
 {
     TDFeSSL ssl;
     ssl.setSSLXmlSignLib(xsLibXml2);
-    const QString dir = QStringLiteral(KARDOMIR_BINARY_DIR "/test-tmp/schema-trocado");
+    const QString dir = qEnvironmentVariable("KARDOMIR_TEST_TMP",
+                                             QStringLiteral(KARDOMIR_BINARY_DIR "/test-tmp"))
+                        + QStringLiteral("/schema-trocado");
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
     const QString schema = dir + QStringLiteral("/status.xsd");
