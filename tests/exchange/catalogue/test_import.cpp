@@ -170,8 +170,9 @@ TEST_F(CatalogueImportTest, APriceAndAStockComeBackThroughBothWindows)
     keepArtifact(m_exchange + "qv_produto.txt");
     ASSERT_EQ(bytes.size(), 603);
     EXPECT_EQ(bytes.mid(149, 18), QByteArray("0000000000000012,5"));
-    EXPECT_EQ(bytes.mid(20, 1), QByteArray("\xE3"));
-    EXPECT_EQ(bytes.mid(27, 3), QByteArray("\xE7\xFA"
+    // Written as other installations read them: their DOS positions.
+    EXPECT_EQ(bytes.mid(20, 1), QByteArray("\x86"));
+    EXPECT_EQ(bytes.mid(27, 3), QByteArray("\x87\xA3"
                                            "c"));
 
     sql(QStringLiteral("delete from c000025"));
