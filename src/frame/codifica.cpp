@@ -39,8 +39,7 @@ QString codeText(qint64 n)
     return QString::number(n).rightJustified(6, QLatin1Char('0'));
 }
 
-void passCounterOverCodes(db::Connection &connection, const QString &tabela,
-                          const QString &table)
+void passCounterOverCodes(db::Connection &connection, const QString &tabela, const QString &table)
 {
     // Longest first, then the highest text: the first all-digit code is the highest number.
     QSqlQuery codes = db::exec(connection,

@@ -61,7 +61,6 @@ QString codeText(qint64 n);
 // connection, so that the next code handed out is free. A counter already past stays; a
 // missing one is created. table is one of the catalogue's names, never input. Database
 // errors throw kd::db::Error.
-void passCounterOverCodes(db::Connection &connection, const QString &tabela,
-                          const QString &table);
+void passCounterOverCodes(db::Connection &connection, const QString &tabela, const QString &table);
 
 } // namespace kd::frame

@@ -532,8 +532,9 @@ void Commands::run(const CommandDef &def)
 {
     // The pump and the fuel products live in the shop's own database: they open while the
     // automation is down.
-    const bool readsAutomation = !def.opens || (qstrcmp(def.opens, "Tfrm_bomba") != 0
-                                                 && qstrcmp(def.opens, "Tfrmproduto") != 0);
+    const bool readsAutomation = !def.opens
+                                 || (qstrcmp(def.opens, "Tfrm_bomba") != 0
+                                     && qstrcmp(def.opens, "Tfrmproduto") != 0);
     if (def.category && qstrcmp(def.category, cPosto) == 0 && readsAutomation
         && m_context.fuelStationProblem) {
         const QString problem = m_context.fuelStationProblem();

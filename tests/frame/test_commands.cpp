@@ -396,7 +396,8 @@ TEST_F(CommandsTest, FuelWindowsWaitForThePumpAutomationAndNothingElseDoes)
 
     run(QStringLiteral("Action9")); // customers
     run(QStringLiteral("actbomba"));
-    EXPECT_EQ(m_opened, (QStringList{QStringLiteral("Tfrmcliente"), QStringLiteral("Tfrm_bomba")}));
+    EXPECT_EQ(m_opened,
+              (QStringList{QStringLiteral("Tfrmcliente"), QStringLiteral("Tfrm_bomba")}));
     EXPECT_EQ(script.calls().size(), 1);
 
     m_fuelProblem.clear();

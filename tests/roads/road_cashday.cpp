@@ -209,9 +209,9 @@ TEST_F(CashDayRoad, TheFirstCashDayIsGuidedAndItsClosingAndConferenceCountTheSup
         window.gravar();
         ASSERT_FALSE(window.isEditing()) << texts().toStdString();
     }
-    ASSERT_EQ(value(QStringLiteral("select CODIGO from c000045 where CODIGO <> '000099'"))
-                  .toString(),
-              QStringLiteral("000001"));
+    ASSERT_EQ(
+        value(QStringLiteral("select CODIGO from c000045 where CODIGO <> '000099'")).toString(),
+        QStringLiteral("000001"));
     {
         kd::partners::Tfrmfuncionario window(*m_modulo, *m_services, &m_forms);
         window.show();
@@ -230,14 +230,13 @@ TEST_F(CashDayRoad, TheFirstCashDayIsGuidedAndItsClosingAndConferenceCountTheSup
     m_script.answer(Button::Ok);
     m_script.answer(Button::Ok);
     bool stayed = false;
-    EXPECT_FALSE(logIn(QStringLiteral("1"), QStringLiteral("gaucha1"),
-                       [&](kd::cash::Tfrmsenha_caixa &form) {
-                           stayed = true;
-                           kd::testing::roadPicture(form, QStringLiteral("road-cashday-gate"));
-                           QTest::keyClick(form.findChild<QLineEdit *>(
-                                               QStringLiteral("combobox1")),
-                                           Qt::Key_Escape);
-                       }));
+    EXPECT_FALSE(logIn(
+        QStringLiteral("1"), QStringLiteral("gaucha1"), [&](kd::cash::Tfrmsenha_caixa &form) {
+            stayed = true;
+            kd::testing::roadPicture(form, QStringLiteral("road-cashday-gate"));
+            QTest::keyClick(form.findChild<QLineEdit *>(QStringLiteral("combobox1")),
+                            Qt::Key_Escape);
+        }));
     EXPECT_TRUE(stayed);
     ASSERT_EQ(m_script.calls().size(), 2) << texts().toStdString();
     for (const auto &call : m_script.calls()) {
@@ -262,8 +261,8 @@ TEST_F(CashDayRoad, TheFirstCashDayIsGuidedAndItsClosingAndConferenceCountTheSup
         EXPECT_TRUE(day.called());
     });
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Caixa aberto com sucesso!"));
-    const QDate day = value(QStringLiteral("select DATA from c000045 where CODIGO = '000099'"))
-                          .toDate();
+    const QDate day
+        = value(QStringLiteral("select DATA from c000045 where CODIGO = '000099'")).toDate();
     ASSERT_TRUE(day.isValid());
 
     // 4. The till's own opening, with 50,00 of change.
@@ -283,7 +282,8 @@ TEST_F(CashDayRoad, TheFirstCashDayIsGuidedAndItsClosingAndConferenceCountTheSup
 
     // 5. A supply of 20,00 and a bleed of 100,00, each after the till's log-in.
     for (const auto &[supply, amount] : {std::pair{true, "20,00"}, std::pair{false, "100,00"}}) {
-        ASSERT_TRUE(logIn(QStringLiteral("1"), QStringLiteral("gaucha1"))) << texts().toStdString();
+        ASSERT_TRUE(logIn(QStringLiteral("1"), QStringLiteral("gaucha1")))
+            << texts().toStdString();
         std::unique_ptr<kd::cash::CashAmountForm> form;
         if (supply)
             form = std::make_unique<kd::cash::Tfrmsuprimentocaixa>(*m_modulo);

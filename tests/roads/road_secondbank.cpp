@@ -273,7 +273,8 @@ TEST_F(SecondBankRoad, CaixasSlipsComeFromTheSameWindowAfterBanrisuls)
     static const QRegularExpression linha(
         QStringLiteral("(\\d{5})\\.(\\d{5}) (\\d{5})\\.(\\d{6}) (\\d{5})\\.(\\d{6}) "
                        "(\\d) (\\d{14})"));
-    const QString artefatos = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/road_secondbank");
+    const QString artefatos = QStringLiteral(KARDOMIR_BINARY_DIR
+                                             "/test-artifacts/road_secondbank");
     QDir().mkpath(artefatos);
     const struct
     {
@@ -332,7 +333,8 @@ TEST_F(SecondBankRoad, CaixasSlipsComeFromTheSameWindowAfterBanrisuls)
         const QString pdf = m_folder.path() + QStringLiteral("/pdf/") + nosso
                             + QStringLiteral(".pdf");
         ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
-        const QString kept = artefatos + QStringLiteral("/%1.pdf").arg(QString::fromLatin1(b.numero));
+        const QString kept = artefatos
+                             + QStringLiteral("/%1.pdf").arg(QString::fromLatin1(b.numero));
         QFile::remove(kept);
         QFile::copy(pdf, kept);
         const auto m = linha.match(pdfText(pdf));

@@ -63,13 +63,12 @@ TerminalGrid::TerminalGrid(TerminalTable table, QList<ShownColumn> columns,
             if (c == path)
                 horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
             else
-                setColumnWidth(c, column == Column::Descricao  ? 160
-                                  : column == Column::Hostname ? 130
-                                  : column == Column::Atualizar
-                                      ? std::max(90, fontMetrics().horizontalAdvance(
-                                                         m_columns.at(c).title)
-                                                         + 24)
-                                      : 48);
+                setColumnWidth(
+                    c, column == Column::Descricao   ? 160
+                       : column == Column::Hostname  ? 130
+                       : column == Column::Atualizar ? std::max(
+                             90, fontMetrics().horizontalAdvance(m_columns.at(c).title) + 24)
+                                                     : 48);
         }
     } else {
         horizontalHeader()->setStretchLastSection(true);
@@ -84,8 +83,7 @@ QString TerminalGrid::missingText()
 
 bool TerminalGrid::hasUnsavedLine() const
 {
-    return !m_pending.cx.isEmpty() || !m_pending.hostname.isEmpty()
-           || !m_pending.caminho.isEmpty()
+    return !m_pending.cx.isEmpty() || !m_pending.hostname.isEmpty() || !m_pending.caminho.isEmpty()
            || m_pending.atualizar.compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0;
 }
 

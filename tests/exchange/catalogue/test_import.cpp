@@ -115,8 +115,9 @@ TEST_F(CatalogueImportTest, ImportedCodesAreTakenSoTheNextProductIsFree)
             {c.counter});
         QStringList lines;
         for (int n = 1; n <= 6; ++n)
-            lines << product(QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')).toLatin1().constData(),
-                             QStringLiteral("Camisa %1").arg(n), QStringLiteral("59,9"));
+            lines << product(
+                QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')).toLatin1().constData(),
+                QStringLiteral("Camisa %1").arg(n), QStringLiteral("59,9"));
         writeFile(QStringLiteral("qv_produto.txt"), lines);
         auto w = importer();
         tick(*w, {QStringLiteral("rproduto")});

@@ -348,8 +348,7 @@ TEST_F(TerminalExportTest, ANewTerminalLineTypedByKeysKeepsWhatWasTypedAndSaysWh
     m_script.answer(Button::Ok); // no terminal to process yet
     w->findChild<QPushButton *>(QStringLiteral("bgravar"))->click();
     ASSERT_GE(m_script.calls().size(), 1);
-    EXPECT_TRUE(m_script.calls().first().text.contains(
-        TerminalGrid::missingText()));
+    EXPECT_TRUE(m_script.calls().first().text.contains(TerminalGrid::missingText()));
     EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("/srv/pdv3"));
     EXPECT_EQ(grid->item(0, 4)->checkState(), Qt::Checked);
     typeCell(5, QStringLiteral("CAIXA 3"));
