@@ -81,9 +81,9 @@ void Tfrmcontasreceber_cedente::showAccount()
     if (!conta)
         return;
     // The bank's number first: two accounts of one name differ by it.
-    m_banco->setText(conta->codigoBanco.isEmpty() ? conta->banco
-                                                  : conta->codigoBanco + QStringLiteral(" - ")
-                                                        + conta->banco);
+    m_banco->setText(conta->codigoBanco.isEmpty()
+                         ? conta->banco
+                         : conta->codigoBanco + QStringLiteral(" - ") + conta->banco);
     m_agencia->setText(conta->agencia);
     m_conta->setText(conta->codconta);
     for (int i = 0; i < 3; ++i)
