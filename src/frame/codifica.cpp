@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 
+#include <QSqlQuery>
 #include <QThread>
 
 namespace kd::frame {
@@ -36,6 +37,44 @@ void pause(int attempt)
 QString codeText(qint64 n)
 {
     return QString::number(n).rightJustified(6, QLatin1Char('0'));
+}
+
+void passCounterOverCodes(db::Connection &connection, const QString &tabela, const QString &table)
+{
+    // Longest first, then the highest text: the first all-digit code is the highest number.
+    QSqlQuery codes = db::exec(connection,
+                               QStringLiteral("select trim(CODIGO) from %1 order by "
+                                              "char_length(trim(CODIGO)) desc, trim(CODIGO) "
+                                              "desc")
+                                   .arg(table));
+    qint64 highest = 0;
+    while (codes.next()) {
+        bool number = false;
+        const QString code = codes.value(0).toString();
+        const qint64 n = code.toLongLong(&number);
+        if (number && !code.startsWith(QLatin1Char('-')) && !code.startsWith(QLatin1Char('+'))) {
+            highest = n;
+            break;
+        }
+    }
+    if (highest < 1)
+        return;
+    const qint64 past = highest + 1;
+    const int moved = db::exec(connection,
+                               QStringLiteral("update C000000 set sequencia = ? where codigo = ? "
+                                              "and (sequencia is null or sequencia < ?)"),
+                               {past, tabela, past})
+                          .numRowsAffected();
+    if (moved > 0)
+        return;
+    if (db::scalar(connection, QStringLiteral("select count(*) from C000000 where codigo = ?"),
+                   {tabela})
+            .toInt()
+        == 0)
+        db::exec(connection,
+                 QStringLiteral("insert into C000000 (codigo, tabela, sequencia) values (?, ?, "
+                                "?)"),
+                 {tabela, kCreatedText, past});
 }
 
 Codifica::Codifica(const db::ConnectionParams &params)

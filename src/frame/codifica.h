@@ -56,4 +56,11 @@ private:
 // n as a code: left-filled with "0" to six digits, longer numbers unchanged.
 QString codeText(qint64 n);
 
+// For writers that keep the codes they were given (an import, a transfer): leaves counter
+// tabela past the highest all-digit CODIGO of table, inside the caller's unit of work on
+// connection, so that the next code handed out is free. A counter already past stays; a
+// missing one is created. table is one of the catalogue's names, never input. Database
+// errors throw kd::db::Error.
+void passCounterOverCodes(db::Connection &connection, const QString &tabela, const QString &table);
+
 } // namespace kd::frame

@@ -555,7 +555,13 @@ void Commands::run(const CommandDef &def)
             return;
         }
     }
-    if (def.category && qstrcmp(def.category, cPosto) == 0 && m_context.fuelStationProblem) {
+    // The pump and the fuel products live in the shop's own database: they open while the
+    // automation is down.
+    const bool readsAutomation = !def.opens
+                                 || (qstrcmp(def.opens, "Tfrm_bomba") != 0
+                                     && qstrcmp(def.opens, "Tfrmproduto") != 0);
+    if (def.category && qstrcmp(def.category, cPosto) == 0 && readsAutomation
+        && m_context.fuelStationProblem) {
         const QString problem = m_context.fuelStationProblem();
         if (!problem.isEmpty()) {
             dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), problem);

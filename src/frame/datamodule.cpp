@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -414,6 +415,20 @@ void Tfrmmodulo::loadIssuer()
     emitente_ie = text("ie");
 }
 
+db::ConnectionParams fuelAutomationAddress(const QString &typed)
+{
+    db::ConnectionParams address;
+    address.host = typed.trimmed();
+    // "host/port" as the main database's address takes it (the connection splits it), or
+    // "host:port" as typed for a MySQL server.
+    static const QRegularExpression colonPort(QStringLiteral("^([^:/\\s]+):(\\d{1,5})$"));
+    if (const auto m = colonPort.match(address.host); m.hasMatch()) {
+        address.host = m.captured(1);
+        address.port = m.captured(2).toInt();
+    }
+    return address;
+}
+
 void Tfrmmodulo::openFuelStation()
 {
     Conexao_Posto.close();
@@ -421,7 +436,10 @@ void Tfrmmodulo::openFuelStation()
         return;
     db::ConnectionParams posto;
     posto.protocol = QStringLiteral("mysql");
-    posto.host = qrconfig->field(QStringLiteral("HOST_POSTO")).asString();
+    const db::ConnectionParams address = fuelAutomationAddress(
+        qrconfig->field(QStringLiteral("HOST_POSTO")).asString());
+    posto.host = address.host;
+    posto.port = address.port;
     posto.database = QStringLiteral("f_auto");
     posto.user = m_options.accounts.postoUser;
     posto.password = m_options.accounts.postoPassword;
@@ -443,7 +461,7 @@ QString Tfrmmodulo::connectFuelStation(bool reconnect)
                                          "Geral, quadro Posto.");
     if (host.isEmpty()) {
         Conexao_Posto.close();
-        m_fuelProblem = QStringLiteral("O endereço da automação do posto (HOST_POSTO) não está "
+        m_fuelProblem = QStringLiteral("O endereço da automação do posto não está "
                                        "informado: as janelas do Posto ficam indisponíveis até "
                                        "ele ser informado; o resto do programa funciona.")
                         + where;
@@ -454,10 +472,22 @@ QString Tfrmmodulo::connectFuelStation(bool reconnect)
     } catch (const db::Error &error) {
         qCWarning(lcStartup).noquote()
             << "automação do posto em" << host << ":" << error.engineText();
-        m_fuelProblem = QStringLiteral("A automação do posto em \"%1\" (HOST_POSTO) não "
-                                       "respondeu: as janelas do Posto ficam indisponíveis até "
-                                       "a conexão voltar; o resto do programa funciona.")
-                            .arg(host)
+        // Which step failed, by the server's error number.
+        const QString code = error.nativeCode().trimmed();
+        QString what;
+        if (code == QLatin1String("1045"))
+            what = QStringLiteral("recusou o usuário ou a senha");
+        else if (code == QLatin1String("1049"))
+            what = QStringLiteral("respondeu, mas não tem o banco f_auto");
+        else if (code == QLatin1String("2005"))
+            what = QStringLiteral("não foi encontrada: o nome do computador não é conhecido na "
+                                  "rede");
+        else
+            what = QStringLiteral("não respondeu no endereço e porta informados");
+        m_fuelProblem = QStringLiteral("A automação do posto em \"%1\" %2: as janelas do Posto "
+                                       "que a leem ficam indisponíveis até a conexão voltar; o "
+                                       "resto do programa funciona.")
+                            .arg(host, what)
                         + where;
     }
     return m_fuelProblem;

@@ -74,6 +74,10 @@ struct DecimalFormat
 // accept 0 (no decimals) and 2 to 7; money values 2 to 7.
 DecimalFormat decimalFormatFor(int decimals, bool quantity, const DecimalFormat &current);
 
+// The pump automation's server as "Local Automação" gives it: "host", "host/port" or
+// "host:port". Only host and port are set.
+db::ConnectionParams fuelAutomationAddress(const QString &typed);
+
 class Tfrmmodulo : public QObject
 {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "platform/report/report.h"
 #include "platform/report/rowset.h"
 #include "platform/report/templatefinder.h"
+#include "platform/text/numberformat.h"
 #include "registers/lookups/reportwindow.h"
 
 #include <QComboBox>
@@ -41,6 +42,34 @@ const FuelReport kReports[] = {
     {"Relatório de Bicos Cadastrados", "p000003", "REL\\p000003.fr3"},
     {"Relatório de Fechamentos", nullptr, "REL\\p000004.fr3"},
 };
+
+// The automation keeps the pump counters as texts ("1734,5") and may hand the time as one:
+// the report and its spreadsheet take them as the numbers and the time they stand for.
+void closingValues(report::RowSet &rows)
+{
+    const int hora = rows.fieldIndex(QStringLiteral("Hora"));
+    const int counters[] = {rows.fieldIndex(QStringLiteral("enc_inicial")),
+                            rows.fieldIndex(QStringLiteral("enc_final"))};
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        for (int c : counters) {
+            if (c < 0 || rows.cell(r, c).typeId() != QMetaType::QString)
+                continue;
+            const QString typed = rows.cell(r, c).toString().trimmed();
+            bool plain = false;
+            const double value = typed.toDouble(&plain);
+            if (plain)
+                rows.setValue(r, c, value);
+            else if (const auto read = kd::text::parseFloat(typed))
+                rows.setValue(r, c, *read);
+        }
+        if (hora >= 0 && rows.cell(r, hora).typeId() == QMetaType::QString) {
+            const QTime time = QTime::fromString(rows.cell(r, hora).toString().trimmed(),
+                                                 QStringLiteral("HH:mm:ss"));
+            if (time.isValid())
+                rows.setValue(r, hora, time);
+        }
+    }
+}
 
 } // namespace
 
@@ -131,6 +160,7 @@ bool Tfrm_rel_posto::btn_ImprimirClick(bool excel)
                                                   "? and ? order by Data, Hora, Bico, Id"),
                                    {m_inicial->date(), m_final->date()});
             rows = report::RowSet::fromQuery(q);
+            closingValues(rows);
         }
         if (db::Dataset *issuer = m_modulo.qremitente) {
             // Opened afresh, so the report names the issuer as it stands now.

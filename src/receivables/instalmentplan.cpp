@@ -84,8 +84,8 @@ std::optional<Condition> findCondition(db::Connection &connection, const QString
     QSqlQuery first = db::exec(
         connection,
         QStringLiteral("SELECT CONDPGTO FROM C000015 WHERE %1 ORDER BY CONDPGTO, CODIGO")
-            .arg(db::Dialect(connection).startsWith(QStringLiteral("UPPER(CONDPGTO)"),
-                                                    QStringLiteral("?"))),
+            .arg(db::Dialect(connection)
+                     .startsWith(QStringLiteral("UPPER(CONDPGTO)"), QStringLiteral("?"))),
         {wanted});
     if (!first.next())
         return std::nullopt;

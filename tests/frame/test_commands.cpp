@@ -428,23 +428,26 @@ TEST_F(CommandsTest, DeliveryControlAsksForItsFunctionCodeFirst)
     EXPECT_EQ(m_opened, QStringList{QStringLiteral("Tfrmentrega")});
 }
 
-// The pump automation out of reach keeps the fuel windows shut, and only them.
+// The pump automation out of reach keeps the windows that read it shut, and only them: the
+// pump register and the fuel products live in the shop's own database.
 TEST_F(CommandsTest, FuelWindowsWaitForThePumpAutomationAndNothingElseDoes)
 {
     build();
-    m_fuelProblem = QStringLiteral("A automação do posto em \"10.0.0.9\" (HOST_POSTO) não "
-                                   "respondeu");
+    m_fuelProblem = QStringLiteral("A automação do posto em \"10.0.0.9\" não respondeu");
     ScopedDialogScript script;
     script.answer(Button::Ok);
-    run(QStringLiteral("actbomba"));
+    run(QStringLiteral("actbico"));
     EXPECT_TRUE(m_opened.isEmpty());
     ASSERT_EQ(script.calls().size(), 1);
     EXPECT_EQ(script.calls()[0].text, m_fuelProblem);
 
     run(QStringLiteral("Action9")); // customers
-    EXPECT_EQ(m_opened, QStringList{QStringLiteral("Tfrmcliente")});
+    run(QStringLiteral("actbomba"));
+    EXPECT_EQ(m_opened,
+              (QStringList{QStringLiteral("Tfrmcliente"), QStringLiteral("Tfrm_bomba")}));
+    EXPECT_EQ(script.calls().size(), 1);
 
     m_fuelProblem.clear();
-    run(QStringLiteral("actbomba"));
-    EXPECT_EQ(m_opened.last(), QStringLiteral("Tfrm_bomba"));
+    run(QStringLiteral("actbico"));
+    EXPECT_EQ(m_opened.last(), QStringLiteral("Tfrm_bico"));
 }

@@ -565,15 +565,15 @@ TEST_F(DataModuleTest, AnUnreachableFuelAutomationLeavesTheProgramOpenAndNamesIt
     EXPECT_FALSE(m_modulo.Conexao_Posto.isOpen());
     EXPECT_TRUE(m_script.calls().isEmpty()); // the start says it once the window is up
     const QString problem = m_modulo.fuelStationProblem();
-    EXPECT_TRUE(problem.startsWith(QStringLiteral("A automação do posto em \"127.0.0.1/9\" "
-                                                  "(HOST_POSTO) não respondeu")))
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("A automação do posto em \"127.0.0.1/9\" não "
+                                                  "respondeu no endereço e porta informados")))
         << problem.toStdString();
     EXPECT_TRUE(problem.contains(QStringLiteral("Configurações, página Geral, quadro Posto")));
 
     m_modulo.qrconfig->edit();
     m_modulo.qrconfig->field(QStringLiteral("HOST_POSTO")).setAsString(QString());
     EXPECT_TRUE(m_modulo.connectFuelStation().startsWith(
-        QStringLiteral("O endereço da automação do posto (HOST_POSTO) não está informado")));
+        QStringLiteral("O endereço da automação do posto não está informado")));
     m_modulo.qrconfig->cancel();
 
     m_modulo.ramo_loja = 2;

@@ -286,3 +286,34 @@ TEST_F(RegistersTest, UnreachableAutomationKeepsTheRowAndSaysTheCopyIsBehind)
 }
 
 } // namespace
+
+// "Local Automação" written as the main database's address or as a MySQL server is typed:
+// the automation's own server, on a port of its own, is reached either way.
+TEST_F(RegistersTest, TheAutomationIsReachedOnThePortItsAddressNames)
+{
+    const struct
+    {
+        QString typed;
+        QString host;
+        int port; // 0: the connection splits "host/port" itself
+    } cases[] = {
+        {QStringLiteral("127.0.0.1:%1").arg(m_posto.port), QStringLiteral("127.0.0.1"),
+         m_posto.port},
+        {QStringLiteral(" 127.0.0.1/%1 ").arg(m_posto.port),
+         QStringLiteral("127.0.0.1/%1").arg(m_posto.port), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const kd::db::ConnectionParams address = kd::frame::fuelAutomationAddress(c.typed);
+        EXPECT_EQ(address.host, c.host);
+        EXPECT_EQ(address.port, c.port);
+        kd::db::ConnectionParams params = m_posto;
+        params.host = address.host;
+        params.port = address.port;
+        kd::db::Connection station(QStringLiteral("posto_endereco"));
+        ASSERT_NO_THROW(station.open(params));
+        EXPECT_EQ(kd::db::scalar(station, QStringLiteral("select count(*) from tanque")).toInt(),
+                  0);
+    }
+    EXPECT_EQ(kd::frame::fuelAutomationAddress(QStringLiteral("automacao")).port, 0);
+}

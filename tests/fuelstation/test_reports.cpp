@@ -142,6 +142,24 @@ TEST_F(ReportsTest, ListsAndTheClosingsOfOneDayMatchTheirPages)
     EXPECT_TRUE(content.contains(QStringLiteral("Relatório de Fechamentos")));
     EXPECT_TRUE(content.contains(QStringLiteral("JOAO")));
     EXPECT_FALSE(content.contains(QStringLiteral("ANA")));
+    // The counters, the litres and the time are a spreadsheet's numbers and time, not texts.
+    QString second;
+    for (const QString &row : content.split(QLatin1Char('\n')))
+        if (row.contains(QStringLiteral("C=N:2.0")))
+            second = row;
+    ASSERT_FALSE(second.isEmpty()) << content.toStdString();
+    const struct
+    {
+        const char *column;
+        double value;
+    } numbers[] = {{"D", 500}, {"E", 1734.5}, {"F", 1234.5}, {"G", 7654.32}};
+    for (const auto &n : numbers) {
+        SCOPED_TRACE(n.column);
+        const auto got = kd::testing::workbookNumber(second, QString::fromLatin1(n.column));
+        ASSERT_TRUE(got.has_value()) << second.toStdString();
+        EXPECT_DOUBLE_EQ(*got, n.value);
+    }
+    EXPECT_TRUE(second.contains(QStringLiteral("B=D:14:00:00"))) << second.toStdString();
 }
 
 TEST_F(ReportsTest, StatementPrintsTheTypedTextsAsTheyStand)

@@ -5,6 +5,7 @@
 
 #include "frame/commands.h"
 #include "frame/datamodule.h"
+#include "frame/salestartgate.h"
 #include "frame/startup.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
@@ -33,6 +34,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QLabel>
@@ -195,7 +197,43 @@ QString artifacts()
 
 TEST_F(CashDayRoad, TheFirstCashDayIsGuidedAndItsClosingAndConferenceCountTheSupplyAndBleed)
 {
-    // 1. The till and its password, in "Configurações | Operadores de Caixa"; the cashier.
+    // 1. The cashier, a seller too, in the employee register.
+    {
+        kd::partners::Tfrmfuncionario window(*m_modulo, *m_services, &m_forms);
+        window.show();
+        window.start();
+        WindowDriver driver(window, &m_script);
+        driver.click(QStringLiteral("bincluir"));
+        driver.type(QStringLiteral("esituacao"), QStringLiteral("1"));
+        driver.type(QStringLiteral("enome"), QStringLiteral("bruna farias"));
+        auto *seller = driver.child<QCheckBox>(QStringLiteral("cvendedor"));
+        QTest::mouseClick(seller, Qt::LeftButton, {}, QPoint(6, seller->height() / 2));
+        driver.click(QStringLiteral("bgravar"));
+        ASSERT_FALSE(window.isEditing()) << texts().toStdString();
+    }
+    const QString cashier = value(QStringLiteral("select CODIGO from c000008")).toString();
+    ASSERT_FALSE(cashier.isEmpty());
+    ASSERT_EQ(value(QStringLiteral("select F_VENDEDOR from c000008")).toInt(), 1);
+    ASSERT_EQ(value(QStringLiteral("select SITUACAO from c000008")).toInt(), 1);
+
+    // The first sale with no till yet: the gate names where a till and its password are set
+    // and opens that register.
+    {
+        QStringList opened;
+        kd::frame::SaleStartGate::Hooks hooks;
+        hooks.autenticaCaixa = [](QWidget *, const QString &, int) { return false; };
+        hooks.openRegister = [&opened](const QString &form) { opened << form; };
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(kd::frame::SaleStartGate(*m_modulo, hooks).run());
+        ASSERT_FALSE(m_script.calls().isEmpty());
+        EXPECT_TRUE(m_script.calls().last().text.contains(
+            QStringLiteral("Configurações | Operadores de Caixa")))
+            << texts().toStdString();
+        EXPECT_EQ(opened, QStringList{QStringLiteral("TfrmCaixa_operador")});
+        m_script.clear();
+    }
+
+    // The till and its password, there.
     {
         kd::cash::TfrmCaixa_operador window(*m_modulo, *m_services, kd::cash::RegisterPasswords());
         window.show();
@@ -209,35 +247,22 @@ TEST_F(CashDayRoad, TheFirstCashDayIsGuidedAndItsClosingAndConferenceCountTheSup
         window.gravar();
         ASSERT_FALSE(window.isEditing()) << texts().toStdString();
     }
-    ASSERT_EQ(value(QStringLiteral("select CODIGO from c000045 where CODIGO <> '000099'"))
-                  .toString(),
-              QStringLiteral("000001"));
-    {
-        kd::partners::Tfrmfuncionario window(*m_modulo, *m_services, &m_forms);
-        window.show();
-        window.start();
-        WindowDriver driver(window, &m_script);
-        driver.click(QStringLiteral("bincluir"));
-        driver.type(QStringLiteral("enome"), QStringLiteral("bruna farias"));
-        driver.click(QStringLiteral("bgravar"));
-        ASSERT_FALSE(window.isEditing()) << texts().toStdString();
-    }
-    const QString cashier = value(QStringLiteral("select CODIGO from c000008")).toString();
-    ASSERT_FALSE(cashier.isEmpty());
+    ASSERT_EQ(
+        value(QStringLiteral("select CODIGO from c000045 where CODIGO <> '000099'")).toString(),
+        QStringLiteral("000001"));
 
     // 2. The sale's cash log-in while the general cash is closed: Enter and "ENTRAR" each
     // say which register to open first and where, and the form waits for the general cash.
     m_script.answer(Button::Ok);
     m_script.answer(Button::Ok);
     bool stayed = false;
-    EXPECT_FALSE(logIn(QStringLiteral("1"), QStringLiteral("gaucha1"),
-                       [&](kd::cash::Tfrmsenha_caixa &form) {
-                           stayed = true;
-                           kd::testing::roadPicture(form, QStringLiteral("road-cashday-gate"));
-                           QTest::keyClick(form.findChild<QLineEdit *>(
-                                               QStringLiteral("combobox1")),
-                                           Qt::Key_Escape);
-                       }));
+    EXPECT_FALSE(logIn(
+        QStringLiteral("1"), QStringLiteral("gaucha1"), [&](kd::cash::Tfrmsenha_caixa &form) {
+            stayed = true;
+            kd::testing::roadPicture(form, QStringLiteral("road-cashday-gate"));
+            QTest::keyClick(form.findChild<QLineEdit *>(QStringLiteral("combobox1")),
+                            Qt::Key_Escape);
+        }));
     EXPECT_TRUE(stayed);
     ASSERT_EQ(m_script.calls().size(), 2) << texts().toStdString();
     for (const auto &call : m_script.calls()) {
@@ -262,8 +287,8 @@ TEST_F(CashDayRoad, TheFirstCashDayIsGuidedAndItsClosingAndConferenceCountTheSup
         EXPECT_TRUE(day.called());
     });
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Caixa aberto com sucesso!"));
-    const QDate day = value(QStringLiteral("select DATA from c000045 where CODIGO = '000099'"))
-                          .toDate();
+    const QDate day
+        = value(QStringLiteral("select DATA from c000045 where CODIGO = '000099'")).toDate();
     ASSERT_TRUE(day.isValid());
 
     // 4. The till's own opening, with 50,00 of change.
@@ -283,7 +308,8 @@ TEST_F(CashDayRoad, TheFirstCashDayIsGuidedAndItsClosingAndConferenceCountTheSup
 
     // 5. A supply of 20,00 and a bleed of 100,00, each after the till's log-in.
     for (const auto &[supply, amount] : {std::pair{true, "20,00"}, std::pair{false, "100,00"}}) {
-        ASSERT_TRUE(logIn(QStringLiteral("1"), QStringLiteral("gaucha1"))) << texts().toStdString();
+        ASSERT_TRUE(logIn(QStringLiteral("1"), QStringLiteral("gaucha1")))
+            << texts().toStdString();
         std::unique_ptr<kd::cash::CashAmountForm> form;
         if (supply)
             form = std::make_unique<kd::cash::Tfrmsuprimentocaixa>(*m_modulo);

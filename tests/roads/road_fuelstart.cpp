@@ -1,6 +1,6 @@
 // A shop chooses "Posto de Combustível" in the settings with an automation address where
-// nothing answers, starts the program again: the main window opens, says which host
-// (HOST_POSTO) did not answer, and the settings window sets another one.
+// nothing answers, starts the program again: the main window opens, says which host did not
+// answer, and the settings window sets another one.
 
 #include "roadmessages.h"
 #include "roadpicture.h"
@@ -118,7 +118,7 @@ TEST_F(FuelStartRoad, AnUnansweredAutomationOpensTheProgramNamesItsHostAndSettin
             if (auto *p = qobject_cast<frame::TfrmPrincipal *>(w); p && p->isVisible())
                 main = p;
         if (!main || m_script.calls().isEmpty()
-            || !m_script.calls().last().text.contains(QStringLiteral("HOST_POSTO")))
+            || !m_script.calls().last().text.contains(QStringLiteral("automação do posto")))
             return;
         poll.stop();
         warning = m_script.calls().last().text;
@@ -154,8 +154,8 @@ TEST_F(FuelStartRoad, AnUnansweredAutomationOpensTheProgramNamesItsHostAndSettin
     frame::Tfrmmodulo::setCurrent(m_modulo.get());
 
     EXPECT_EQ(exitCode, 0);
-    EXPECT_TRUE(warning.startsWith(QStringLiteral("A automação do posto em \"127.0.0.1/9\" "
-                                                  "(HOST_POSTO) não respondeu")))
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("A automação do posto em \"127.0.0.1/9\" não "
+                                                  "respondeu no endereço e porta informados")))
         << shown().toStdString();
     EXPECT_TRUE(warning.contains(QStringLiteral("o resto do programa funciona")));
     ASSERT_TRUE(walked) << shown().toStdString();

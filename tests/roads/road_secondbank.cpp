@@ -35,12 +35,14 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 
 using kd::dialogs::Button;
@@ -273,7 +275,8 @@ TEST_F(SecondBankRoad, CaixasSlipsComeFromTheSameWindowAfterBanrisuls)
     static const QRegularExpression linha(
         QStringLiteral("(\\d{5})\\.(\\d{5}) (\\d{5})\\.(\\d{6}) (\\d{5})\\.(\\d{6}) "
                        "(\\d) (\\d{14})"));
-    const QString artefatos = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/road_secondbank");
+    const QString artefatos = QStringLiteral(KARDOMIR_BINARY_DIR
+                                             "/test-artifacts/road_secondbank");
     QDir().mkpath(artefatos);
     const struct
     {
@@ -306,6 +309,15 @@ TEST_F(SecondBankRoad, CaixasSlipsComeFromTheSameWindowAfterBanrisuls)
                 // Picked from the list as a clerk does: the pop-up, the row, Enter.
                 cedente->setFocus();
                 cedente->showPopup();
+                // The list as the clerk sees it, over the screen, when pictures are asked for.
+                if (const QString folder = qEnvironmentVariable("KARDOMIR_SCREENS");
+                    !folder.isEmpty()) {
+                    QTest::qWait(200);
+                    QGuiApplication::primaryScreen()->grabWindow(0).save(
+                        folder
+                        + QStringLiteral("/road-secondbank-list-%1.png")
+                              .arg(QString::fromLatin1(b.numero)));
+                }
                 cedente->view()->setCurrentIndex(cedente->model()->index(chosen, 0));
                 QTest::keyClick(cedente->view(), Qt::Key_Return);
                 EXPECT_EQ(w->findChild<QLabel *>(QStringLiteral("lconta"))->text(),
@@ -332,7 +344,8 @@ TEST_F(SecondBankRoad, CaixasSlipsComeFromTheSameWindowAfterBanrisuls)
         const QString pdf = m_folder.path() + QStringLiteral("/pdf/") + nosso
                             + QStringLiteral(".pdf");
         ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
-        const QString kept = artefatos + QStringLiteral("/%1.pdf").arg(QString::fromLatin1(b.numero));
+        const QString kept = artefatos
+                             + QStringLiteral("/%1.pdf").arg(QString::fromLatin1(b.numero));
         QFile::remove(kept);
         QFile::copy(pdf, kept);
         const auto m = linha.match(pdfText(pdf));

@@ -3,6 +3,7 @@
 #include "exchange/catalogue/exchangelayout.h"
 #include "exchange/catalogue/exchangetext.h"
 
+#include "frame/codifica.h"
 #include "frame/schema/catalogue.h"
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
@@ -269,6 +270,9 @@ CatalogueImport::Result CatalogueImport::fileSection(const Section &section,
             return Result::Stopped; // rolled back; the file stays
         if (afterLines && !afterLines())
             return Result::Stopped;
+        // The rows keep the codes of the file: the register's next code comes after them.
+        frame::passCounterOverCodes(m_services.connection, l.table().right(6).toUpper(),
+                                    l.table());
         unitOfWork.commit();
     }
     m_progress.setCaption(section.success);

@@ -1,6 +1,7 @@
 #include "exchange/catalogue/exchangetext.h"
 
 #include "platform/text/codepage.h"
+#include "platform/text/text.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -71,7 +72,9 @@ QString buildLine(const ExchangeLayout &layout, const QVariantList &values, int 
     line.reserve(layout.length());
     for (int i = 0; i < layout.fields().size(); ++i) {
         const ExchangeField &f = layout.fields().at(i);
-        const QString text = columnText(values.value(i), f.kind);
+        // The accent mapping other installations read: plain letters or their DOS
+        // positions, which the line's Windows-1252 bytes then carry.
+        const QString text = text::tiraacento(columnText(values.value(i), f.kind));
         if (cut && text.size() > f.width && f.column == QLatin1String("CODBARRA"))
             ++*cut;
         line += justify(text, f.width, f.align);

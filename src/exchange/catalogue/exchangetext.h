@@ -25,8 +25,8 @@ QString generalNumber(double value);
 // characters of a text (a line break in an observation) become blanks.
 QString columnText(const QVariant &value, Kind kind);
 
-// One line of the layout from the values of its fields, in field order. `cut` counts the
-// fields named CODBARRA whose text did not fit.
+// One line of the layout from the values of its fields, in field order, each value through
+// tiraacento first. `cut` counts the fields named CODBARRA whose text did not fit.
 QString buildLine(const ExchangeLayout &layout, const QVariantList &values, int *cut = nullptr);
 
 // The lines of a file: ended by CR LF, LF or CR, the last one with or without an end.

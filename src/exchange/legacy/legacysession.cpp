@@ -1,6 +1,7 @@
 #include "exchange/legacy/legacysession.h"
 
 #include "frame/codehelpers.h"
+#include "frame/codifica.h"
 #include "frame/schema/catalogue.h"
 #include "platform/db/dialect.h"
 #include "platform/db/query.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSysInfo>
 
@@ -540,6 +542,11 @@ int LegacySession::transfer(const TransferTable &t, const paradox::LegacySource 
         if (into == quoted("C000025") && fill.contains(quoted("CODIGO")))
             followProductCodes(*m_connection, 6);
         zeroFillColumns(*m_connection, into, fill, 6);
+        // The rows keep the legacy codes: the register's next code comes after them.
+        static const QRegularExpression numbered(QStringLiteral("^C(\\d{6})$"));
+        const auto tableNumber = numbered.match(target.toUpper());
+        if (tableNumber.hasMatch() && column(*targetTable, QStringLiteral("CODIGO")))
+            frame::passCounterOverCodes(*m_connection, tableNumber.captured(1), into);
         return copied;
     });
 }

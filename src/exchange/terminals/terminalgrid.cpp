@@ -54,8 +54,48 @@ TerminalGrid::TerminalGrid(TerminalTable table, QList<ShownColumn> columns,
     for (const ShownColumn &c : m_columns)
         titles << c.title;
     setHorizontalHeaderLabels(titles);
-    horizontalHeader()->setStretchLastSection(true);
+    // The path takes the room left, so that every column, the name too, stays in sight.
+    const int path = columnOf(Column::Caminho);
+    if (path >= 0) {
+        horizontalHeader()->setStretchLastSection(false);
+        for (int c = 0; c < m_columns.size(); ++c) {
+            const Column column = m_columns.at(c).column;
+            if (c == path)
+                horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
+            else
+                setColumnWidth(
+                    c, column == Column::Descricao   ? 160
+                       : column == Column::Hostname  ? 130
+                       : column == Column::Atualizar ? std::max(
+                             90, fontMetrics().horizontalAdvance(m_columns.at(c).title) + 24)
+                                                     : 48);
+        }
+    } else {
+        horizontalHeader()->setStretchLastSection(true);
+    }
     connect(this, &QTableWidget::cellChanged, this, &TerminalGrid::cellEdited);
+}
+
+QString TerminalGrid::missingText()
+{
+    return QStringLiteral("Informe a DESCRIÇÃO do terminal para gravar esta linha.");
+}
+
+bool TerminalGrid::hasUnsavedLine() const
+{
+    return !m_pending.cx.isEmpty() || !m_pending.hostname.isEmpty() || !m_pending.caminho.isEmpty()
+           || m_pending.atualizar.compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0;
+}
+
+void TerminalGrid::showPending()
+{
+    const int name = columnOf(Column::Descricao);
+    QTableWidgetItem *cell = name >= 0 ? item(int(m_rows.size()), name) : nullptr;
+    if (!cell)
+        return;
+    const bool missing = hasUnsavedLine();
+    cell->setToolTip(missing ? missingText() : QString());
+    cell->setBackground(missing ? QBrush(QColor(255, 255, 180)) : QBrush());
 }
 
 int TerminalGrid::columnOf(Column column) const
@@ -78,7 +118,7 @@ void TerminalGrid::reload()
     }
     setRowCount(int(m_rows.size()) + 1);
     for (int r = 0; r <= m_rows.size(); ++r) {
-        TerminalRow row = r < m_rows.size() ? m_rows.at(r) : TerminalRow{};
+        TerminalRow row = r < m_rows.size() ? m_rows.at(r) : m_pending;
         for (int c = 0; c < m_columns.size(); ++c) {
             auto *item = new QTableWidgetItem;
             const Column column = m_columns.at(c).column;
@@ -101,6 +141,7 @@ void TerminalGrid::reload()
             setItem(r, c, item);
         }
     }
+    showPending();
     m_loading = false;
 }
 
@@ -132,8 +173,14 @@ void TerminalGrid::cellEdited(int row, int column)
             else
                 fieldOf(edited, other) = typed->text().trimmed();
         }
-        if (edited.descricao.isEmpty())
+        if (edited.descricao.isEmpty()) {
+            // Kept until it has its name, through reloads too, and the name's cell says so.
+            m_pending = edited;
+            const QSignalBlocker block(this);
+            showPending();
             return;
+        }
+        m_pending = {};
     }
     try {
         m_table.save(fresh ? QString() : m_rows.at(row).descricao, edited);

@@ -30,14 +30,19 @@ public:
     void reload();
     const QList<TerminalRow> &terminals() const { return m_rows; }
     int columnOf(Column column) const;
+    // The new line holds what was typed but cannot be saved without its DESCRIÇÃO.
+    bool hasUnsavedLine() const;
+    static QString missingText();
 
 private:
     void cellEdited(int row, int column);
+    void showPending();
 
     TerminalTable m_table;
     QList<ShownColumn> m_columns;
     std::function<int(const TerminalRow &)> m_situacao;
     QList<TerminalRow> m_rows;
+    TerminalRow m_pending; // the new line as typed, before it has its name
     bool m_loading = false;
 };
 

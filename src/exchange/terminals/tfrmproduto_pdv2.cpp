@@ -1,6 +1,7 @@
 #include "exchange/terminals/tfrmproduto_pdv2.h"
 
 #include "exchange/terminals/terminalgrid.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -34,6 +35,7 @@ Tfrmproduto_pdv2::Tfrmproduto_pdv2(TerminalExportServices services, QWidget *par
          {TerminalGrid::Column::Descricao, QStringLiteral("DESCRIÇÃO")}},
         [this](const TerminalRow &row) { return m_export.situacao(row); }, this);
     m_grid->setObjectName(QStringLiteral("qrpdv"));
+    m_grid->setMinimumWidth(720);
     layout->addWidget(m_grid, 1);
 
     auto *panel = new QGroupBox(QStringLiteral("TIPO DE COMUNICAÇÃO"));
@@ -102,8 +104,19 @@ void Tfrmproduto_pdv2::showEvent(QShowEvent *event)
         m_grid->reload();
 }
 
+bool Tfrmproduto_pdv2::unsavedLineTold()
+{
+    if (!m_grid->hasUnsavedLine())
+        return false;
+    dialogs::warning(QStringLiteral("Atenção"),
+                     QStringLiteral("O novo terminal da última linha ainda não foi gravado. ")
+                         + TerminalGrid::missingText());
+    return true;
+}
+
 void Tfrmproduto_pdv2::bgravarClick()
 {
+    unsavedLineTold();
     m_cancel = false;
     if (m_rdireta->isChecked())
         m_export.processDirect(m_rapaga->isChecked());
@@ -115,6 +128,7 @@ void Tfrmproduto_pdv2::bgravarClick()
 
 void Tfrmproduto_pdv2::bgravar_geralClick()
 {
+    unsavedLineTold();
     m_cancel = false;
     m_export.fullLoad(m_rapaga->isChecked());
     m_grid->reload();
@@ -131,6 +145,11 @@ void Tfrmproduto_pdv2::cancelar()
 {
     if (m_export.running()) {
         m_cancel = true;
+        return;
+    }
+    // Once told, a second ESC leaves the line behind.
+    if (!m_toldUnsaved && unsavedLineTold()) {
+        m_toldUnsaved = true;
         return;
     }
     QDialog::reject();

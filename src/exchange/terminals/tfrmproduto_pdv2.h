@@ -34,6 +34,8 @@ protected:
     void reject() override;
 
 private:
+    // Tells that the new line is not saved yet and what it lacks; false when nothing waits.
+    bool unsavedLineTold();
     TerminalExport m_export;
     TerminalGrid *m_grid = nullptr;
     QRadioButton *m_rtexto = nullptr;
@@ -41,6 +43,7 @@ private:
     QCheckBox *m_rapaga = nullptr;
     QProgressBar *m_bar = nullptr;
     QLabel *m_PSTATUS = nullptr;
+    bool m_toldUnsaved = false;
     bool m_cancel = false;
 };
 

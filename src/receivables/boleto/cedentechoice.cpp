@@ -33,8 +33,8 @@ void fillCedenteChoice(QComboBox *combo, db::Connection &connection)
             bank += (bank.isEmpty() ? QString() : QStringLiteral(" - ")) + text(3);
         QList<QStandardItem *> row{name, new QStandardItem(bank), new QStandardItem(text(4)),
                                    new QStandardItem(text(5))};
-        const QString tip = QStringLiteral("%1 | %2 | Ag. %3 | Conta %4")
-                                .arg(text(1), bank, text(4), text(5));
+        const QString tip
+            = QStringLiteral("%1 | %2 | Ag. %3 | Conta %4").arg(text(1), bank, text(4), text(5));
         for (QStandardItem *item : row) {
             item->setEditable(false);
             item->setToolTip(tip);

@@ -80,7 +80,10 @@ void Tfrmcontasreceber_cedente::showAccount()
     const auto conta = loadBillingAccount(m_modulo.Conexao, m_codigo);
     if (!conta)
         return;
-    m_banco->setText(conta->banco);
+    // The bank's number first: two accounts of one name differ by it.
+    m_banco->setText(conta->codigoBanco.isEmpty()
+                         ? conta->banco
+                         : conta->codigoBanco + QStringLiteral(" - ") + conta->banco);
     m_agencia->setText(conta->agencia);
     m_conta->setText(conta->codconta);
     for (int i = 0; i < 3; ++i)

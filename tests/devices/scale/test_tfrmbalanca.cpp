@@ -603,7 +603,7 @@ TEST_F(ScaleTest, TheScaleListOpensByItsField)
 {
     auto w = window(QStringLiteral("FILIZOLA"));
     QApplication::setActiveWindow(w.get());
-    QTest::qWaitForWindowExposed(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     QComboBox *combo = w->combobalanca();
     QTest::mouseClick(combo, Qt::LeftButton);
     QWidget *popup = combo->view()->window();

@@ -1,6 +1,8 @@
 #include "exchange/catalogue/exchangelayout.h"
 #include "exchange/catalogue/exchangetext.h"
 
+#include "platform/text/codepage.h"
+
 #include <QDateTime>
 
 #include <gtest/gtest.h>
@@ -157,6 +159,44 @@ TEST(ExchangeText, EveryLayoutHasItsLength)
     EXPECT_EQ(p.offset(p.indexOf(QStringLiteral("PRECO_PROMOCAO"))), 563);
     const ExchangeLayout &f = layout(ExchangeFile::Fornecedor);
     EXPECT_EQ(f.offset(f.indexOf(QStringLiteral("ASSISTENCIA_TECNICA"))), 1048);
+}
+
+TEST(ExchangeText, EveryAccentedLetterIsWrittenAsOtherInstallationsReadIt)
+{
+    struct Letter
+    {
+        char16_t letter;
+        const char *bytes;
+    };
+    // Plain letters, then the DOS positions, then letters that keep their Windows-1252 byte.
+    const Letter letters[] = {
+        {u'À', "A"},    {u'Á', "A"},    {u'Ã', "A"},    {u'Ä', "A"},    {u'È', "E"},
+        {u'Ê', "E"},    {u'Ë', "E"},    {u'Ì', "I"},    {u'Í', "I"},    {u'Î', "I"},
+        {u'Ï', "I"},    {u'Ò', "O"},    {u'Ó', "O"},    {u'Ô', "O"},    {u'Õ', "O"},
+        {u'Ö', "O"},    {u'Ù', "U"},    {u'Ú', "U"},    {u'Û', "U"},    {u'è', "e"},
+        {u'ì', "i"},    {u'î', "i"},    {u'õ', "o"},    {u'ù', "u"},    {u'û', "u"},
+        {u'ª', "\xA6"}, {u'º', "\xA7"}, {u'Â', "\x8F"}, {u'Ç', "\x80"}, {u'É', "\x90"},
+        {u'Ñ', "\xA5"}, {u'Ü', "\x9A"}, {u'à', "\x85"}, {u'á', "\xA0"}, {u'â', "\x83"},
+        {u'ã', "\x86"}, {u'ä', "\x84"}, {u'ç', "\x87"}, {u'é', "\x82"}, {u'ê', "\x88"},
+        {u'ë', "\x89"}, {u'í', "\xA1"}, {u'ï', "\x8B"}, {u'ñ', "\xA4"}, {u'ò', "\x95"},
+        {u'ó', "\xA2"}, {u'ô', "\x93"}, {u'ö', "\x94"}, {u'ú', "\xA3"}, {u'ü', "\x81"},
+        {u'ß', "\xDF"}, {u'€', "\x80"}, {u'Ł', "?"},
+    };
+    const ExchangeLayout &products = layout(ExchangeFile::Produto);
+    const int name = products.indexOf(QStringLiteral("PRODUTO"));
+    ASSERT_GE(name, 0);
+    int start = 0;
+    for (int i = 0; i < name; ++i)
+        start += products.fields().at(i).width;
+    for (const Letter &l : letters) {
+        SCOPED_TRACE(QString(QChar(l.letter)).toStdString());
+        QVariantList values;
+        for (int i = 0; i < int(products.fields().size()); ++i)
+            values << QVariant();
+        values[name] = QString(QChar(l.letter)) + QStringLiteral("x");
+        const QByteArray line = kd::text::toWindows1252(buildLine(products, values));
+        EXPECT_EQ(line.mid(start, 2), QByteArray(l.bytes) + 'x');
+    }
 }
 
 } // namespace

@@ -142,7 +142,8 @@ TEST_F(CatalogueExportTest, EveryTableGivesItsFileByItsLayout)
     EXPECT_EQ(bread.size(), 601);
     EXPECT_TRUE(products.at(0).endsWith("\r"));
     EXPECT_EQ(field(bread, 7, 19), QStringLiteral("7891234567890"));
-    EXPECT_EQ(bread.mid(19, 13), QByteArray("P\xE3o de a\xE7\xFA"
+    // The accents as other installations read them: "ã" 86, "ç" 87, "ú" A3.
+    EXPECT_EQ(bread.mid(19, 13), QByteArray("P\x86o de a\x87\xA3"
                                             "car"));
     EXPECT_EQ(field(bread, 82, 91), QStringLiteral("05/03/2024"));
     EXPECT_EQ(field(bread, 116, 125), QStringLiteral("30/12/1899"));

@@ -97,6 +97,36 @@ TEST_F(CatalogueImportTest, ProductsFoundTakeOnlyTheirPricesAndNewOnesStartWitho
               QStringLiteral("Operação Concluida com Sucesso!"));
 }
 
+TEST_F(CatalogueImportTest, ImportedCodesAreTakenSoTheNextProductIsFree)
+{
+    const struct
+    {
+        const char *name;
+        int counter; // SEQUENCIA before the import
+        const char *next;
+    } cases[] = {
+        {"a fresh counter", 1, "000007"},
+        {"a counter already past", 40, "000040"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("delete from c000025"));
+        sql(QStringLiteral("update C000000 set SEQUENCIA = ? where CODIGO = '000025'"),
+            {c.counter});
+        QStringList lines;
+        for (int n = 1; n <= 6; ++n)
+            lines << product(
+                QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')).toLatin1().constData(),
+                QStringLiteral("Camisa %1").arg(n), QStringLiteral("59,9"));
+        writeFile(QStringLiteral("qv_produto.txt"), lines);
+        auto w = importer();
+        tick(*w, {QStringLiteral("rproduto")});
+        w->BitBtn1Click();
+        ASSERT_EQ(value(QStringLiteral("select count(*) from c000025")).toInt(), 6);
+        EXPECT_EQ(m_modulo->codifica(QStringLiteral("000025")), QString::fromLatin1(c.next));
+    }
+}
+
 // The files read stay with the shop, under "processados", and are not read again; an
 // imported price is in the change log, so the terminals' update run delivers it.
 TEST_F(CatalogueImportTest, AnImportedFileMovesToProcessadosAndItsPriceReachesTheChangeLog)
@@ -141,8 +171,9 @@ TEST_F(CatalogueImportTest, APriceAndAStockComeBackThroughBothWindows)
     keepArtifact(m_exchange + "qv_produto.txt");
     ASSERT_EQ(bytes.size(), 603);
     EXPECT_EQ(bytes.mid(149, 18), QByteArray("0000000000000012,5"));
-    EXPECT_EQ(bytes.mid(20, 1), QByteArray("\xE3"));
-    EXPECT_EQ(bytes.mid(27, 3), QByteArray("\xE7\xFA"
+    // Written as other installations read them: their DOS positions.
+    EXPECT_EQ(bytes.mid(20, 1), QByteArray("\x86"));
+    EXPECT_EQ(bytes.mid(27, 3), QByteArray("\x87\xA3"
                                            "c"));
 
     sql(QStringLiteral("delete from c000025"));

@@ -82,6 +82,8 @@ TEST_F(TransferTest, CustomersAreCopiedWithTheirPairsAndEveryCodeZeroFilled)
     EXPECT_EQ(value(QStringLiteral("select DATA_CADASTRO from c000007 where CODIGO = '000012'"))
                   .toDate(),
               QDate(2001, 5, 4));
+    // The copied codes are taken: the next customer of the register comes after them.
+    EXPECT_EQ(m_modulo->codifica(QStringLiteral("000007")), QStringLiteral("000014"));
 }
 
 TEST_F(TransferTest, ProductsZeroFillTheirFiveCodesAndGridsWhileCopied)

@@ -1,17 +1,20 @@
 #include "terminalstest.h"
 
+#include "exchange/terminals/terminalgrid.h"
 #include "exchange/terminals/tfrmproduto_pdv2.h"
 #include "frame/cript.h"
 #include "platform/access/accesscontrol.h"
 
 #include "platform/dialogs/dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace kd;
 using namespace kd::exchange::terminals;
@@ -367,4 +370,47 @@ TEST_F(TerminalExportTest, AShopsOwnKeyScramblesTheOperatorsCopiesAgainAndTheLoa
     const QString sent = record.mid(31, 20).trimmed();
     EXPECT_EQ(frame::Cript(key).unscramble(sent), QStringLiteral("7788"));
     EXPECT_NE(frame::Cript().unscramble(sent), QStringLiteral("7788"));
+}
+
+TEST_F(TerminalExportTest, ANewTerminalLineTypedByKeysKeepsWhatWasTypedAndSaysWhatIsMissing)
+{
+    auto w = window();
+    QApplication::setActiveWindow(w.get());
+    auto *grid = w->findChild<QTableWidget *>(QStringLiteral("qrpdv"));
+    ASSERT_EQ(grid->rowCount(), 1);
+    const auto typeCell = [grid](int column, const QString &text) {
+        grid->setFocus();
+        grid->setCurrentCell(0, column);
+        grid->scrollToItem(grid->item(0, column));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Tab);
+    };
+    typeCell(1, QStringLiteral("03"));
+    typeCell(2, QStringLiteral("caixa3"));
+    typeCell(3, QStringLiteral("/srv/pdv3"));
+    grid->item(0, 4)->setCheckState(Qt::Checked);
+    // Nothing is saved yet, nothing typed is lost, and the line says what it lacks.
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000059")).toInt(), 0);
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("caixa3"));
+    EXPECT_FALSE(grid->item(0, 5)->toolTip().isEmpty());
+    // The name's column is on the screen of the window, not beyond its right edge.
+    const QRect name = grid->visualItemRect(grid->item(0, 5));
+    EXPECT_LE(name.right(), grid->viewport()->width()) << name.right();
+    EXPECT_EQ(grid->item(0, 5)->toolTip(), TerminalGrid::missingText());
+    // "Processar" says the line waits for its name, and keeps it through the grid's reload.
+    m_script.answer(Button::Ok);
+    m_script.answer(Button::Ok); // no terminal to process yet
+    w->findChild<QPushButton *>(QStringLiteral("bgravar"))->click();
+    ASSERT_GE(m_script.calls().size(), 1);
+    EXPECT_TRUE(m_script.calls().first().text.contains(TerminalGrid::missingText()));
+    EXPECT_EQ(grid->item(0, 3)->text(), QStringLiteral("/srv/pdv3"));
+    EXPECT_EQ(grid->item(0, 4)->checkState(), Qt::Checked);
+    typeCell(5, QStringLiteral("CAIXA 3"));
+    EXPECT_EQ(value(QStringLiteral("select CX || '|' || HOSTNAME || '|' || CAMINHO || '|' || "
+                                   "ATUALIZAR from c000059 where DESCRICAO = 'CAIXA 3'"))
+                  .toString(),
+              QStringLiteral("03|caixa3|/srv/pdv3|SIM"));
 }

@@ -17,8 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -127,8 +127,10 @@ TEST_F(NFeSettingsTest, SerialIsNormalisedAndAnUnknownStateKeepsTheComponentsOwn
     edit("edtNumSerie")->setText(QStringLiteral("ab 12 cd"));
     m_page->btnSalvarConfigClick();
     // The page says it saved, and where.
-    EXPECT_TRUE(control<QLabel>("lblSalvo")->text().startsWith(
-        QStringLiteral("Configurações salvas em %1 às ").arg(QDir::toNativeSeparators(m_file))))
+    EXPECT_TRUE(control<QLabel>("lblSalvo")
+                    ->text()
+                    .startsWith(QStringLiteral("Configurações salvas em %1 às ")
+                                    .arg(QDir::toNativeSeparators(m_file))))
         << control<QLabel>("lblSalvo")->text().toStdString();
     EXPECT_EQ(m_fis.Configuracoes().Certificados().NumeroSerie(), QStringLiteral("AB12CD"));
     EXPECT_EQ(edit("edtNumSerie")->text(), QStringLiteral("AB12CD"));

@@ -105,6 +105,11 @@ TEST_F(CedenteChoice, TwoAccountsOfOneBeneficiaryAreToldApartAndTheOneChosenIsUs
         ASSERT_TRUE(w.leaveCedente());
         EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lconta"))->text(),
                   QString::fromLatin1(c.account));
+        EXPECT_TRUE(w.findChild<QLabel *>(QStringLiteral("lbanco"))
+                        ->text()
+                        .startsWith(QString::fromLatin1(c.code) == QLatin1String("000002")
+                                        ? QStringLiteral("104 - ")
+                                        : QStringLiteral("237 - ")));
         EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lagencia"))->text(),
                   QString::fromLatin1(c.agency));
         EXPECT_EQ(w.instrucao(0), QString::fromLatin1(c.instruction));

@@ -34,14 +34,10 @@ struct BookKinds
 };
 
 const BookKinds kBookKinds[] = {
-    {Counted::Dinheiro, {3, 9, 18}},
-    {Counted::Credito, {7, 12, 22}},
-    {Counted::Debito, {8, 23}},
-    {Counted::Outros, {5, 6, 10, 11, 15, 20, 21, 42, 61, 62, 63}},
-    {Counted::CredLoja, {4, 19}},
-    {Counted::ValeAlimentacao, {59}},
-    {Counted::ValeRefeicao, {60}},
-    {Counted::Convenio, {40, 41}},
+    {Counted::Dinheiro, {3, 9, 18}}, {Counted::Credito, {7, 12, 22}},
+    {Counted::Debito, {8, 23}},      {Counted::Outros, {5, 6, 10, 11, 15, 20, 21, 42, 61, 62, 63}},
+    {Counted::CredLoja, {4, 19}},    {Counted::ValeAlimentacao, {59}},
+    {Counted::ValeRefeicao, {60}},   {Counted::Convenio, {40, 41}},
 };
 
 constexpr const char *kSupplyAccount = "199999";
