@@ -12,6 +12,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/lookupwindow.h"
 #include "platform/ui/modalrunner.h"
 #include "registers/lookups/lookupforms.h"
 #include "stock/ledger/produto_movimentar.h"
@@ -1188,4 +1189,69 @@ TEST_F(ProdutoRegisterTest, TheItemTypeIsChosenSavedAndShownAgain)
     }
     ASSERT_TRUE(window->posicionar(codes.first()));
     EXPECT_EQ(tipo->currentText(), "01 - Materia-Prima");
+}
+
+// The button of "Tributos:" opens the tax groups; the one chosen there fills the product's
+// taxation without a question, the rates as whole numbers.
+TEST_F(ProdutoRegisterTest, TheTaxGroupButtonCopiesTheChosenGroupsTaxation)
+{
+    product("000031", "BALDE PLASTICO 12L");
+    sql("insert into c000143 (CODIGO, DESCRICAO, NCM, CEST, CST, CFOP, ICMS, IPI, MVA) values "
+        "('7', 'UTILIDADES PA', '39241000', '1400300', '060', '5405', 19, 5, 40)");
+    sql("insert into c000143 (CODIGO, DESCRICAO, NCM, CST, ICMS) values "
+        "('8', 'FERRAMENTAS', '82055900', '000', 12)");
+    kd::lookups::registerForms(m_forms, *m_modulo);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    kd::ui::ModalRunner picker;
+    picker.whenShown<kd::ui::LocateWindow>([](kd::ui::LocateWindow &w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Grupo Tributário"));
+        QTest::keyClicks(w.searchEdit(), QStringLiteral("3924"));
+        QTest::keyClick(w.searchEdit(), Qt::Key_Return);
+        QTest::keyClick(w.grid(), Qt::Key_Return);
+    });
+    driver.click("balterar");
+    driver.click("btributos");
+    ASSERT_TRUE(picker.called());
+    ASSERT_TRUE(window->isEditing());
+    EXPECT_TRUE(m_script.calls().isEmpty());
+    const kd::db::Dataset &p = window->dataset();
+    EXPECT_EQ(p.field("CLASSIFICACAO_FISCAL").asString(), "39241000");
+    EXPECT_EQ(p.field("CEST").asString(), "1400300");
+    EXPECT_EQ(p.field("CST").asString(), "060");
+    EXPECT_EQ(p.field("SITUACAO_TRIBUTARIA").asString(), "F");
+    EXPECT_EQ(p.field("IND_CFOP_VENDA_DENTRO").asString(), "5405");
+    EXPECT_DOUBLE_EQ(p.field("ALIQUOTA").asDouble(), 19.0);
+    EXPECT_DOUBLE_EQ(p.field("IPI").asDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(p.field("MARGEM_AGREGADA").asDouble(), 40.0);
+    EXPECT_EQ(driver.child<QLineEdit>("etributos")->text(), "UTILIDADES PA");
+    driver.click("bgravar");
+    EXPECT_EQ(value("select CLASSIFICACAO_FISCAL || '|' || CEST || '|' || CST || '|' || TRIBUTOS "
+                    "from c000025 where CODIGO = '000031'")
+                  .toString(),
+              "39241000|1400300|060|UTILIDADES PA");
+}
+
+// The fuel box shows in the fuel-station line of business only, the composition lines when
+// the configuration asks for them.
+TEST_F(ProdutoRegisterTest, TheFuelBoxAndTheCompositionLinesFollowTheConfiguration)
+{
+    const struct
+    {
+        int ramo;
+        int composicao;
+        bool fuel;
+        bool lines;
+    } cases[] = {{1, 0, false, false}, {4, 0, true, false}, {2, 1, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ramo * 10 + c.composicao);
+        sql("update c000001 set RAMO_ATIVIDADE = ?, IND_MOSTRA_COMPOSICAO = ?",
+            {c.ramo, c.composicao});
+        m_modulo->qrconfig->close();
+        m_modulo->qrconfig->open();
+        auto window = openRegister();
+        kd::testing::WindowDriver driver(*window, &m_script);
+        EXPECT_EQ(!driver.child<QWidget>("gbcombustivel")->isHidden(), c.fuel);
+        EXPECT_EQ(!driver.child<QWidget>("gbcomposicao")->isHidden(), c.lines);
+    }
 }

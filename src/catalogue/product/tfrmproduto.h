@@ -73,6 +73,9 @@ public:
     bool sairDescricao();
     // A tax field (CST, CLASSIFICACAO_FISCAL, CSOSN) was left.
     void taxFieldLeft(const QString &column);
+    // The button of "Tributos:": the tax-group picker, then its chosen group's taxation
+    // copied into the product without a question.
+    void tributosClick();
     // The price sheet: a field of c000026 was left.
     void precoCampoSaiu(const QString &column);
     void novoPrecoEntrou();
@@ -176,6 +179,8 @@ private:
     bool ensureEditing();
     // The configuration's line of business is the supermarket (2).
     bool supermarket() const;
+    // A column of the configuration row, 0 when it cannot be read.
+    int configValue(const QString &column) const;
     void filtrar(bool entries);
     void applyTaxProfile(const ColumnValues &profile, bool onlyGaps = false);
     void reloadSideLists();
