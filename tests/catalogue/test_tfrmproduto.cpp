@@ -5,18 +5,22 @@
 #include "catalogue/tools/registerforms.h"
 #include "catalogue/tools/tfrmproduto_serial_ficha.h"
 #include "eventwait.h"
+#include "frame/branchswitch.h"
 #include "frame/commands.h"
 #include "frame/schema/schemaupdate.h"
 #include "frame/startup.h"
+#include "frame/tfrmprincipal.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/lookupwindow.h"
 #include "platform/ui/modalrunner.h"
+#include "registers/companies/tfrmmultiloja_selecao.h"
 #include "registers/lookups/lookupforms.h"
 #include "stock/ledger/produto_movimentar.h"
 #include "support/catalogue_template.h"
+#include "support/testdatabase.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
 
@@ -27,6 +31,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -1254,4 +1259,85 @@ TEST_F(ProdutoRegisterTest, TheFuelBoxAndTheCompositionLinesFollowTheConfigurati
         EXPECT_EQ(!driver.child<QWidget>("gbcombustivel")->isHidden(), c.fuel);
         EXPECT_EQ(!driver.child<QWidget>("gbcomposicao")->isHidden(), c.lines);
     }
+}
+
+// A shop with two branches deletes a product in both: the selection opens on "Del | Excluir",
+// both branches are ticked and "F2 | Gravar" takes the product and its extra barcode from
+// each branch's database.
+TEST_F(ProdutoRegisterTest, WithTwoBranchesTickedTheProductGoesFromBoth)
+{
+    const QStringList cnpjs{QStringLiteral("04252011000110"), QStringLiteral("04252011000200")};
+    const QString folder = kd::frame::branchFolder();
+    QDir().mkpath(folder);
+    for (const QString &cnpj : cnpjs) {
+        const QString file = kd::frame::branchDatabaseFile(folder, cnpj);
+        kd::testing::TestDatabase::copyTemplate(
+            QStringLiteral("catalogue"),
+            [](kd::db::Connection &c) {
+                kd::schema::updateSchema(c, {}, kd::schema::ReferenceLists::Left);
+            },
+            file);
+        kd::db::Connection branch(QStringLiteral("branch-") + cnpj,
+                                  kd::testing::TestDatabase::embeddedParams(file));
+        branch.open();
+        for (const char *code : {"000044", "000045"}) {
+            kd::db::exec(branch,
+                         QStringLiteral("insert into c000025 (CODIGO, PRODUTO, PRECOVENDA, "
+                                        "INVERTE_PRECO_QTD) values (?, 'TELHA ONDULADA', 39, 2)"),
+                         {QString::fromLatin1(code)});
+        }
+        kd::db::exec(branch, QStringLiteral("insert into c000055 (CODIGO, CODPRODUTO, CODBARRA) "
+                                            "values ('000001', '000044', '7891234500017')"));
+    }
+    product("000044", "TELHA ONDULADA", 39.0);
+
+    RegisterOpeningAccess access;
+    kd::frame::FrameServices services{*m_modulo, access};
+    services.registerServices = m_services.get();
+    kd::ui::FormRegistry forms;
+    kd::catalogue::registerProductForms(forms, services);
+    kd::frame::TfrmPrincipal main(forms, &access);
+    main.multiloja = true;
+    main.multiloja_cnpjs = cnpjs;
+    main.MultilojaIndexAtual = 0;
+    std::unique_ptr<QDialog> window(forms.create(QStringLiteral("Tfrmproduto"), &main));
+    ASSERT_NE(window, nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    kd::ui::ModalRunner selection;
+    selection.whenShown<kd::companies::Tfrmmultiloja_selecao>(
+        [](kd::companies::Tfrmmultiloja_selecao &w) {
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("Multi Loja - Seleção"));
+            QListWidget *lojas = w.lojas();
+            ASSERT_EQ(lojas->count(), 2);
+            for (int i = 0; i < lojas->count(); ++i) {
+                QListWidgetItem *item = lojas->item(i);
+                if (item->checkState() != Qt::Checked) {
+                    const QRect box = lojas->visualItemRect(item);
+                    QTest::mouseClick(lojas->viewport(), Qt::LeftButton, {},
+                                      QPoint(box.left() + box.height() / 2, box.center().y()));
+                }
+                EXPECT_EQ(item->checkState(), Qt::Checked) << i;
+            }
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bgravar")),
+                              Qt::LeftButton);
+        });
+    m_script.answer(Button::Ok); // "Procedimento concluído com sucesso!"
+    driver.click("bexcluir");
+    ASSERT_TRUE(selection.called());
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Procedimento concluído com sucesso!")});
+    for (const QString &cnpj : cnpjs) {
+        SCOPED_TRACE(cnpj.toStdString());
+        kd::db::Connection branch(QStringLiteral("check-") + cnpj,
+                                  kd::testing::TestDatabase::embeddedParams(
+                                      kd::frame::branchDatabaseFile(folder, cnpj)));
+        branch.open();
+        EXPECT_EQ(
+            kd::db::scalar(branch, QStringLiteral("select list(CODIGO) from c000025")).toString(),
+            QStringLiteral("000045"));
+        EXPECT_EQ(kd::db::scalar(branch, QStringLiteral("select count(*) from c000055")).toInt(),
+                  0);
+    }
+    EXPECT_EQ(userLogEntries("Excluiu Produto - TELHA ONDULADA", 3), 1);
 }

@@ -1772,6 +1772,26 @@ bool Tfrmproduto::mayDelete()
 bool Tfrmproduto::removeRecord()
 {
     try {
+        if (m_branchDeletion) {
+            // The replay takes each row's table from its query: the product alone, then
+            // its extra barcodes.
+            db::Dataset product(m_modulo.Conexao,
+                                QStringLiteral("select * from c000025 where CODIGO = :cod"));
+            db::Dataset barcodes(m_modulo.Conexao,
+                                 QStringLiteral("select * from c000055 where CODPRODUTO = :cod"));
+            product.setTable(QStringLiteral("c000025"));
+            barcodes.setTable(QStringLiteral("c000055"));
+            for (db::Dataset *query : {&product, &barcodes}) {
+                query->setParam(QStringLiteral("cod"), code());
+                query->open();
+            }
+            const QString text = userLogText(3);
+            if (m_branchDeletion(this, product, barcodes, code())) {
+                services().writeUserLog(text, 3);
+                dataset().refresh();
+                return true;
+            }
+        }
         deleteProduct(m_modulo.Conexao, services(), code(), userLogText(3));
         dataset().refresh();
     } catch (const db::Error &error) {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -73,6 +74,14 @@ public:
     bool sairDescricao();
     // A tax field (CST, CLASSIFICACAO_FISCAL, CSOSN) was left.
     void taxFieldLeft(const QString &column);
+    // The deletion with several branches: the branch selection over owner with the
+    // deletion of the product (by CODIGO) and then of its extra barcodes (by CODPRODUTO)
+    // queued, replayed in every branch ticked there. False when the shop has one branch:
+    // the product is then deleted here at once.
+    using BranchDeletion = std::function<bool(QWidget *owner, db::Dataset &product,
+                                              db::Dataset &barcodes, const QString &code)>;
+    void setBranchDeletion(BranchDeletion deletion) { m_branchDeletion = std::move(deletion); }
+
     // The button of "Tributos:": the tax-group picker, then its chosen group's taxation
     // copied into the product without a question.
     void tributosClick();
@@ -198,6 +207,7 @@ private:
 
     frame::Tfrmmodulo &m_modulo;
     ui::FormRegistry *m_forms;
+    BranchDeletion m_branchDeletion;
     std::unique_ptr<db::Dataset> m_qrpreco;
     db::Dataset *m_qrgrade = nullptr;
     db::Dataset *m_qrserial = nullptr;
