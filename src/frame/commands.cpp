@@ -259,8 +259,6 @@ QList<CommandDef> makeCommands()
          false, false},
         {"Action20", cOutros, "CNAE", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr,
          false, false},
-        {"Action28", cEst, "Consulta Serial", "", nullptr, nullptr, nullptr, false, K::Nothing,
-         nullptr, false, false},
         {"Action35", cFin, "Financeiras", "", F, "Pagar e Receber", nullptr, false, K::Open,
          "TfrmFinanceira", false, false},
         {"Action36", cFin, "Cheques", "", F, "Pagar e Receber", nullptr, false, K::Open,
@@ -277,6 +275,9 @@ QList<CommandDef> makeCommands()
          K::Open, "Tfrmproduto_falta", false, false},
         {"", nullptr, "Consulta de Lote", "", M, "Movimentos", nullptr, false, K::Open,
          "TfrmConsultaLote", false, false},
+        // A right only at first; the serial consultation beside the batch query.
+        {"Action28", cEst, "Consulta Serial", "", M, "Movimentos", nullptr, false, K::Open,
+         "TfrmProduto_consultaserial", false, false},
         {"Action44", cMov, "Memorando de Exportação", "", M, "Movimentos", nullptr, false, K::Open,
          "Tfrmmemorando_menu", false, false},
         {"Action46", cMov, "Devolução", "", nullptr, nullptr, nullptr, false, K::Nothing, nullptr,

@@ -5,17 +5,22 @@
 #include "catalogue/tools/registerforms.h"
 #include "catalogue/tools/tfrmproduto_serial_ficha.h"
 #include "eventwait.h"
+#include "frame/branchswitch.h"
 #include "frame/commands.h"
 #include "frame/schema/schemaupdate.h"
 #include "frame/startup.h"
+#include "frame/tfrmprincipal.h"
 #include "platform/db/connection.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/lookupwindow.h"
 #include "platform/ui/modalrunner.h"
+#include "registers/companies/tfrmmultiloja_selecao.h"
 #include "registers/lookups/lookupforms.h"
 #include "stock/ledger/produto_movimentar.h"
 #include "support/catalogue_template.h"
+#include "support/testdatabase.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
 
@@ -26,6 +31,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -1188,4 +1194,150 @@ TEST_F(ProdutoRegisterTest, TheItemTypeIsChosenSavedAndShownAgain)
     }
     ASSERT_TRUE(window->posicionar(codes.first()));
     EXPECT_EQ(tipo->currentText(), "01 - Materia-Prima");
+}
+
+// The button of "Tributos:" opens the tax groups; the one chosen there fills the product's
+// taxation without a question, the rates as whole numbers.
+TEST_F(ProdutoRegisterTest, TheTaxGroupButtonCopiesTheChosenGroupsTaxation)
+{
+    product("000031", "BALDE PLASTICO 12L");
+    sql("insert into c000143 (CODIGO, DESCRICAO, NCM, CEST, CST, CFOP, ICMS, IPI, MVA) values "
+        "('7', 'UTILIDADES PA', '39241000', '1400300', '060', '5405', 19, 5, 40)");
+    sql("insert into c000143 (CODIGO, DESCRICAO, NCM, CST, ICMS) values "
+        "('8', 'FERRAMENTAS', '82055900', '000', 12)");
+    kd::lookups::registerForms(m_forms, *m_modulo);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    kd::ui::ModalRunner picker;
+    picker.whenShown<kd::ui::LocateWindow>([](kd::ui::LocateWindow &w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Grupo Tributário"));
+        QTest::keyClicks(w.searchEdit(), QStringLiteral("3924"));
+        QTest::keyClick(w.searchEdit(), Qt::Key_Return);
+        QTest::keyClick(w.grid(), Qt::Key_Return);
+    });
+    driver.click("balterar");
+    driver.click("btributos");
+    ASSERT_TRUE(picker.called());
+    ASSERT_TRUE(window->isEditing());
+    EXPECT_TRUE(m_script.calls().isEmpty());
+    const kd::db::Dataset &p = window->dataset();
+    EXPECT_EQ(p.field("CLASSIFICACAO_FISCAL").asString(), "39241000");
+    EXPECT_EQ(p.field("CEST").asString(), "1400300");
+    EXPECT_EQ(p.field("CST").asString(), "060");
+    EXPECT_EQ(p.field("SITUACAO_TRIBUTARIA").asString(), "F");
+    EXPECT_EQ(p.field("IND_CFOP_VENDA_DENTRO").asString(), "5405");
+    EXPECT_DOUBLE_EQ(p.field("ALIQUOTA").asDouble(), 19.0);
+    EXPECT_DOUBLE_EQ(p.field("IPI").asDouble(), 5.0);
+    EXPECT_DOUBLE_EQ(p.field("MARGEM_AGREGADA").asDouble(), 40.0);
+    EXPECT_EQ(driver.child<QLineEdit>("etributos")->text(), "UTILIDADES PA");
+    driver.click("bgravar");
+    EXPECT_EQ(value("select CLASSIFICACAO_FISCAL || '|' || CEST || '|' || CST || '|' || TRIBUTOS "
+                    "from c000025 where CODIGO = '000031'")
+                  .toString(),
+              "39241000|1400300|060|UTILIDADES PA");
+}
+
+// The fuel box shows in the fuel-station line of business only, the composition lines when
+// the configuration asks for them.
+TEST_F(ProdutoRegisterTest, TheFuelBoxAndTheCompositionLinesFollowTheConfiguration)
+{
+    const struct
+    {
+        int ramo;
+        int composicao;
+        bool fuel;
+        bool lines;
+    } cases[] = {{1, 0, false, false}, {4, 0, true, false}, {2, 1, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ramo * 10 + c.composicao);
+        sql("update c000001 set RAMO_ATIVIDADE = ?, IND_MOSTRA_COMPOSICAO = ?",
+            {c.ramo, c.composicao});
+        m_modulo->qrconfig->close();
+        m_modulo->qrconfig->open();
+        auto window = openRegister();
+        kd::testing::WindowDriver driver(*window, &m_script);
+        EXPECT_EQ(!driver.child<QWidget>("gbcombustivel")->isHidden(), c.fuel);
+        EXPECT_EQ(!driver.child<QWidget>("gbcomposicao")->isHidden(), c.lines);
+    }
+}
+
+// A shop with two branches deletes a product in both: the selection opens on "Del | Excluir",
+// both branches are ticked and "F2 | Gravar" takes the product and its extra barcode from
+// each branch's database.
+TEST_F(ProdutoRegisterTest, WithTwoBranchesTickedTheProductGoesFromBoth)
+{
+    const QStringList cnpjs{QStringLiteral("04252011000110"), QStringLiteral("04252011000200")};
+    const QString folder = kd::frame::branchFolder();
+    QDir().mkpath(folder);
+    for (const QString &cnpj : cnpjs) {
+        const QString file = kd::frame::branchDatabaseFile(folder, cnpj);
+        kd::testing::TestDatabase::copyTemplate(
+            QStringLiteral("catalogue"),
+            [](kd::db::Connection &c) {
+                kd::schema::updateSchema(c, {}, kd::schema::ReferenceLists::Left);
+            },
+            file);
+        kd::db::Connection branch(QStringLiteral("branch-") + cnpj,
+                                  kd::testing::TestDatabase::embeddedParams(file));
+        branch.open();
+        for (const char *code : {"000044", "000045"}) {
+            kd::db::exec(branch,
+                         QStringLiteral("insert into c000025 (CODIGO, PRODUTO, PRECOVENDA, "
+                                        "INVERTE_PRECO_QTD) values (?, 'TELHA ONDULADA', 39, 2)"),
+                         {QString::fromLatin1(code)});
+        }
+        kd::db::exec(branch, QStringLiteral("insert into c000055 (CODIGO, CODPRODUTO, CODBARRA) "
+                                            "values ('000001', '000044', '7891234500017')"));
+    }
+    product("000044", "TELHA ONDULADA", 39.0);
+
+    RegisterOpeningAccess access;
+    kd::frame::FrameServices services{*m_modulo, access};
+    services.registerServices = m_services.get();
+    kd::ui::FormRegistry forms;
+    kd::catalogue::registerProductForms(forms, services);
+    kd::frame::TfrmPrincipal main(forms, &access);
+    main.multiloja = true;
+    main.multiloja_cnpjs = cnpjs;
+    main.MultilojaIndexAtual = 0;
+    std::unique_ptr<QDialog> window(forms.create(QStringLiteral("Tfrmproduto"), &main));
+    ASSERT_NE(window, nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    kd::ui::ModalRunner selection;
+    selection.whenShown<kd::companies::Tfrmmultiloja_selecao>(
+        [](kd::companies::Tfrmmultiloja_selecao &w) {
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("Multi Loja - Seleção"));
+            QListWidget *lojas = w.lojas();
+            ASSERT_EQ(lojas->count(), 2);
+            for (int i = 0; i < lojas->count(); ++i) {
+                QListWidgetItem *item = lojas->item(i);
+                if (item->checkState() != Qt::Checked) {
+                    const QRect box = lojas->visualItemRect(item);
+                    QTest::mouseClick(lojas->viewport(), Qt::LeftButton, {},
+                                      QPoint(box.left() + box.height() / 2, box.center().y()));
+                }
+                EXPECT_EQ(item->checkState(), Qt::Checked) << i;
+            }
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bgravar")),
+                              Qt::LeftButton);
+        });
+    m_script.answer(Button::Ok); // "Procedimento concluído com sucesso!"
+    driver.click("bexcluir");
+    ASSERT_TRUE(selection.called());
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Procedimento concluído com sucesso!")});
+    for (const QString &cnpj : cnpjs) {
+        SCOPED_TRACE(cnpj.toStdString());
+        kd::db::Connection branch(QStringLiteral("check-") + cnpj,
+                                  kd::testing::TestDatabase::embeddedParams(
+                                      kd::frame::branchDatabaseFile(folder, cnpj)));
+        branch.open();
+        EXPECT_EQ(
+            kd::db::scalar(branch, QStringLiteral("select list(CODIGO) from c000025")).toString(),
+            QStringLiteral("000045"));
+        EXPECT_EQ(kd::db::scalar(branch, QStringLiteral("select count(*) from c000055")).toInt(),
+                  0);
+    }
+    EXPECT_EQ(userLogEntries("Excluiu Produto - TELHA ONDULADA", 3), 1);
 }

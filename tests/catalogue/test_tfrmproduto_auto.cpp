@@ -496,8 +496,9 @@ TEST_F(AutoRegisterTest, TabelasEntriesOfLaterWindowsStayDisabled)
         const bool registered = action->objectName() == QLatin1String("Tfrmgrupo");
         EXPECT_EQ(action->isEnabled(), registered) << action->text().toStdString();
     }
-    EXPECT_EQ(captions.size(), 12);
+    EXPECT_EQ(captions.size(), 13);
     EXPECT_TRUE(captions.contains("Atualização de Preços"));
+    EXPECT_TRUE(captions.contains("Consulta Serial"));
     EXPECT_TRUE(captions.contains("Totalizar estoque"));
 }
 

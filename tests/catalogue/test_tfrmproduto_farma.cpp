@@ -258,8 +258,8 @@ TEST_F(FarmaRegisterTest, TheToolsMenuListsItsEntriesInOrder)
               (QStringList{"Inventário", "Controle de Validades", "Movimentar Estoque",
                            "Baixa no Estoque", "Serviços", "Grupo / Subgrupo", "Fornecedor",
                            "Laboratórios", "Natureza de Operação - CFOP", "Exportar para arquivo",
-                           "Importar de Arquivo", "Totalizar estoque", "Atualização de Preços",
-                           "Importação de Preços"}));
+                           "Importar de Arquivo", "Totalizar estoque", "Consulta Serial",
+                           "Atualização de Preços", "Importação de Preços"}));
 }
 
 TEST_F(FarmaRegisterTest, PictureOfTheRegister)

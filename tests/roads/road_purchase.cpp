@@ -3,11 +3,16 @@
 // in its look-up, two items through the item form, the payables generated and "Gravar".
 
 #include "catalogue/product/tfrmproduto.h"
+#include "catalogue/tools/tfrmproduto_consultaserial.h"
+#include "frame/commands.h"
 #include "frame/datamodule.h"
+#include "frame/tfrmprincipal.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/lookupwindow.h"
 #include "platform/ui/modalrunner.h"
+#include "platform/ui/ribbon.h"
+#include "purchasing/items/stepwindows.h"
 #include "purchasing/items/tfrmcompra_item.h"
 #include "purchasing/items/tfrmproduto_preco.h"
 #include "purchasing/note/tfrmcompra.h"
@@ -17,11 +22,14 @@
 #include "registers/partners/fornecedor.h"
 #include "roadmessages.h"
 #include "roadpicture.h"
+#include "support/fakemainwindowaccess.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -29,6 +37,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 using kd::dialogs::Button;
 
@@ -120,7 +130,7 @@ protected:
         return code;
     }
 
-    QString saveProduct(const QString &name, const QString &price)
+    QString saveProduct(const QString &name, const QString &price, bool serial = false)
     {
         kd::catalogue::Tfrmproduto window(*m_modulo, *m_services, &m_forms);
         window.show();
@@ -131,6 +141,13 @@ protected:
         const QString code = driver.child<QLineEdit>(QStringLiteral("ecodigo"))->text();
         driver.type(QStringLiteral("eproduto"), name);
         driver.type(QStringLiteral("evenda"), price);
+        if (serial) {
+            // Sold by serial number: the "4 - Seriais" page and its tick.
+            QTest::mouseClick(driver.child<QPushButton>(QStringLiteral("lnavegacao4")),
+                              Qt::LeftButton);
+            QTest::mouseClick(driver.child<QCheckBox>(QStringLiteral("cserial")), Qt::LeftButton);
+            EXPECT_TRUE(driver.child<QCheckBox>(QStringLiteral("cserial"))->isChecked());
+        }
         // "Tributação Não Encontrada!, Deseja utilizar a Padrão?" on a fresh database.
         m_script.answer(Button::Yes);
         QTest::mouseClick(driver.child<QPushButton>(QStringLiteral("bgravar")), Qt::LeftButton);
@@ -143,8 +160,21 @@ protected:
 
     // One item typed in the item form, saved with its Gravar; the form stays for the next one.
     static void typeItem(kd::purchasing::items::Tfrmcompra_item &w, const QString &product,
-                         const QString &qtde, const QString &unitario)
+                         const QString &qtde, const QString &unitario,
+                         const QStringList &serials = {})
     {
+        // Enter in a box presses the item form's default button, which for a product sold
+        // by serial is "Editar Serial": closed with nothing typed while the figures are typed.
+        QTimer serialStep;
+        serialStep.setInterval(50);
+        QObject::connect(&serialStep, &QTimer::timeout, [] {
+            auto *step = qobject_cast<kd::purchasing::items::Tfrmproduto_serial *>(
+                QApplication::activeModalWidget());
+            if (step && step->isVisible())
+                QTest::mouseClick(step->findChild<QPushButton *>(QStringLiteral("bgravar")),
+                                  Qt::LeftButton);
+        });
+        serialStep.start();
         auto *codigo = w.findChild<QLineEdit *>(QStringLiteral("ecodproduto"));
         typeKeys(codigo, product, Qt::Key_Return);
         const std::pair<const char *, QString> typed[] = {{"QTDE", qtde},
@@ -153,6 +183,29 @@ protected:
                                                           {"ICMS_ALIQUOTA", QStringLiteral("18")}};
         for (const auto &[name, text] : typed) {
             typeKeys(box(w, name), text);
+        }
+        serialStep.stop();
+        if (!serials.isEmpty()) {
+            // The numbers, each typed with Enter, then "Fechar".
+            kd::ui::ModalRunner numbers;
+            numbers.whenShown<kd::purchasing::items::Tfrmproduto_serial>(
+                [&serials](kd::purchasing::items::Tfrmproduto_serial &step) {
+                    activate(step);
+                    auto *serial = step.findChild<QLineEdit *>(QStringLiteral("eserial"));
+                    for (const QString &number : serials) {
+                        QTest::keyClicks(serial, number);
+                        QTest::keyClick(serial, Qt::Key_Return);
+                    }
+                    kd::testing::roadPicture(step, QStringLiteral("road-purchase-serials"));
+                    QTest::mouseClick(step.findChild<QPushButton *>(QStringLiteral("bgravar")),
+                                      Qt::LeftButton);
+                },
+                kd::testing::kRoadWait);
+            auto *button = w.findChild<QPushButton *>(QStringLiteral("bserial"));
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(button->isVisible());
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_TRUE(numbers.called());
         }
         // Gravar shows the price step over the new cost: product and record updated.
         kd::ui::ModalRunner priceStep;
@@ -165,6 +218,66 @@ protected:
             kd::testing::kRoadWait);
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bgravar")), Qt::LeftButton);
         EXPECT_TRUE(priceStep.called());
+    }
+
+    // The note's header as the supplier's paper has it: the shop's company, the model through
+    // its look-up (F6 in the box, the name typed, Enter), series, number, supplier, dates,
+    // CFOP and both totals.
+    void typeHeader(kd::purchasing::Tfrmcompra &w, const QString &empresa,
+                    const QString &fornecedor, const QString &numero, const QString &total,
+                    const QString &cfop = QStringLiteral("1102"))
+    {
+        const QDate hoje = QDate::currentDate();
+        typeKeys(box(w, "CODEMPRESA"), empresa);
+        // The model through its look-up: F6 in the box, the name typed, Enter.
+        {
+            kd::ui::ModalRunner modelo;
+            modelo.whenShown<kd::ui::SearchWindow>(
+                [](kd::ui::SearchWindow &search) {
+                    auto *loc = search.findChild<QLineEdit *>(QStringLiteral("loc"));
+                    QTest::keyClicks(loc, QStringLiteral("NOTA FISCAL ELETRONICA"));
+                    QTest::keyClick(loc, Qt::Key_Return);
+                },
+                kd::testing::kRoadWait);
+            auto *model = box(w, "MODELO");
+            model->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(model, Qt::Key_F6);
+            EXPECT_TRUE(modelo.called());
+        }
+        EXPECT_EQ(w.note().header.text(QStringLiteral("MODELO")), QStringLiteral("55"));
+        EXPECT_EQ(w.note().header.text(QStringLiteral("ESPECIE")), QStringLiteral("NFE"));
+        typeKeys(box(w, "SERIE"), QStringLiteral("1"));
+        typeKeys(box(w, "NUMERO"), numero);
+        typeKeys(box(w, "CODFORNECEDOR"), fornecedor);
+        typeKeys(box(w, "DATA_EMISSAO"), hoje.addDays(-1).toString(u"dd/MM/yyyy"));
+        typeKeys(box(w, "DATA_LANCAMENTO"), hoje.toString(u"dd/MM/yyyy"));
+        typeKeys(box(w, "CFOP"), cfop);
+        typeKeys(box(w, "CONF_TOTALPRODUTOS"), total);
+        typeKeys(box(w, "CONF_TOTALNOTA"), total);
+        ASSERT_EQ(w.note().header.text(QStringLiteral("NUMERO")), numero.rightJustified(6, u'0'))
+            << shownTexts().join(u'|').toStdString();
+    }
+
+    // The payables: `count` instalments generated on the note's billing page.
+    void generatePayables(kd::purchasing::Tfrmcompra &w, int count)
+    {
+        auto *pages = w.findChild<QTabWidget *>(QStringLiteral("pagecontrol"));
+        ASSERT_NE(pages, nullptr);
+        int billing = -1;
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->findChild<QSpinBox *>(QStringLiteral("eparcelas")))
+                billing = i;
+        ASSERT_GE(billing, 0);
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
+                          pages->tabBar()->tabRect(billing).center());
+        ASSERT_EQ(pages->currentIndex(), billing);
+        auto *parcelas = w.findChild<QSpinBox *>(QStringLiteral("eparcelas"));
+        parcelas->setFocus(Qt::TabFocusReason);
+        parcelas->selectAll();
+        QTest::keyClicks(parcelas, QString::number(count));
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bgerar")), Qt::LeftButton);
+        EXPECT_EQ(w.findChild<QTableWidget *>(QStringLiteral("gpagar"))->rowCount(), count)
+            << shownTexts().join(u'|').toStdString();
     }
 
     double balance(const QString &code)
@@ -201,35 +314,9 @@ TEST_F(PurchaseRoad, ATypedNoteWithTheSeededModelRaisesTheStockAndWritesItsPayab
     noteRunner.whenShown<kd::purchasing::Tfrmcompra>(
         [&](kd::purchasing::Tfrmcompra &w) {
             activate(w);
-            // The shop's company, first box of the header.
-            typeKeys(box(w, "CODEMPRESA"), empresa);
-            // The model through its look-up: F6 in the box, the name typed, Enter.
-            {
-                kd::ui::ModalRunner modelo;
-                modelo.whenShown<kd::ui::SearchWindow>(
-                    [](kd::ui::SearchWindow &search) {
-                        auto *loc = search.findChild<QLineEdit *>(QStringLiteral("loc"));
-                        QTest::keyClicks(loc, QStringLiteral("NOTA FISCAL ELETRONICA"));
-                        QTest::keyClick(loc, Qt::Key_Return);
-                    },
-                    kd::testing::kRoadWait);
-                auto *model = box(w, "MODELO");
-                model->setFocus(Qt::TabFocusReason);
-                QTest::keyClick(model, Qt::Key_F6);
-                EXPECT_TRUE(modelo.called());
-            }
-            EXPECT_EQ(w.note().header.text(QStringLiteral("MODELO")), QStringLiteral("55"));
-            EXPECT_EQ(w.note().header.text(QStringLiteral("ESPECIE")), QStringLiteral("NFE"));
-            typeKeys(box(w, "SERIE"), QStringLiteral("1"));
-            typeKeys(box(w, "NUMERO"), QStringLiteral("4711"));
-            typeKeys(box(w, "CODFORNECEDOR"), fornecedor);
-            typeKeys(box(w, "DATA_EMISSAO"), hoje.addDays(-1).toString(u"dd/MM/yyyy"));
-            typeKeys(box(w, "DATA_LANCAMENTO"), hoje.toString(u"dd/MM/yyyy"));
-            typeKeys(box(w, "CFOP"), QStringLiteral("1102"));
-            typeKeys(box(w, "CONF_TOTALPRODUTOS"), QStringLiteral("100,00"));
-            typeKeys(box(w, "CONF_TOTALNOTA"), QStringLiteral("100,00"));
-            ASSERT_EQ(w.note().header.text(QStringLiteral("NUMERO")), QStringLiteral("004711"))
-                << shownTexts().join(u'|').toStdString();
+            typeHeader(w, empresa, fornecedor, QStringLiteral("4711"), QStringLiteral("100,00"));
+            if (HasFatalFailure())
+                return;
 
             // Two items in the item form, one after the other, then its Cancelar.
             {
@@ -253,24 +340,7 @@ TEST_F(PurchaseRoad, ATypedNoteWithTheSeededModelRaisesTheStockAndWritesItsPayab
             activate(w);
 
             // The payables: two instalments generated on the billing page.
-            auto *pages = w.findChild<QTabWidget *>(QStringLiteral("pagecontrol"));
-            ASSERT_NE(pages, nullptr);
-            int billing = -1;
-            for (int i = 0; i < pages->count(); ++i)
-                if (pages->widget(i)->findChild<QSpinBox *>(QStringLiteral("eparcelas")))
-                    billing = i;
-            ASSERT_GE(billing, 0);
-            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
-                              pages->tabBar()->tabRect(billing).center());
-            ASSERT_EQ(pages->currentIndex(), billing);
-            auto *parcelas = w.findChild<QSpinBox *>(QStringLiteral("eparcelas"));
-            parcelas->setFocus(Qt::TabFocusReason);
-            parcelas->selectAll();
-            QTest::keyClicks(parcelas, QStringLiteral("2"));
-            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bgerar")),
-                              Qt::LeftButton);
-            EXPECT_EQ(w.findChild<QTableWidget *>(QStringLiteral("gpagar"))->rowCount(), 2)
-                << shownTexts().join(u'|').toStdString();
+            generatePayables(w, 2);
             kd::testing::roadPicture(w, QStringLiteral("road-purchase-note"));
 
             QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bgravar")),
@@ -336,5 +406,126 @@ TEST_F(PurchaseRoad, ATypedNoteWithTheSeededModelRaisesTheStockAndWritesItsPayab
     }
     EXPECT_EQ(count, 2);
     EXPECT_NEAR(total, 100, 0.005);
+    kd::testing::expectNoEnglishShown(m_script);
+}
+
+// A chainsaw dealer in Santarém buys two saws by serial number; "Consulta Serial" on the
+// main window's ribbon finds one of them by its first characters, in stock, with the note.
+TEST_F(PurchaseRoad, ASerialTypedInTheNoteIsFoundFromTheRibbon)
+{
+    upsert(QStringLiteral("c000001"),
+           {{QStringLiteral("CODIGO"), QStringLiteral("000001")},
+            {QStringLiteral("CADASTRO_PRODUTO"), QStringLiteral("NORMAL")}});
+    const QString empresa = saveCompany();
+    const QString fornecedor = saveSupplier(QStringLiteral("PA"));
+    const QString serra = saveProduct(QStringLiteral("MOTOSSERRA MS 170"), QStringLiteral("1299"),
+                                      true);
+    ASSERT_EQ(
+        value(QStringLiteral("select USA_SERIAL from c000025 where CODIGO = ?"), {serra}).toInt(),
+        1);
+
+    kd::lookups::registerForms(m_forms, *m_modulo);
+    kd::purchasing::PurchaseServices services(*m_modulo);
+    services.autentica = [](const QString &, int) { return true; };
+    services.forms = &m_forms;
+    kd::purchasing::items::installItemEditor(services);
+    kd::purchasing::Tfrmcompra_menu list(services);
+    list.QDialog::show();
+    kd::ui::ModalRunner noteRunner;
+    noteRunner.whenShown<kd::purchasing::Tfrmcompra>(
+        [&](kd::purchasing::Tfrmcompra &w) {
+            activate(w);
+            typeHeader(w, empresa, fornecedor, QStringLiteral("9120"), QStringLiteral("1.700,00"),
+                       QStringLiteral("2102"));
+            if (HasFatalFailure())
+                return;
+            {
+                kd::ui::ModalRunner itemRunner;
+                itemRunner.whenShown<kd::purchasing::items::Tfrmcompra_item>(
+                    [&](kd::purchasing::items::Tfrmcompra_item &item) {
+                        activate(item);
+                        typeItem(
+                            item, serra, QStringLiteral("2"), QStringLiteral("850,00"),
+                            {QStringLiteral("STH1700PA0091"), QStringLiteral("STH1700PA0092")});
+                        QTest::mouseClick(
+                            item.findChild<QPushButton *>(QStringLiteral("bcancelar")),
+                            Qt::LeftButton);
+                    },
+                    kd::testing::kRoadWait);
+                QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bincluir")),
+                                  Qt::LeftButton);
+                EXPECT_TRUE(itemRunner.called());
+            }
+            activate(w);
+            generatePayables(w, 1);
+            QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bgravar")),
+                              Qt::LeftButton);
+            EXPECT_TRUE(w.saved()) << shownTexts().join(u'|').toStdString();
+            if (w.isVisible())
+                QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bcancelar")),
+                                  Qt::LeftButton);
+        },
+        kd::testing::kRoadWait);
+    QTest::mouseClick(list.findChild<QPushButton *>(QStringLiteral("bincluir")), Qt::LeftButton);
+    ASSERT_TRUE(noteRunner.called());
+    list.close();
+    ASSERT_EQ(committedJoined(QStringLiteral("select SERIAL from c000022 where CODPRODUTO = ? "
+                                             "order by SERIAL"),
+                              QStringLiteral(","), {serra}),
+              QStringLiteral("STH1700PA0091,STH1700PA0092"));
+
+    // The main window after the log-in of a clerk holding the consultation's right.
+    m_forms.add(QStringLiteral("TfrmProduto_consultaserial"), [this](QWidget *owner) -> QDialog * {
+        auto *window = new kd::catalogue::TfrmProduto_consultaserial(*m_modulo, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    kd::frame::test::FakeAccess access;
+    kd::frame::TfrmPrincipal::Options options;
+    options.programFolder = m_folder.path() + QLatin1Char('/');
+    options.registryFile = m_folder.path() + QStringLiteral("/registry.ini");
+    options.startProgram = [](const QString &) {};
+    kd::frame::TfrmPrincipal main(m_forms, &access, options);
+    main.setDataModule(m_modulo.get());
+    access.nextLogins << kd::frame::test::FakeUser{QStringLiteral("BALCAO"),
+                                                   {QStringLiteral("Action28")}};
+    // The workstation's first start asks its terminal number.
+    m_script.answerText(QStringLiteral("001"));
+    ASSERT_TRUE(main.FormShow());
+    main.show();
+    activate(main);
+    QToolButton *consulta = main.commands().button(QStringLiteral("btn_Action28"));
+    ASSERT_NE(consulta, nullptr);
+    ASSERT_TRUE(consulta->isEnabled());
+    // Its tab first, then the button.
+    QTabWidget *tabs = main.findChild<kd::ui::Ribbon *>()->tabWidget();
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(consulta))
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                              tabs->tabBar()->tabRect(i).center());
+    }
+    ASSERT_TRUE(consulta->isVisible());
+    QString produto, situacao, nota;
+    kd::ui::ModalRunner consultation;
+    consultation.whenShown<kd::catalogue::TfrmProduto_consultaserial>(
+        [&](kd::catalogue::TfrmProduto_consultaserial &w) {
+            activate(w);
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("PRODUTO | Consulta Serial"));
+            auto *serial = w.findChild<QLineEdit *>(QStringLiteral("eserial"));
+            ASSERT_NE(serial, nullptr);
+            QTest::keyClicks(serial, QStringLiteral("STH1700PA0092"));
+            QTest::keyClick(serial, Qt::Key_Return);
+            kd::testing::roadPicture(w, QStringLiteral("road-serial-consultation"));
+            produto = w.findChild<QLabel *>(QStringLiteral("lproduto"))->text();
+            situacao = w.findChild<QLabel *>(QStringLiteral("lsituacao"))->text();
+            nota = w.findChild<QLabel *>(QStringLiteral("lnota"))->text();
+            QTest::keyClick(serial, Qt::Key_Escape);
+        },
+        kd::testing::kRoadWait);
+    QTest::mouseClick(consulta, Qt::LeftButton);
+    ASSERT_TRUE(consultation.called());
+    EXPECT_TRUE(produto.contains(QStringLiteral("MOTOSSERRA MS 170"))) << produto.toStdString();
+    EXPECT_EQ(situacao, QStringLiteral("EM ESTOQUE"));
+    EXPECT_EQ(nota, QStringLiteral("009120"));
     kd::testing::expectNoEnglishShown(m_script);
 }

@@ -4,12 +4,46 @@
 #include "catalogue/product/tfrmloc_produto_ligth.h"
 #include "catalogue/product/tfrmproduto.h"
 #include "catalogue/product/tfrmxloc_produto.h"
+#include "frame/branchswitch.h"
 #include "frame/commands.h"
 #include "frame/datamodule.h"
 #include "frame/startup.h"
+#include "frame/tfrmprincipal.h"
 #include "platform/ui/formregistry.h"
+#include "registers/companies/tfrmmultiloja_selecao.h"
+
+#include <QRadioButton>
 
 namespace kd::catalogue {
+
+namespace {
+
+// The deletion of a product with several branches: the main window's branches, ticked in
+// the selection, each lose the product and its extra barcodes.
+bool deleteInBranches(QWidget *owner, db::Dataset &product, db::Dataset &barcodes,
+                      const QString &code, frame::Tfrmmodulo &modulo)
+{
+    frame::TfrmPrincipal *main = nullptr;
+    for (QWidget *w = owner; w && !main; w = w->parentWidget())
+        main = qobject_cast<frame::TfrmPrincipal *>(w);
+    if (!main || !main->multiloja)
+        return false;
+    QStringList names;
+    for (int i = 0; i < main->multiloja_cnpjs.size(); ++i) {
+        auto *item = main->findChild<QRadioButton *>(QStringLiteral("rgmultiloja_%1").arg(i));
+        names << (item ? item->text() : main->multiloja_cnpjs.at(i));
+    }
+    frame::BranchSwitch branches(modulo);
+    companies::Tfrmmultiloja_selecao selection(branches, names, main->multiloja_cnpjs,
+                                               main->MultilojaIndexAtual, owner);
+    // The product first: a branch where it could not go keeps its barcodes.
+    selection.AddQuery(product, frame::tdtexcluir, QStringLiteral("CODIGO"), code);
+    selection.AddQuery(barcodes, frame::tdtexcluir, QStringLiteral("CODPRODUTO"), code);
+    selection.exec();
+    return true;
+}
+
+} // namespace
 
 void registerProductForms(ui::FormRegistry &forms, frame::FrameServices &services)
 {
@@ -33,6 +67,10 @@ void registerProductForms(ui::FormRegistry &forms, frame::FrameServices &service
             if (!registers)
                 return nullptr;
             auto *window = new Tfrmproduto(*modulo, *registers, registry, owner);
+            window->setBranchDeletion([modulo](QWidget *w, db::Dataset &product,
+                                               db::Dataset &barcodes, const QString &code) {
+                return deleteInBranches(w, product, barcodes, code, *modulo);
+            });
             window->setAttribute(Qt::WA_DeleteOnClose);
             return window;
         },

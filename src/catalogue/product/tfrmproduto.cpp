@@ -17,6 +17,7 @@
 #include "platform/ui/codefield.h"
 #include "platform/ui/databinding.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/lookupwindow.h"
 #include "stock/ledger/ledger.h"
 
 #include <QBuffer>
@@ -24,7 +25,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -38,6 +41,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -411,6 +415,9 @@ void Tfrmproduto::buildWindow()
                     [this] { open(QStringLiteral("Tfrmproduto_total")); });
     menu->addAction(QStringLiteral("Balancear Estoque"), this, &Tfrmproduto::balancearEstoque)
         ->setObjectName(QStringLiteral("balancearestoque"));
+    menu->addAction(QStringLiteral("Consulta Serial"), this,
+                    [this] { open(QStringLiteral("TfrmProduto_consultaserial")); })
+        ->setObjectName(QStringLiteral("ConsultaSerial1"));
     menuButton->setMenu(menu);
     navigation->addWidget(menuButton);
     auto *services = browseMenu()->addAction(QStringLiteral("Serviços"));
@@ -485,6 +492,27 @@ QWidget *Tfrmproduto::buildStockPage()
         grid->addWidget(new QLabel(QString::fromUtf8(caption), position), row, 2);
         grid->addWidget(e, row++, 3);
     }
+    // The tax group the product's taxation was taken from; its button takes another.
+    auto *tributos = new QLineEdit(position);
+    tributos->setObjectName(QStringLiteral("etributos"));
+    ui::bindLineEdit(tributos, dataset(), QStringLiteral("TRIBUTOS"));
+    tributos->setReadOnly(true);
+    tributos->installEventFilter(this);
+    setEnterTarget(previous, tributos);
+    auto *btributos = new QToolButton(position);
+    btributos->setObjectName(QStringLiteral("btributos"));
+    btributos->setText(QStringLiteral("..."));
+    btributos->setToolTip(QStringLiteral("Grupo Tributário"));
+    connect(btributos, &QToolButton::clicked, this, &Tfrmproduto::tributosClick);
+    connect(tributos, &QLineEdit::returnPressed, this,
+            [this] { taxFieldLeft(QStringLiteral("CLASSIFICACAO_FISCAL")); });
+    m_editables << tributos << btributos;
+    auto *tributosBox = new QHBoxLayout;
+    tributosBox->setContentsMargins(0, 0, 0, 0);
+    tributosBox->addWidget(tributos, 1);
+    tributosBox->addWidget(btributos);
+    grid->addWidget(new QLabel(QStringLiteral("Tributos:"), position), row, 2);
+    grid->addLayout(tributosBox, row++, 3);
     grid->setRowStretch(std::max(row, int(std::size(rows))), 1);
     grid->setColumnStretch(3, 1);
     m_pageView2->addTab(position, QStringLiteral("Posição do Estoque / Informações"));
@@ -731,7 +759,33 @@ QWidget *Tfrmproduto::buildAdditionalPage()
               QStringLiteral("CODMARCA"), QStringLiteral("qrmarca"), QStringLiteral("NOME"),
               QStringLiteral("Tfrmloc_marca"), QStringLiteral("Marca não cadastrada!"));
     addPromotionGroup(grid, 4);
-    grid->setRowStretch(5, 1);
+    // Boxes of two columns each, shown by the configuration: the fuel's ANP code in the
+    // fuel-station line of business, the free composition lines when the shop uses them.
+    const auto box = [this, page](const char *name, const QString &title,
+                                  const std::pair<const char *, const char *>(&fields)[2]) {
+        auto *group = new QGroupBox(title, page);
+        group->setObjectName(QString::fromLatin1(name));
+        auto *form = new QFormLayout(group);
+        for (const auto &[caption, column] : fields) {
+            auto *e = new QLineEdit(group);
+            e->setObjectName(QStringLiteral("e") + QString::fromLatin1(column).toLower());
+            ui::bindLineEdit(e, dataset(), QString::fromLatin1(column));
+            m_editables << e;
+            form->addRow(QString::fromUtf8(caption), e);
+        }
+        return group;
+    };
+    const std::pair<const char *, const char *> fuel[2] = {{"Código ANP:", "COMB_COD_ANP"},
+                                                           {"Descrição ANP:", "COMB_DESC_ANP"}};
+    const std::pair<const char *, const char *> lines[2] = {{"Composição 1:", "COMPOSICAO1"},
+                                                            {"Composição 2:", "COMPOSICAO2"}};
+    QGroupBox *combustivel = box("gbcombustivel", QStringLiteral("Combustíveis"), fuel);
+    combustivel->setVisible(configValue(QStringLiteral("RAMO_ATIVIDADE")) == 4);
+    QGroupBox *composicao = box("gbcomposicao", QStringLiteral("Composição"), lines);
+    composicao->setVisible(configValue(QStringLiteral("IND_MOSTRA_COMPOSICAO")) == 1);
+    grid->addWidget(combustivel, 5, 0, 1, 3);
+    grid->addWidget(composicao, 6, 0, 1, 3);
+    grid->setRowStretch(7, 1);
     grid->setColumnStretch(2, 1);
     return page;
 }
@@ -878,6 +932,28 @@ void Tfrmproduto::applyTaxProfile(const ColumnValues &profile, bool onlyGaps)
         }
         dataset().field(column).setValue(value);
     }
+}
+
+void Tfrmproduto::tributosClick()
+{
+    if (!isEditing())
+        alterar();
+    if (!isEditing() || !m_forms)
+        return;
+    const QString picker = QStringLiteral("Tfrmxloc_tributos");
+    m_forms->open(picker, this);
+    // The picker has no cancel: the group it stands on is the one taken.
+    auto *window = qobject_cast<ui::LocateWindow *>(m_forms->instance(picker));
+    if (!window || !window->dataset().isOpen() || window->dataset().isEmpty())
+        return;
+    const db::Dataset &groups = window->dataset();
+    QVariantMap row;
+    for (const QString &name : groups.fieldNames())
+        row.insert(name, groups.field(name).value());
+    applyTaxProfile(taxProfileCopy(row));
+    dataset()
+        .field(QStringLiteral("SITUACAO_TRIBUTARIA"))
+        .setValue(situacaoTributaria(dataset().field(QStringLiteral("CST")).asString().trimmed()));
 }
 
 // After a group or subgroup is picked: its tax profile, when it names one, may be applied.
@@ -1571,10 +1647,15 @@ bool Tfrmproduto::gridCheck()
 
 bool Tfrmproduto::supermarket() const
 {
+    return configValue(QStringLiteral("RAMO_ATIVIDADE")) == 2;
+}
+
+int Tfrmproduto::configValue(const QString &column) const
+{
     db::Dataset *config = m_modulo.qrconfig;
-    return config && config->isOpen() && !config->isEmpty()
-           && config->hasField(QStringLiteral("RAMO_ATIVIDADE"))
-           && config->field(QStringLiteral("RAMO_ATIVIDADE")).asInt() == 2;
+    if (!config || !config->isOpen() || config->isEmpty() || !config->hasField(column))
+        return 0;
+    return config->field(column).asInt();
 }
 
 bool Tfrmproduto::saveRecord()
@@ -1691,6 +1772,26 @@ bool Tfrmproduto::mayDelete()
 bool Tfrmproduto::removeRecord()
 {
     try {
+        if (m_branchDeletion) {
+            // The replay takes each row's table from its query: the product alone, then
+            // its extra barcodes.
+            db::Dataset product(m_modulo.Conexao,
+                                QStringLiteral("select * from c000025 where CODIGO = :cod"));
+            db::Dataset barcodes(m_modulo.Conexao,
+                                 QStringLiteral("select * from c000055 where CODPRODUTO = :cod"));
+            product.setTable(QStringLiteral("c000025"));
+            barcodes.setTable(QStringLiteral("c000055"));
+            for (db::Dataset *query : {&product, &barcodes}) {
+                query->setParam(QStringLiteral("cod"), code());
+                query->open();
+            }
+            const QString text = userLogText(3);
+            if (m_branchDeletion(this, product, barcodes, code())) {
+                services().writeUserLog(text, 3);
+                dataset().refresh();
+                return true;
+            }
+        }
         deleteProduct(m_modulo.Conexao, services(), code(), userLogText(3));
         dataset().refresh();
     } catch (const db::Error &error) {

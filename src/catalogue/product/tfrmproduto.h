@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -73,6 +74,17 @@ public:
     bool sairDescricao();
     // A tax field (CST, CLASSIFICACAO_FISCAL, CSOSN) was left.
     void taxFieldLeft(const QString &column);
+    // The deletion with several branches: the branch selection over owner with the
+    // deletion of the product (by CODIGO) and then of its extra barcodes (by CODPRODUTO)
+    // queued, replayed in every branch ticked there. False when the shop has one branch:
+    // the product is then deleted here at once.
+    using BranchDeletion = std::function<bool(QWidget *owner, db::Dataset &product,
+                                              db::Dataset &barcodes, const QString &code)>;
+    void setBranchDeletion(BranchDeletion deletion) { m_branchDeletion = std::move(deletion); }
+
+    // The button of "Tributos:": the tax-group picker, then its chosen group's taxation
+    // copied into the product without a question.
+    void tributosClick();
     // The price sheet: a field of c000026 was left.
     void precoCampoSaiu(const QString &column);
     void novoPrecoEntrou();
@@ -176,6 +188,8 @@ private:
     bool ensureEditing();
     // The configuration's line of business is the supermarket (2).
     bool supermarket() const;
+    // A column of the configuration row, 0 when it cannot be read.
+    int configValue(const QString &column) const;
     void filtrar(bool entries);
     void applyTaxProfile(const ColumnValues &profile, bool onlyGaps = false);
     void reloadSideLists();
@@ -193,6 +207,7 @@ private:
 
     frame::Tfrmmodulo &m_modulo;
     ui::FormRegistry *m_forms;
+    BranchDeletion m_branchDeletion;
     std::unique_ptr<db::Dataset> m_qrpreco;
     db::Dataset *m_qrgrade = nullptr;
     db::Dataset *m_qrserial = nullptr;

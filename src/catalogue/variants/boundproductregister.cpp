@@ -763,6 +763,7 @@ void BoundProductRegister::addTabelas(bool pharmacy)
     addTabela(QStringLiteral("Exportar para arquivo"), QStringLiteral("Tfrmproduto_exportar"));
     addTabela(QStringLiteral("Importar de Arquivo"), QStringLiteral("Tfrmproduto_importar"));
     addTabela(QStringLiteral("Totalizar estoque"), QStringLiteral("Tfrmproduto_total"));
+    addTabela(QStringLiteral("Consulta Serial"), QStringLiteral("TfrmProduto_consultaserial"));
     addTabela(QStringLiteral("Atualização de Preços"),
               QStringLiteral("Tfrmproduto_atualizapreco"));
     if (pharmacy)

@@ -592,6 +592,7 @@ void Tfrmproduto_ligth::buildFunctionsMenu()
     addFunction(QStringLiteral("Industrialização"), QStringLiteral("Tfrmindustrializacao"));
     addFunction(QStringLiteral("Movimentar Estoque"), QStringLiteral("Tfrmproduto_movimentar"));
     addFunction(QStringLiteral("Inventário"), QStringLiteral("TfrmInventario"));
+    addFunction(QStringLiteral("Consulta Serial"), QStringLiteral("TfrmProduto_consultaserial"));
     addFunction(QStringLiteral("Exportar Para Arquivo"), QStringLiteral("Tfrmproduto_exportar"));
     addFunction(QStringLiteral("Importar de Arquivo"), QStringLiteral("Tfrmproduto_importar"));
     addFunction(QStringLiteral("Grupo / Subgrupo"), QStringLiteral("Tfrmgrupo"));
