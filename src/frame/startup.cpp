@@ -4,6 +4,7 @@
 #include "frame/cript.h"
 #include "frame/datamodule.h"
 #include "frame/permissions.h"
+#include "frame/portuguese.h"
 #include "frame/registerservices.h"
 #include "frame/textlog.h"
 #include "frame/tfrmprincipal.h"
@@ -19,10 +20,7 @@
 #include "platform/ui/teardownguard.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QStringList>
-#include <QTranslator>
 
 #include <optional>
 
@@ -39,15 +37,14 @@ int runProgram(int argc, char **argv, const ProgramParts &parts)
     // A road test runs the whole start inside its own application object (the tests' main
     // makes it a guarded one too).
     std::optional<ui::GuardedApplication> ownApp;
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        portugueseEnvironment();
         ownApp.emplace(argc, argv);
+    }
     QApplication &app = *qApp;
     ui::installTeardownGuard(app);
     // Qt's own dialogs (file chooser, standard buttons) speak the shop's language.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
-                     QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    const QtPortuguese portuguese;
     QApplication::setApplicationName(kTitle);
     QApplication::setApplicationDisplayName(kTitle);
     const TextLogWarnings textLog;

@@ -494,6 +494,14 @@ void TfrmPrincipal::readTerminalNumber()
     }
     if (m_modulo)
         m_modulo->numero_terminal = registry.readString(kTerminalKey, kTerminalKey);
+    // The caption was made before the number was known (and the settings' caption may have
+    // replaced it since): it now names this workstation's terminal.
+    const QString marker = QStringLiteral("    Terminal: ");
+    QString title = windowTitle();
+    const int at = title.indexOf(marker);
+    if (at >= 0)
+        title.truncate(at);
+    setWindowTitle(title + marker + (m_modulo ? m_modulo->numero_terminal : QString()));
 }
 
 void TfrmPrincipal::fillStatusBar()

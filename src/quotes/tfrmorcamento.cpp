@@ -8,6 +8,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
 #include "quotes/tfrmos_item.h"
@@ -102,7 +103,10 @@ TfrmOrcamento::TfrmOrcamento(QuoteServices services, ui::RegisterServices &regis
         return l;
     };
     m_codigo = field("ecodigo", QStringLiteral("Número:"), 0, 0, true);
-    m_data = field("edata", QStringLiteral("Data:"), 0, 2);
+    m_data = new ui::DateBox(QStringLiteral("Data:"), pficha());
+    m_data->setObjectName(QStringLiteral("edata"));
+    header->addWidget(new QLabel(QStringLiteral("Data:"), pficha()), 0, 2);
+    header->addWidget(m_data, 0, 3);
     m_codnf = field("ecodnf", QStringLiteral("Número Nota Fiscal"), 0, 4, true);
     m_codvenda = field("ecodvenda", QStringLiteral("Número da Venda"), 0, 6, true);
     m_cliente = field("ecliente", QStringLiteral("Cliente:"), 1, 0);
@@ -526,8 +530,7 @@ void TfrmOrcamento::currentRecordChanged()
 void TfrmOrcamento::showDraft()
 {
     m_codigo->setText(m_draft.codigo);
-    m_data->setText(m_draft.data.isValid() ? m_draft.data.toString(QStringLiteral("dd/MM/yyyy"))
-                                           : QString());
+    m_data->setDate(m_draft.data);
     m_cliente->setText(m_draft.codcliente);
     m_vendedor->setText(m_draft.codvendedor);
     m_nomeVendedor->setText(m_reads.sellerName(m_draft.codvendedor));
@@ -607,7 +610,12 @@ void TfrmOrcamento::showTotals()
 
 void TfrmOrcamento::readHeaderFields()
 {
-    const QDate date = QDate::fromString(m_data->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    QDate date;
+    try {
+        date = m_data->date();
+    } catch (const text::DateError &) {
+        // Refused by its caption before a save; the instalments count from today meanwhile.
+    }
     m_draft.data = date.isValid() ? date : m_services.today();
     // Codes are stored as the registers keep them, zero-filled.
     const auto code = [](const QLineEdit *field) {
@@ -640,7 +648,7 @@ void TfrmOrcamento::newRecord()
 void TfrmOrcamento::inclusionStarted()
 {
     m_data->setFocus();
-    m_data->setText(m_services.today().toString(QStringLiteral("dd/MM/yyyy")));
+    m_data->setDate(m_services.today());
     m_draft.data = m_services.today();
 }
 

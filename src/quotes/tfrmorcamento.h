@@ -20,6 +20,10 @@ class QPlainTextEdit;
 class QTabWidget;
 class QTableWidget;
 
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
+
 namespace kd::quotes {
 
 class TfrmOS_item;
@@ -148,7 +152,7 @@ private:
     std::function<int(QDialog &)> m_searchRunner;
 
     QLineEdit *m_codigo = nullptr;
-    QLineEdit *m_data = nullptr;
+    ui::DateBox *m_data = nullptr;
     QLineEdit *m_cliente = nullptr;
     QLabel *m_nomeCliente = nullptr;
     QLineEdit *m_vendedor = nullptr;

@@ -5,13 +5,13 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "treasury/bank/bankaccounts.h"
 #include "treasury/cash/currentregister.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -93,10 +93,8 @@ Tfrmcontasreceber_pgto2::Tfrmcontasreceber_pgto2(frame::Tfrmmodulo &modulo,
     m_tipo->setObjectName(QStringLiteral("cb_tipo"));
     m_tipo->addItems({QStringLiteral("Cofre"), QStringLiteral("Banco")});
     form->addRow(QStringLiteral("Pagamento:"), m_tipo);
-    m_data = new QDateEdit(this);
+    m_data = new ui::DateBox(QStringLiteral("Recebimento em:"), this);
     m_data->setObjectName(QStringLiteral("edata"));
-    m_data->setCalendarPopup(true);
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     m_data->setDate(cash::CurrentRegister(modulo).businessDate());
     form->addRow(QStringLiteral("Recebimento em:"), m_data);
     layout->addLayout(form);
@@ -220,6 +218,14 @@ void Tfrmcontasreceber_pgto2::showTotal()
 
 void Tfrmcontasreceber_pgto2::gravar()
 {
+    if (!ui::checkDateBoxes(this))
+        return;
+    if (m_data->isBlank()) {
+        dialogs::warning(QStringLiteral("Atenção"),
+                         QStringLiteral("Informe a data do recebimento em \"Recebimento em:\"!"));
+        m_data->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     try {
         m_desk.receive(request());
     } catch (const ReceiptRefused &e) {

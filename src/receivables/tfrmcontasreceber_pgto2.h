@@ -9,7 +9,6 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
@@ -20,6 +19,7 @@ class Tfrmmodulo;
 } // namespace kd::frame
 
 namespace kd::ui {
+class DateBox;
 class FormRegistry;
 } // namespace kd::ui
 
@@ -58,7 +58,7 @@ private:
 
     QDoubleSpinBox *m_rliquido, *m_rdesconto1, *m_rdesconto2, *m_rjuros, *m_rtotal;
     QComboBox *m_tipo;
-    QDateEdit *m_data;
+    ui::DateBox *m_data;
     QGroupBox *m_banco;
     QLineEdit *m_conta, *m_nomeConta;
 };

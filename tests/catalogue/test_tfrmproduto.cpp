@@ -14,6 +14,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/lookupwindow.h"
 #include "platform/ui/modalrunner.h"
 #include "registers/companies/tfrmmultiloja_selecao.h"
@@ -1026,8 +1027,8 @@ TEST_F(ProdutoRegisterTest, ThePromotionPeriodMustNotEndBeforeItStarts)
     QCoreApplication::processEvents();
     kd::testing::WindowDriver driver(*window, &m_script);
     window->alterar();
-    auto *inicio = driver.child<QDateEdit>("edata_promocao");
-    auto *fim = driver.child<QDateEdit>("efim_promocao");
+    auto *inicio = driver.child<kd::ui::DateBox>("edata_promocao");
+    auto *fim = driver.child<kd::ui::DateBox>("efim_promocao");
     struct Case
     {
         QDate start, end;
@@ -1035,13 +1036,19 @@ TEST_F(ProdutoRegisterTest, ThePromotionPeriodMustNotEndBeforeItStarts)
     } const cases[] = {
         {QDate(2026, 5, 10), QDate(2026, 5, 9), false},
         {QDate(2026, 5, 10), QDate(2026, 5, 10), true},
-        {QDate(2026, 5, 10), fim->minimumDate(), false},  // an empty end
-        {inicio->minimumDate(), QDate(2026, 5, 9), true}, // an empty start
+        {QDate(2026, 5, 10), QDate(), false}, // an empty end
+        {QDate(), QDate(2026, 5, 9), true},   // an empty start
+    };
+    // Typed by keys; an empty day is the box emptied.
+    const auto type = [](kd::ui::DateBox *box, const QDate &day) {
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, day.toString(QStringLiteral("ddMMyyyy")));
     };
     for (const Case &c : cases) {
         m_script.clear();
-        inicio->setDate(c.start);
-        fim->setDate(c.end);
+        type(inicio, c.start);
+        type(fim, c.end);
         if (!c.passes)
             m_script.answer(Button::Ok);
         EXPECT_EQ(window->fimPromocaoSaiu(), c.passes) << c.start.toString().toStdString();

@@ -3,12 +3,12 @@
 #include "eventwait.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/datebox.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,7 +128,7 @@ TEST_F(FarmaRegisterTest, ANewMedicineIsSavedWithThePharmacyColumnsAndAUserLogEn
     driver.child<QComboBox>("econtrolado")->setCurrentText("N");
     driver.type("efracao", "12");
     put(*window, "epmc", "22,40");
-    driver.child<QDateEdit>("elote_validade")->setDate(QDate(2027, 3, 31));
+    QTest::keyClicks(driver.child<kd::ui::DateBox>("elote_validade"), QStringLiteral("31032027"));
     driver.child<QPlainTextEdit>("eobservacoes")->setPlainText("Tomar de 8 em 8 horas");
     driver.type("eregistro_ms", "1004300010012");
     driver.click("bgravar");

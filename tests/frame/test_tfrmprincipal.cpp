@@ -225,6 +225,10 @@ TEST_F(MainWindowTest, TerminalNumberIsAskedWithTheCaptionOfItsCase)
         EXPECT_EQ(script.calls()[0].value, QStringLiteral("001"));
         EXPECT_EQ(m_modulo.numero_terminal, QStringLiteral("007"));
         EXPECT_EQ(registry.readString(kTerminalKey, kTerminalKey), QStringLiteral("007"));
+        // The caption names the terminal once it is known, and only once.
+        EXPECT_TRUE(m_window->windowTitle().endsWith(QStringLiteral("    Terminal: 007")))
+            << m_window->windowTitle().toStdString();
+        EXPECT_EQ(m_window->windowTitle().count(QStringLiteral("Terminal:")), 1);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "frame/schema/schemaupdate.h"
 #include "frame/startup.h"
 #include "platform/text/money.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/modalrunner.h"
 #include "receivables/tfrmcontasreceber_pgto2.h"
 #include "receivables/tfrmvenda_contasreceber.h"
@@ -36,7 +37,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -323,7 +323,7 @@ TEST_F(FirstDayTest, TheShopSetsItselfUpSellsPrintsAndClosesItsFirstDay)
         first.restante = 20;
         kd::receivables::Tfrmcontasreceber_pgto2 receipt(*m_modulo, {first}, nullptr);
         receipt.show();
-        receipt.findChild<QDateEdit *>(QStringLiteral("edata"))->setDate(QDate(2027, 1, 26));
+        receipt.findChild<kd::ui::DateBox *>(QStringLiteral("edata"))->setDate(QDate(2027, 1, 26));
         receipt.mudarJuros();
         receipt.findChild<QDoubleSpinBox *>(QStringLiteral("rjuros"))->setValue(1.50);
         EXPECT_EQ(receipt.findChild<QDoubleSpinBox *>(QStringLiteral("rtotal"))->value(), 21.50);

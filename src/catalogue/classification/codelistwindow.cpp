@@ -65,6 +65,8 @@ CodeListWindow::CodeListWindow(frame::Tfrmmodulo &modulo, ui::RegisterServices &
         else
             reject();
     });
+    // The row just posted was the last: the next one is typed below it.
+    connect(m_grid, &ui::DataGrid::lastRowPosted, this, [this] { typeNewRow(); });
     auto *bar = new QHBoxLayout;
     bar->addWidget(remove);
     bar->addStretch();
@@ -90,7 +92,32 @@ void CodeListWindow::showEvent(QShowEvent *event)
         m_query->first();
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
+        return;
     }
+    // An empty list opens on a row to type the first entry into.
+    m_grid->setFocus();
+    if (m_query->isEmpty())
+        typeNewRow();
+}
+
+void CodeListWindow::typeNewRow()
+{
+    try {
+        m_query->append();
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        return;
+    }
+    const int column = m_spec.columns.size() > 1 ? 1 : 0;
+    m_grid->setCurrentIndex(m_grid->model()->index(m_grid->model()->rowCount() - 1, column));
+}
+
+void CodeListWindow::done(int result)
+{
+    // A row typed and not yet left is saved as the window closes; a refused one keeps it open.
+    if (!m_grid->postRow())
+        return;
+    QDialog::done(result);
 }
 
 void CodeListWindow::excluir()

@@ -39,8 +39,10 @@ struct CodeListSpec
 
 // A list of one table edited in a grid: a new row takes its code when it is posted, the
 // texts named go to upper case, and each post is written at once (joining a caller's unit
-// of work when one is open). "F4 | Excluir" asks, then deletes the row with its user-log
-// entry in one unit of work. Esc cancels a row being typed, else closes.
+// of work when one is open). Enter past the last column posts the row and opens the next;
+// an empty list opens on a row to type into, and closing posts what was typed. "F4 |
+// Excluir" asks, then deletes the row with its user-log entry in one unit of work. Esc
+// cancels a row being typed, else closes.
 class CodeListWindow : public QDialog
 {
     Q_OBJECT
@@ -53,10 +55,14 @@ public:
     db::Dataset &query() const { return *m_query; }
     void excluir();
 
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void typeNewRow();
+
     frame::Tfrmmodulo &m_modulo;
     ui::RegisterServices &m_services;
     CodeListSpec m_spec;

@@ -71,15 +71,15 @@ Tfrmgrupo::Tfrmgrupo(frame::Tfrmmodulo &modulo, ui::RegisterServices &services, 
     m_gridSubgrupo->setEditable(true);
     m_gridSubgrupo->setDataset(m_subgrupo,
                                {{QStringLiteral("CODIGO"), 7, QStringLiteral("Cod."), true},
-                                {QStringLiteral("SUBGRUPO"), 30, QStringLiteral("SUBGRUPO")},
-                                {QStringLiteral("COMISSAO"), 8, QStringLiteral("COMISSAO")}});
+                                {QStringLiteral("SUBGRUPO"), 30, QStringLiteral("Subgrupo")},
+                                {QStringLiteral("COMISSAO"), 8, QStringLiteral("Comissão")}});
     m_gridGrade = new ui::DataGrid(pficha());
     m_gridGrade->setObjectName(QStringLiteral("DBGrid2"));
     m_gridGrade->setEditable(true);
     m_gridGrade->setDataset(m_grade,
-                            {{QStringLiteral("CODIGO"), 7, QStringLiteral("CODIGO"), true},
-                             {QStringLiteral("NUMERACAO"), 10, QStringLiteral("NUMERACAO")},
-                             {QStringLiteral("ORDEM"), 6, QStringLiteral("ORDEM"), true}});
+                            {{QStringLiteral("CODIGO"), 7, QStringLiteral("Código"), true},
+                             {QStringLiteral("NUMERACAO"), 10, QStringLiteral("Numeração")},
+                             {QStringLiteral("ORDEM"), 6, QStringLiteral("Ordem"), true}});
 
     QPushButton *toSizes = editButton(pficha(), "bgrade", QStringLiteral("F3 | -->"));
     QPushButton *toSubgroups = editButton(pficha(), "bsubgrupo", QStringLiteral("F4 | <--"));
@@ -137,8 +137,26 @@ Tfrmgrupo::Tfrmgrupo(frame::Tfrmmodulo &modulo, ui::RegisterServices &services, 
             dialogs::error(QStringLiteral("Erro"), error.text());
         }
     };
-    connect(m_gridGrade, &ui::DataGrid::focusEntered, this, [this, post] { post(m_subgrupo); });
-    connect(m_gridGrade, &ui::DataGrid::focusLeft, this, [this, post] { post(m_grade); });
+    // A size typed and posted opens the next; an empty list opens on its first.
+    const auto typeSize = [this] {
+        if (!isEditing() || !m_grade.isOpen() || m_grade.state() == db::DatasetState::Insert)
+            return;
+        try {
+            m_grade.append();
+        } catch (const db::Error &error) {
+            dialogs::error(QStringLiteral("Erro"), error.text());
+            return;
+        }
+        m_gridGrade->setCurrentIndex(
+            m_gridGrade->model()->index(m_gridGrade->model()->rowCount() - 1, 1));
+    };
+    connect(m_gridGrade, &ui::DataGrid::focusEntered, this, [this, post, typeSize] {
+        post(m_subgrupo);
+        if (m_grade.isOpen() && m_grade.isEmpty() && !m_subgrupo.isEmpty())
+            typeSize();
+    });
+    connect(m_gridGrade, &ui::DataGrid::lastRowPosted, this, typeSize);
+    connect(m_gridGrade, &ui::DataGrid::focusLeft, this, [this] { m_gridGrade->postRow(); });
     connect(m_gridGrade, &ui::DataGrid::enterPressed, this,
             [this] { button(QStringLiteral("bgravar"))->setFocus(); });
     connect(&m_subgrupo, &db::Dataset::currentChanged, this, [this] { loadSizes(); });
@@ -264,8 +282,14 @@ bool Tfrmgrupo::saveRecord()
     try {
         if (!m_edit)
             m_edit.emplace(m_modulo.Conexao);
-        if (m_grade.isEditing() && !m_grade.post())
-            return false;
+        if (m_grade.isEditing()) {
+            m_grade.flushEdits();
+            // The blank row opened for the next size is no size.
+            if (m_grade.state() == db::DatasetState::Insert && !m_grade.isModified())
+                m_grade.cancel();
+            else if (!m_grade.post())
+                return false;
+        }
         if (m_subgrupo.isEditing()) {
             const bool newSubgroup = m_subgrupo.state() == db::DatasetState::Insert;
             // A subgroup without a name stops the save (its post is aborted); nothing of

@@ -1,5 +1,7 @@
 #include "catalogue/product/priceformation.h"
 
+#include "platform/text/numberformat.h"
+
 #include <cmath>
 
 namespace kd::catalogue {
@@ -194,6 +196,16 @@ std::optional<int> markup(double precoVenda, double precoCusto)
     if (!std::isfinite(value))
         return std::nullopt;
     return int(std::trunc(value));
+}
+
+QString markupShown(double precoVenda, double precoCusto, const QString &mask)
+{
+    if (precoCusto == 0.0)
+        return {};
+    const double value = precoVenda * 100.0 / precoCusto - 100.0;
+    if (!std::isfinite(value))
+        return {};
+    return text::formatFloat(mask, text::Arredondar(2, value));
 }
 
 QString markupText(double precoVenda, double precoCusto)

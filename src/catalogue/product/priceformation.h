@@ -92,6 +92,9 @@ bool fromNewPrice(PriceFormation &sheet, double novoPrecoVenda);
 // H3: the whole markup over cost, truncated toward zero; none for a cost of zero.
 std::optional<int> markup(double precoVenda, double precoCusto);
 QString markupText(double precoVenda, double precoCusto);
+// The markup over cost as the register shows it: the percentage under the money mask
+// ("93,90"), not cut to its whole part; empty for a cost of zero.
+QString markupShown(double precoVenda, double precoCusto, const QString &mask);
 
 } // namespace price
 

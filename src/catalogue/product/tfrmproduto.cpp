@@ -16,6 +16,8 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/databinding.h"
+#include "platform/ui/datagrid.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/lookupwindow.h"
 #include "stock/ledger/ledger.h"
@@ -174,6 +176,7 @@ Tfrmproduto::Tfrmproduto(frame::Tfrmmodulo &modulo, ui::RegisterServices &servic
     m_qrserial = &modulo.dataset(QStringLiteral("qrserial_produto"));
     m_qrpreco->setTable(QStringLiteral("C000026"));
     m_qrpreco->setKeyFields({QStringLiteral("CODIGO")});
+    showAmountsByTheMasks();
     dataset().setParent(this);
     m_register = std::make_unique<ProductRegister>(
         modulo.Conexao,
@@ -673,15 +676,21 @@ QWidget *Tfrmproduto::buildGridPage()
     bar->addWidget(limpar);
     bar->addStretch();
     layout->addLayout(bar);
-    m_gridView = new QTableView(page);
+    // The cells are changed in place; new ones come only from "Gerar Grade...", since a row
+    // added in the view would have no code.
+    m_gridView = new ui::DataGrid(page);
     m_gridView->setObjectName(QStringLiteral("grid_grade"));
-    ui::bindTableView(m_gridView, *m_qrgrade,
-                      {{QStringLiteral("CODIGO"), QStringLiteral("CODIGO")},
-                       {QStringLiteral("NUMERACAO"), QStringLiteral("NUMERACAO")},
-                       {QStringLiteral("CODBARRA"), QStringLiteral("CODBARRA")},
-                       {QStringLiteral("ESTOQUE"), QStringLiteral("ESTOQUE")},
-                       {QStringLiteral("COR"), QStringLiteral("COR")},
-                       {QStringLiteral("DIFERENCA"), QStringLiteral("PREÇO (R$)")}});
+    m_gridView->setEditable(true);
+    m_gridView->setRowsAppendable(false);
+    m_qrgrade->setDisplayFormat(QStringLiteral("ESTOQUE"), QStringLiteral("###,###,##0.000"));
+    m_qrgrade->setDisplayFormat(QStringLiteral("DIFERENCA"), moneyMask());
+    m_gridView->setDataset(*m_qrgrade,
+                           {{QStringLiteral("CODIGO"), 7, QStringLiteral("Código"), true},
+                            {QStringLiteral("NUMERACAO"), 10, QStringLiteral("Numeração")},
+                            {QStringLiteral("CODBARRA"), 14, QStringLiteral("Cód. Barras")},
+                            {QStringLiteral("ESTOQUE"), 10, QStringLiteral("Estoque")},
+                            {QStringLiteral("COR"), 12, QStringLiteral("Cor")},
+                            {QStringLiteral("DIFERENCA"), 10, QStringLiteral("PREÇO (R$)")}});
     layout->addWidget(m_gridView, 1);
     return page;
 }
@@ -1364,6 +1373,33 @@ void Tfrmproduto::showPickerNames()
     }
 }
 
+void Tfrmproduto::showAmountsByTheMasks()
+{
+    const QString quantity = m_modulo.mascara_qtde.isEmpty() ? QStringLiteral("###,###,##0.000")
+                                                             : m_modulo.mascara_qtde;
+    for (const char *column :
+         {"PRECOCUSTO", "PRECOVENDA", "PRECOCUSTO_ANTERIOR", "PRECOVENDA_ANTERIOR", "CUSTOMEDIO"})
+        dataset().setDisplayFormat(QString::fromLatin1(column), moneyMask());
+    for (const char *column : {"ESTOQUE", "ESTOQUEMINIMO"})
+        dataset().setDisplayFormat(QString::fromLatin1(column), quantity);
+    // The price sheet: its rates as percentages, its values as money.
+    QStringList sheet{QStringLiteral("PRECO_VENDA"), QStringLiteral("CUSTO_COMPRA")};
+    for (const SheetField &f : kCostFields)
+        sheet << QString::fromLatin1(f.column);
+    for (const SheetField &f : kSaleFields)
+        sheet << QString::fromLatin1(f.column)
+              << QString::fromLatin1(f.column) + QStringLiteral("_P");
+    for (const QString &column : std::as_const(sheet))
+        m_qrpreco->setDisplayFormat(
+            column, column.endsWith(QLatin1String("_P")) ? QStringLiteral("##0.00") : moneyMask());
+}
+
+QString Tfrmproduto::moneyMask() const
+{
+    return m_modulo.mascara_valor.isEmpty() ? QStringLiteral("###,###,##0.00")
+                                            : m_modulo.mascara_valor;
+}
+
 void Tfrmproduto::showMarkup()
 {
     if (!dataset().isOpen() || (dataset().isEmpty() && !dataset().isEditing())) {
@@ -1371,8 +1407,8 @@ void Tfrmproduto::showMarkup()
         return;
     }
     m_edtlucro->setText(
-        price::markupText(dataset().field(QStringLiteral("PRECOVENDA")).asDouble(),
-                          dataset().field(QStringLiteral("PRECOCUSTO")).asDouble()));
+        price::markupShown(dataset().field(QStringLiteral("PRECOVENDA")).asDouble(),
+                           dataset().field(QStringLiteral("PRECOCUSTO")).asDouble(), moneyMask()));
 }
 
 // Whatever the page shows follows the product; a failure leaves the page as it was.
@@ -1618,6 +1654,9 @@ bool Tfrmproduto::gridCheck()
 {
     if (dataset().field(QStringLiteral("USA_GRADE")).asInt() != 1)
         return true;
+    // A cell still being changed counts.
+    if (!m_gridView->postRow())
+        return false;
     double sum = 0.0;
     double current = 0.0;
     try {
@@ -1626,6 +1665,14 @@ bool Tfrmproduto::gridCheck()
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;
+    }
+    // A new product's stock is the "Estoque Inicial" typed, written only after this check.
+    if (dataset().state() == db::DatasetState::Insert) {
+        try {
+            current += m_numbers.read(m_eestoque);
+        } catch (const kd::Error &) {
+            // Refused by its caption with the other boxes.
+        }
     }
     if (sum < current) {
         if (dialogs::question(QStringLiteral("Atenção!"),

@@ -37,6 +37,8 @@ class Tfrmmodulo;
 
 namespace kd::ui {
 class CodeField;
+class DataGrid;
+class DateBox;
 class FormRegistry;
 } // namespace kd::ui
 
@@ -199,6 +201,9 @@ private:
     PriceFormation sheet() const;
     void setSheet(const PriceFormation &sheet);
     bool sheetEditing() const;
+    // Money and quantities by the configuration's masks, browsing and editing.
+    void showAmountsByTheMasks();
+    QString moneyMask() const;
     void showMarkup();
     bool gridCheck();
     // The register's own rules (ProductRegister::check): false after saying why.
@@ -246,7 +251,7 @@ private:
     QLineEdit *m_bnovo_preco_venda = nullptr;
     QCheckBox *m_cgrade = nullptr;
     QCheckBox *m_cserial = nullptr;
-    QTableView *m_gridView = nullptr;
+    ui::DataGrid *m_gridView = nullptr;
     QTableView *m_serialView = nullptr;
     QComboBox *m_combo_entrada = nullptr;
     QComboBox *m_combo_saida = nullptr;
@@ -259,8 +264,8 @@ private:
     QWidget *m_gpromo_relampago = nullptr;
     QDateEdit *m_dtpdatapromo = nullptr;
     QTimeEdit *m_dtptimepromo = nullptr;
-    QDateEdit *m_dinicio_promocao = nullptr;
-    QDateEdit *m_dfim_promocao = nullptr;
+    ui::DateBox *m_dinicio_promocao = nullptr;
+    ui::DateBox *m_dfim_promocao = nullptr;
     QCheckBox *m_check_rentabilidade = nullptr;
     QRadioButton *m_radioProduto = nullptr;
     QRadioButton *m_radioPerda = nullptr;

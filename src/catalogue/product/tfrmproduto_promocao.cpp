@@ -12,6 +12,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/databinding.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 
 #include <QBoxLayout>
@@ -132,17 +133,14 @@ void Tfrmproduto::addPromotionGroup(QGridLayout *grid, int row)
     auto *preco = new QLineEdit(box);
     preco->setObjectName(QStringLiteral("epreco_promocao"));
     ui::bindLineEdit(preco, dataset(), QStringLiteral("PRECO_PROMOCAO"));
-    const auto day = [&](const char *name, const char *column) {
-        auto *edit = new QDateEdit(box);
+    const auto day = [&](const char *name, const char *column, const QString &caption) {
+        auto *edit = new ui::DateBox(caption, box);
         edit->setObjectName(QString::fromLatin1(name));
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        edit->setSpecialValueText(QStringLiteral(" "));
-        edit->setMinimumDate(QDate(1899, 12, 30));
-        ui::bindDateEdit(edit, dataset(), QString::fromLatin1(column));
+        ui::bindDateBox(edit, dataset(), QString::fromLatin1(column));
         return edit;
     };
-    m_dinicio_promocao = day("edata_promocao", "DATA_PROMOCAO");
-    m_dfim_promocao = day("efim_promocao", "FIM_PROMOCAO");
+    m_dinicio_promocao = day("edata_promocao", "DATA_PROMOCAO", QStringLiteral("Início:"));
+    m_dfim_promocao = day("efim_promocao", "FIM_PROMOCAO", QStringLiteral("Fim:"));
     m_dfim_promocao->installEventFilter(this);
     fields->addWidget(new QLabel(QStringLiteral("Preço:"), box), 0, 0);
     fields->addWidget(preco, 0, 1);

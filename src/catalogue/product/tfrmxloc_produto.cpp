@@ -107,19 +107,29 @@ Tfrmxloc_produto::Tfrmxloc_produto(frame::Tfrmmodulo &modulo, Acesso acesso,
                         {QStringLiteral("CODBARRA"), 14, QStringLiteral("Cód. de Barra")},
                         {QStringLiteral("UNIDADE"), 4, QStringLiteral("Unidade")},
                         {QStringLiteral("PRECOVENDA"), 10, QStringLiteral("Preço-R$")},
-                        {QStringLiteral("ESTOQUE_ATUAL"), 10, QStringLiteral("ESTOQUE_ATUAL")},
+                        {QStringLiteral("ESTOQUE_ATUAL"), 10, QStringLiteral("Estoque")},
                         {QStringLiteral("CODGRUPO"), 6, QStringLiteral("Grupo")},
                         {QStringLiteral("CODSUBGRUPO"), 6, QStringLiteral("Subgrupo")},
                         {QStringLiteral("CODMARCA"), 6, QStringLiteral("Marca")},
                         {QStringLiteral("CODFORNECEDOR"), 6, QStringLiteral("Fornecedor")},
-                        {QStringLiteral("CODPRODUTO"), 6, QStringLiteral("CODPRODUTO")},
-                        {QStringLiteral("CODFILIAL"), 6, QStringLiteral("CODFILIAL")},
-                        {QStringLiteral("ESTOQUE_INICIAL"), 10, QStringLiteral("ESTOQUE_INICIAL")},
-                        {QStringLiteral("ENTRADAS"), 10, QStringLiteral("ENTRADAS")},
-                        {QStringLiteral("SAIDAS"), 10, QStringLiteral("SAIDAS")},
-                        {QStringLiteral("ULTIMA_ENTRADA"), 10, QStringLiteral("ULTIMA_ENTRADA")},
-                        {QStringLiteral("ULTIMA_SAIDA"), 10, QStringLiteral("ULTIMA_SAIDA")},
-                        {QStringLiteral("NOTA_FISCAL"), 8, QStringLiteral("NOTA_FISCAL")}});
+                        {QStringLiteral("CODPRODUTO"), 6, QStringLiteral("Produto")},
+                        {QStringLiteral("CODFILIAL"), 6, QStringLiteral("Filial")},
+                        {QStringLiteral("ESTOQUE_INICIAL"), 10, QStringLiteral("Estoque Inicial")},
+                        {QStringLiteral("ENTRADAS"), 10, QStringLiteral("Entradas")},
+                        {QStringLiteral("SAIDAS"), 10, QStringLiteral("Saídas")},
+                        {QStringLiteral("ULTIMA_ENTRADA"), 10, QStringLiteral("Última Entrada")},
+                        {QStringLiteral("ULTIMA_SAIDA"), 10, QStringLiteral("Última Saída")},
+                        {QStringLiteral("NOTA_FISCAL"), 8, QStringLiteral("Nota Fiscal")}});
+    // Money and quantities as the configuration's masks write them.
+    const QString money = modulo.mascara_valor.isEmpty() ? QStringLiteral("###,###,##0.00")
+                                                         : modulo.mascara_valor;
+    const QString quantity = modulo.mascara_qtde.isEmpty() ? QStringLiteral("###,###,##0.000")
+                                                           : modulo.mascara_qtde;
+    m_query->setDisplayFormat(QStringLiteral("PRECOVENDA"), money);
+    for (const char *column : {"ESTOQUE_ATUAL", "ESTOQUE_INICIAL", "ENTRADAS", "SAIDAS"})
+        m_query->setDisplayFormat(QString::fromLatin1(column), quantity);
+    for (const char *column : {"ULTIMA_ENTRADA", "ULTIMA_SAIDA"})
+        m_query->setDisplayFormat(QString::fromLatin1(column), QStringLiteral("dd/mm/yyyy"));
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { chooseCurrent(); });
     // More rows are read once the grid has finished its own move: a read in the middle of it
     // would reset the grid under the move.

@@ -18,6 +18,7 @@
 #include "platform/ui/codefield.h"
 #include "platform/ui/databinding.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "stock/ledger/ledger.h"
@@ -219,16 +220,12 @@ QCheckBox *BoundProductRegister::boundCheck(QWidget *parent, const char *name,
     return box;
 }
 
-QDateEdit *BoundProductRegister::boundDate(QWidget *parent, const char *name,
-                                           const QString &column)
+ui::DateBox *BoundProductRegister::boundDate(QWidget *parent, const char *name,
+                                             const QString &column, const QString &caption)
 {
-    auto *box = new QDateEdit(parent);
+    auto *box = new ui::DateBox(caption, parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    box->setCalendarPopup(true);
-    box->setSpecialValueText(QStringLiteral(" "));
-    box->setMinimumDate(QDate(1899, 12, 30));
-    ui::bindDateEdit(box, dataset(), column);
+    ui::bindDateBox(box, dataset(), column);
     if (parent != pficha() && !pficha()->isAncestorOf(parent))
         m_editables << box;
     return box;
@@ -262,7 +259,8 @@ QComboBox *BoundProductRegister::buildCommonHeader(QGridLayout *grid, const QStr
     auto *tipo = boundList(area, "combo_tipo", QStringLiteral("TIPO"), tipos);
     put(0, 4, QStringLiteral("Classificação:"), tipo);
     put(1, 0, QStringLiteral("Data:"),
-        boundDate(area, "edata_cadastro", QStringLiteral("DATA_CADASTRO")));
+        boundDate(area, "edata_cadastro", QStringLiteral("DATA_CADASTRO"),
+                  QStringLiteral("Data:")));
     grid->addWidget(boundCheck(area, "RzDBCheckBox1", QStringLiteral("Inativo"),
                                QStringLiteral("SITUACAO"), 1, 0),
                     1, 3);

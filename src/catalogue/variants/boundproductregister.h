@@ -29,6 +29,7 @@ class Tfrmmodulo;
 
 namespace kd::ui {
 class CodeField;
+class DateBox;
 class FormRegistry;
 } // namespace kd::ui
 
@@ -121,7 +122,8 @@ protected:
     QCheckBox *boundCheck(QWidget *parent, const char *name, const QString &caption,
                           const QString &column, const QVariant &on, const QVariant &off);
     // A day box; an empty date stores none.
-    QDateEdit *boundDate(QWidget *parent, const char *name, const QString &column);
+    ui::DateBox *boundDate(QWidget *parent, const char *name, const QString &column,
+                           const QString &caption);
     QComboBox *boundList(QWidget *parent, const char *name, const QString &column,
                          const QStringList &items);
     ui::CodeField *addPicker(QGridLayout *grid, int row, int column, const QString &caption,

@@ -9,6 +9,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/databinding.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 
 #include <QBoxLayout>
@@ -187,7 +188,8 @@ void Tfrmproduto_farma::buildStockFields(QGridLayout *grid)
     put(QStringLiteral("CF / NCM:"),
         boundEdit(page, "eclassificacao_fiscal", QStringLiteral("CLASSIFICACAO_FISCAL")));
     put(QStringLiteral("Validade:"),
-        boundDate(page, "elote_validade", QStringLiteral("LOTE_VALIDADE")));
+        boundDate(page, "elote_validade", QStringLiteral("LOTE_VALIDADE"),
+                  QStringLiteral("Validade:")));
     put(QStringLiteral("Controlado?"),
         boundList(page, "econtrolado", QStringLiteral("FARMACIA_CONTROLADO"),
                   {QStringLiteral("S"), QStringLiteral("N")}));

@@ -5,6 +5,8 @@
 #include "platform/db/nativerows.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "platform/text/dates.h"
+#include "platform/text/numberformat.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -186,9 +188,34 @@ QString Dataset::formatValue(const QVariant &value, const QString &mask) const
     if (isNullValue(value))
         return {};
     const Formatter &formatter = m_formatter ? m_formatter : defaultFormatter();
-    if (mask.isEmpty() || !formatter)
+    if (mask.isEmpty())
         return valueToText(value);
-    return formatter(value, mask);
+    if (formatter)
+        return formatter(value, mask);
+    return maskText(value, mask);
+}
+
+QString Dataset::maskText(const QVariant &value, const QString &mask)
+{
+    // A number's mask as the configuration writes it ("###,###,##0.00"); a date's as the
+    // registers write it ("dd/mm/yyyy", month in lower case).
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return text::formatFloat(mask, value.toDouble());
+    case QMetaType::QDate:
+        return text::formatDate(value.toDate());
+    case QMetaType::QDateTime:
+        return mask.contains(QLatin1Char('h'), Qt::CaseInsensitive)
+                   ? text::formatDateTime(value.toDateTime())
+                   : text::formatDate(value.toDate());
+    default:
+        return valueToText(value);
+    }
 }
 
 void Dataset::open()

@@ -69,6 +69,9 @@ public:
     void setFormatter(Formatter formatter) { m_formatter = std::move(formatter); }
     // Used by datasets without a formatter of their own; set once at start-up.
     static void setDefaultFormatter(Formatter formatter);
+    // The text of a value under a mask when no formatter is set: a number by the number mask
+    // ("###,###,##0.00" gives "1.500,50"), a date as dd/mm/yyyy.
+    static QString maskText(const QVariant &value, const QString &mask);
     QString formatValue(const QVariant &value, const QString &mask) const;
 
     void open();

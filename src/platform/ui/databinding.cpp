@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableView>
 
 #include <memory>
@@ -74,6 +75,21 @@ bool write(Dataset &dataset, const QString &field, const std::function<void(Fiel
     return true;
 }
 
+// The text an edit shows of the field: an amount or a quantity under a number mask
+// ("###,###,##0.00") while browsing and while editing alike ("2,50", never "2,5"); anything
+// else as stored while editing, so that what is typed over it reads back the same.
+QString fieldText(const Dataset &dataset, const Field &f)
+{
+    if (!dataset.isEditing())
+        return f.displayText();
+    static const QRegularExpression numberMask(QStringLiteral("^[#0.,]+$"));
+    const int type = f.type().id();
+    const bool amount = type == QMetaType::Double || type == QMetaType::Float;
+    if (!amount || f.isNull() || !numberMask.match(f.displayFormat()).hasMatch())
+        return f.asString();
+    return f.displayText();
+}
+
 } // namespace
 
 void bindLineEdit(QLineEdit *edit, Dataset &dataset, const QString &field)
@@ -96,10 +112,8 @@ void bindLineEdit(QLineEdit *edit, Dataset &dataset, const QString &field)
             return;
         *pending = false;
         QString text;
-        if (hasRowField(dataset, field)) {
-            const Field f = dataset.field(field);
-            text = dataset.isEditing() ? f.asString() : f.displayText();
-        }
+        if (hasRowField(dataset, field))
+            text = fieldText(dataset, dataset.field(field));
         setText(text);
     };
     follow(edit, dataset, field, show);
@@ -132,7 +146,7 @@ void bindLineEdit(QLineEdit *edit, Dataset &dataset, const QString &field)
             const QString text = edit->text();
             write(dataset, field, [&](Field f) { f.setAsString(text); });
         }
-        setText(dataset.field(field).asString());
+        setText(fieldText(dataset, dataset.field(field)));
     };
     QObject::connect(edit, &QLineEdit::editingFinished, &dataset, finish);
     QObject::connect(&dataset, &Dataset::flushRequested, edit, [pending, finish] {
@@ -250,29 +264,50 @@ void bindDateEdit(QDateEdit *edit, Dataset &dataset, const QString &field)
 void bindDateBox(DateBox *box, Dataset &dataset, const QString &field)
 {
     Guard guard = std::make_shared<bool>(false);
-    auto show = [box, &dataset, field, guard] {
+    // Typed and not yet written: a save by key, or from a window not active, writes it.
+    auto pending = std::make_shared<bool>(false);
+    auto show = [box, &dataset, field, guard, pending] {
         GuardScope scope(guard);
+        *pending = false;
         box->setDate(hasRowField(dataset, field) ? dataset.field(field).asDate() : QDate());
     };
     follow(box, dataset, field, show);
-    auto writeDate = [&dataset, field, show](const QDate &date) {
+    auto writeDate = [&dataset, field, show, pending](const QDate &date) {
+        *pending = false;
         if (!write(dataset, field,
                    [&](Field f) { f.setValue(date.isValid() ? QVariant(date) : QVariant()); }))
             show();
     };
-    // The mask sends no editingFinished for a blank box: emptying it is its leaving.
-    QObject::connect(box, &QLineEdit::textEdited, box, [box, guard, writeDate] {
-        if (!*guard && box->isBlank())
+    // Emptying the box is its leaving: the field is blank at once.
+    QObject::connect(box, &QLineEdit::textEdited, box, [box, guard, pending, writeDate] {
+        if (*guard)
+            return;
+        *pending = true;
+        if (box->isBlank())
             writeDate(QDate());
     });
-    QObject::connect(box, &QLineEdit::editingFinished, box, [box, guard, show, writeDate] {
-        if (*guard)
+    // Set while a refusal is shown: the message taking the focus is no second leaving.
+    auto refusing = std::make_shared<bool>(false);
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box, guard, refusing, writeDate] {
+        if (*guard || *refusing)
             return;
         try {
             writeDate(box->date());
         } catch (const text::DateError &e) {
-            show();
+            // What was typed stays to be mended; the save refuses it as well.
+            *refusing = true;
             dialogs::warning(QStringLiteral("Atenção"), e.text());
+            *refusing = false;
+            box->setFocus(Qt::OtherFocusReason);
+        }
+    });
+    QObject::connect(&dataset, &Dataset::flushRequested, box, [box, guard, pending, writeDate] {
+        if (*guard || !*pending)
+            return;
+        try {
+            writeDate(box->date());
+        } catch (const text::DateError &) {
+            // Refused by checkDateBoxes before the save.
         }
     });
 }

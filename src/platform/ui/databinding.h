@@ -38,8 +38,8 @@ void bindCheckBox(QCheckBox *box, db::Dataset &dataset, const QString &field,
 // A null date shows the minimum date; with a special value text that date writes null.
 void bindDateEdit(QDateEdit *edit, db::Dataset &dataset, const QString &field);
 // A null date shows empty; an emptied box writes null. What was typed is written as the box
-// is left; an impossible date ("31/02") is refused by the box's caption and the field keeps
-// its value.
+// is left; an impossible date ("31/02") is refused by the box's caption, stays in the box to
+// be mended, and the field keeps its value.
 void bindDateBox(DateBox *box, db::Dataset &dataset, const QString &field);
 
 // A read-only grid over the dataset with those columns (none: every field); selecting a row

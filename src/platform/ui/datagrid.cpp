@@ -1,7 +1,11 @@
 #include "platform/ui/datagrid.h"
 
 #include "platform/db/dataset.h"
+#include "platform/db/error.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/error/error.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -119,15 +123,29 @@ bool DataGridModel::setData(const QModelIndex &index, const QVariant &value, int
     const int field = m_dataset->fieldIndex(m_columns.at(index.column()).field);
     if (field < 0)
         return false;
-    if (!isBufferRow(index.row())) {
-        const int row = datasetRow(index.row());
-        if (row < 0)
+    const QString title = m_columns.at(index.column()).title;
+    try {
+        if (!isBufferRow(index.row())) {
+            const int row = datasetRow(index.row());
+            if (row < 0)
+                return false;
+            // Moving posts the row being typed; a refused post keeps it where it is.
+            if (m_dataset->recNo() != row + 1)
+                m_dataset->setRecNo(row + 1);
+            if (m_dataset->isEditing() && m_dataset->recNo() != row + 1)
+                return false;
+            m_dataset->edit();
+        }
+        if (!m_dataset->isEditing() || currentModelRow() != index.row())
             return false;
-        if (m_dataset->recNo() != row + 1)
-            m_dataset->setRecNo(row + 1);
-        m_dataset->edit();
+        m_dataset->field(field).setAsString(value.toString());
+    } catch (const kd::Error &) {
+        // The engine's or the reader's words name a column, not what the user sees.
+        dialogs::warning(QStringLiteral("Atenção"),
+                         QStringLiteral("O valor digitado em \"%1\" não é válido: \"%2\"!")
+                             .arg(title, value.toString().trimmed()));
+        return false;
     }
-    m_dataset->field(field).setAsString(value.toString());
     return true;
 }
 
@@ -256,9 +274,39 @@ void DataGrid::selectCurrent()
 void DataGrid::appendRow()
 {
     db::Dataset *ds = dataset();
-    if (!ds || !ds->isOpen() || ds->state() == db::DatasetState::Insert)
+    if (!ds || !ds->isOpen() || !m_appendable)
         return;
-    ds->append();
+    if (QWidget *editor = indexWidget(currentIndex()))
+        commitData(editor);
+    // A new row still blank is where the next one would be typed.
+    if (ds->state() == db::DatasetState::Insert && !ds->isModified())
+        return;
+    // Appending posts the row being typed first.
+    try {
+        ds->append();
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+    }
+}
+
+bool DataGrid::postRow()
+{
+    db::Dataset *ds = dataset();
+    if (!ds || !ds->isOpen() || !ds->isEditing())
+        return true;
+    if (QWidget *editor = indexWidget(currentIndex()))
+        commitData(editor);
+    ds->flushEdits();
+    if (!ds->isModified()) {
+        ds->cancel();
+        return true;
+    }
+    try {
+        return ds->post();
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+        return false;
+    }
 }
 
 void DataGrid::keyPressEvent(QKeyEvent *event)
@@ -279,9 +327,7 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        const QModelIndex current = currentIndex();
-        if (current.isValid() && current.column() + 1 < m_model->columnCount())
-            setCurrentIndex(m_model->index(current.row(), current.column() + 1));
+        enterAdvance();
         event->accept();
         return;
     }
@@ -306,6 +352,44 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+void DataGrid::enterAdvance()
+{
+    const QModelIndex current = currentIndex();
+    if (!m_model || !current.isValid())
+        return;
+    int next = current.column() + 1;
+    while (next < m_model->columnCount() && m_model->columns().at(next).readOnly)
+        ++next;
+    if (next < m_model->columnCount()) {
+        setCurrentIndex(m_model->index(current.row(), next));
+        return;
+    }
+    // Past the last column the row is posted and the next one is typed.
+    if (!postRow())
+        return;
+    if (current.row() + 1 < m_model->rowCount())
+        setCurrentIndex(m_model->index(current.row() + 1, firstEditableColumn()));
+    else
+        emit lastRowPosted();
+}
+
+void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    // Enter in a cell being typed ends it and moves on, as Enter over the cell does.
+    if (m_editable && hint == QAbstractItemDelegate::SubmitModelCache)
+        QMetaObject::invokeMethod(this, &DataGrid::enterAdvance, Qt::QueuedConnection);
+}
+
+int DataGrid::firstEditableColumn() const
+{
+    for (int i = 0; m_model && i < m_model->columns().size(); ++i) {
+        if (!m_model->columns().at(i).readOnly)
+            return i;
+    }
+    return 0;
+}
+
 void DataGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
@@ -315,6 +399,10 @@ void DataGrid::focusInEvent(QFocusEvent *event)
 void DataGrid::focusOutEvent(QFocusEvent *event)
 {
     QTableView::focusOutEvent(event);
+    // A cell's own editor taking the focus is no leaving of the grid.
+    QWidget *now = QApplication::focusWidget();
+    if (now && isAncestorOf(now))
+        return;
     emit focusLeft();
 }
 

@@ -69,9 +69,11 @@ private:
 //
 // Read-only by default; Enter and Esc are reported (enterPressed, escapePressed) instead of
 // reaching the window. An editable grid edits rows in place: Enter moves to the next
-// column, Insert or Down past the last row appends a row, Ctrl+Delete asks for a deletion
-// (deleteRequested); leaving a row posts it (the dataset's own rule when it moves), and a
-// post takes the text of the cell still being edited.
+// column and, past the last, posts the row and goes to the next one (lastRowPosted at the
+// last row); Insert or Down past the last row appends a row (posting the one typed first),
+// Ctrl+Delete asks for a deletion (deleteRequested); leaving a row posts it (the dataset's
+// own rule when it moves), and a post takes the text of the cell still being edited. A text
+// a cell's field cannot take is refused by the column's title.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -87,6 +89,11 @@ public:
     void setAlternateRowColor(const QColor &color);
     void setEditable(bool editable);
     bool isEditable() const { return m_editable; }
+    // Posts the row being typed, if anything was typed into it (a blank new row is dropped);
+    // false when its post was refused (the error shown).
+    bool postRow();
+    // Whether Insert and Down past the last row append a row (on by default).
+    void setRowsAppendable(bool appendable) { m_appendable = appendable; }
 
 signals:
     void enterPressed();
@@ -94,19 +101,24 @@ signals:
     void focusEntered();
     void focusLeft();
     void deleteRequested();
+    void lastRowPosted();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    void enterAdvance();
     void applyWidths();
     void selectCurrent();
     void appendRow();
+    int firstEditableColumn() const;
 
     DataGridModel *m_model = nullptr;
     bool m_editable = false;
+    bool m_appendable = true;
     bool m_syncing = false;
 };
 

@@ -1,14 +1,48 @@
 #include "platform/ui/datebox.h"
 
+#include "platform/dialogs/dialogs.h"
 #include "platform/text/dates.h"
 
+#include <QAction>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+
 namespace kd::ui {
+
+namespace {
+
+// The first day a calendar offers: earlier years are a database's placeholders.
+const QDate kFirstDay(1900, 1, 1);
+
+} // namespace
 
 DateBox::DateBox(const QString &caption, QWidget *parent)
     : QLineEdit(parent)
     , m_caption(caption)
 {
-    setInputMask(QStringLiteral("99/99/9999;_"));
+    // Digits and separators only, a few more than a date takes: an extra digit stays to be
+    // refused rather than dropped.
+    setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9/ ]{0,12}")), this));
+    QAction *open = addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                              QLineEdit::TrailingPosition);
+    open->setObjectName(QStringLiteral("calendario"));
+    open->setToolTip(QStringLiteral("Calendário (F4)"));
+    connect(open, &QAction::triggered, this, &DateBox::showCalendar);
+    // A date typed without separators is shown with them once it is read.
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        try {
+            const QDate typed = date();
+            if (typed.isValid() && text() != text::formatDate(typed))
+                setText(text::formatDate(typed));
+        } catch (const text::DateError &) {
+            // Kept as typed for the window's refusal.
+        }
+    });
+    setMaxLength(12);
 }
 
 void DateBox::setDate(const QDate &date)
@@ -21,16 +55,85 @@ void DateBox::setDate(const QDate &date)
 
 QDate DateBox::date() const
 {
-    QString typed = text();
-    typed.remove(QLatin1Char('_'));
+    const QString typed = text().trimmed();
+    static const QRegularExpression bare(QStringLiteral("^\\d{8}$"));
+    if (bare.match(typed).hasMatch()) {
+        const QDate read = text::parseDate(typed.left(2) + QLatin1Char('/') + typed.mid(2, 2)
+                                           + QLatin1Char('/') + typed.mid(4));
+        if (!read.isValid())
+            throw text::DateError(m_caption, typed);
+        return read;
+    }
     return text::readDate(typed, m_caption);
 }
 
 bool DateBox::isBlank() const
 {
     QString typed = text();
-    typed.remove(QLatin1Char('_')).remove(QLatin1Char('/'));
+    typed.remove(QLatin1Char('/'));
     return typed.trimmed().isEmpty();
+}
+
+void DateBox::showCalendar()
+{
+    if (!m_calendar) {
+        m_calendar = new QCalendarWidget(this);
+        m_calendar->setObjectName(QStringLiteral("calendar"));
+        m_calendar->setWindowFlags(Qt::Popup);
+        m_calendar->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        m_calendar->setMinimumDate(kFirstDay);
+        m_calendar->setGridVisible(true);
+        connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate &chosen) {
+            m_calendar->hide();
+            setDate(chosen);
+            setFocus(Qt::PopupFocusReason);
+            emit editingFinished();
+        });
+        connect(m_calendar, &QCalendarWidget::clicked, m_calendar, &QCalendarWidget::activated);
+    }
+    QDate shown;
+    try {
+        shown = date();
+    } catch (const text::DateError &) {
+    }
+    if (!shown.isValid() || shown < kFirstDay)
+        shown = QDate::currentDate();
+    m_calendar->setSelectedDate(shown);
+    m_calendar->setCurrentPage(shown.year(), shown.month());
+    m_calendar->adjustSize();
+    m_calendar->move(mapToGlobal(QPoint(0, height())));
+    m_calendar->show();
+    m_calendar->setFocus(Qt::PopupFocusReason);
+}
+
+void DateBox::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F4
+        || (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))) {
+        showCalendar();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace kd::ui
+
+namespace kd::ui {
+
+bool checkDateBoxes(QWidget *window)
+{
+    for (DateBox *box : window->findChildren<DateBox *>()) {
+        if (box->isReadOnly() || !box->isEnabled())
+            continue;
+        try {
+            box->date();
+        } catch (const text::DateError &error) {
+            dialogs::warning(QStringLiteral("Atenção"), error.text());
+            box->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace kd::ui

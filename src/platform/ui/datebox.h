@@ -6,13 +6,18 @@
 //   box->setDate(QDate());          // shows empty, never a placeholder year
 //   QDate d = box->date();          // null when blank; throws text::DateError naming "Emissão:"
 //
-// The box takes "dd/mm/yyyy" through an input mask; an impossible day ("31/02/2025") is
-// refused when read, never cut to the month's last day. A window catches text::DateError (a
-// kd::Error) and shows its text: nothing is saved.
+// The box takes "dd/mm/yyyy" typed with or without its separators ("15032027"); what is typed
+// is kept as typed, so an impossible day ("31/02/2025") or a year of five digits is refused
+// when read, never cut to the month's last day or to four digits, and never emptied. Leaving
+// the box writes a date read without separators back with them. Its calendar (the button at
+// its end, or F4) opens at the box's date, or today, and shows no year before 1900.
+// A window catches text::DateError (a kd::Error) and shows its text: nothing is saved.
 
 #include <QDate>
 #include <QLineEdit>
 #include <QString>
+
+class QCalendarWidget;
 
 namespace kd::ui {
 
@@ -32,8 +37,24 @@ public:
     QDate date() const;
     bool isBlank() const;
 
+    // The calendar over the box; a date chosen in it is written as typed and left.
+    void showCalendar();
+    QCalendarWidget *calendar() const { return m_calendar; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     QString m_caption;
+    QCalendarWidget *m_calendar = nullptr; // a child of the box
 };
+
+} // namespace kd::ui
+
+namespace kd::ui {
+
+// Before a save: every date box of the window that is editable reads; the first refusal is
+// shown ("Atenção", naming its caption), its box takes the focus, and false is answered.
+bool checkDateBoxes(QWidget *window);
 
 } // namespace kd::ui

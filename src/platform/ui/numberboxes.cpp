@@ -3,8 +3,12 @@
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QAbstractSpinBox>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTableWidgetItem>
+#include <QTimer>
 #include <QValidator>
 
 namespace kd::ui {
@@ -32,6 +36,57 @@ public:
     }
 };
 
+// Entering a box selects what it holds, so the first key typed replaces "0,00" instead of
+// joining it. A spin box takes no second comma: it would read "0,0010,00" as thousands, where
+// a number box keeps it to refuse it by its caption.
+class EntrySelection : public QObject
+{
+public:
+    explicit EntrySelection(QObject *parent)
+        : QObject(parent)
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        QLineEdit *line = qobject_cast<QLineEdit *>(watched);
+        if (!line)
+            line = watched->findChild<QLineEdit *>();
+        if (!line)
+            return false;
+        if (event->type() == QEvent::FocusIn) {
+            // After the mouse press that gave the focus has placed the caret.
+            QTimer::singleShot(0, line, [line] {
+                if (line->hasFocus() || (line->parentWidget() && line->parentWidget()->hasFocus()))
+                    line->selectAll();
+            });
+        } else if (event->type() == QEvent::KeyPress
+                   && qobject_cast<QAbstractSpinBox *>(watched)) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->text() == QLatin1String(",")) {
+                QString kept = line->text();
+                if (line->hasSelectedText())
+                    kept.remove(line->selectionStart(), line->selectedText().size());
+                if (kept.contains(QLatin1Char(',')))
+                    return true;
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void selectOnEntry(QWidget *box)
+{
+    if (box->property("kdSelectOnEntry").toBool())
+        return;
+    box->setProperty("kdSelectOnEntry", true);
+    box->installEventFilter(new EntrySelection(box));
+}
+
+namespace {
+
 text::NumberRule ruleOf(const QLineEdit *edit)
 {
     text::NumberRule rule;
@@ -52,6 +107,7 @@ void makeNumberBox(QLineEdit *edit, const QString &caption, text::NumberRule rul
     edit->setProperty(kDecimals, rule.decimals);
     edit->setProperty(kNegative, rule.negative);
     edit->setValidator(new NumberValidator(edit));
+    selectOnEntry(edit);
 }
 
 bool isNumberBox(const QLineEdit *edit)

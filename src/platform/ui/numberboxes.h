@@ -40,6 +40,9 @@ namespace kd::ui {
 // Makes `edit` a number box: its caption for refusals, its rule and its validator.
 void makeNumberBox(QLineEdit *edit, const QString &caption, text::NumberRule rule = {});
 bool isNumberBox(const QLineEdit *edit);
+// Entering the box (a line edit or a spin box) selects its text, so typing replaces "0,00";
+// a spin box refuses a second comma as a number box does. makeNumberBox does it itself.
+void selectOnEntry(QWidget *box);
 // The caption given, else the edit's objectName.
 QString numberCaption(const QLineEdit *edit);
 

@@ -4,6 +4,7 @@
 #include "platform/db/error.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 
 #include <QAbstractButton>
@@ -442,7 +443,7 @@ void RegisterWindow::gravar()
         return;
     // The field still being typed (a save by key) counts in the checks.
     m_dataset.flushEdits();
-    if (!validate())
+    if (!checkDateBoxes(this) || !validate())
         return;
     const bool inserting = m_dataset.state() == db::DatasetState::Insert;
     m_auditWritten = false;

@@ -3,13 +3,14 @@
 #include "frame/datamodule.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/numberboxes.h"
 
 #include <QAction>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -40,6 +41,8 @@ QDoubleSpinBox *moneyField(QWidget *owner, const QString &name, bool readOnly)
     f->setReadOnly(readOnly);
     if (readOnly)
         f->setFocusPolicy(Qt::NoFocus);
+    else
+        ui::selectOnEntry(f);
     return f;
 }
 
@@ -90,10 +93,9 @@ Tfrmcontasreceber_renegociar::Tfrmcontasreceber_renegociar(frame::Tfrmmodulo &mo
     auto *plan = new QFormLayout;
     m_prestacao = wholeField(this, QStringLiteral("rprestacao"), 1, 60, 1);
     m_intervalo = wholeField(this, QStringLiteral("rintervalo"), 1, 150, 30);
-    m_emissao = new QDateEdit(QDate::currentDate(), this);
+    m_emissao = new ui::DateBox(QStringLiteral("Data da Emissão:"), this);
     m_emissao->setObjectName(QStringLiteral("DateEdit1"));
-    m_emissao->setDisplayFormat(kPlanDate);
-    m_emissao->setCalendarPopup(true);
+    m_emissao->setDate(QDate::currentDate());
     plan->addRow(QStringLiteral("Qtde. Prestações:"), m_prestacao);
     plan->addRow(QStringLiteral("Intervalo (dias):"), m_intervalo);
     plan->addRow(QStringLiteral("Data da Emissão:"), m_emissao);
@@ -165,6 +167,10 @@ void Tfrmcontasreceber_renegociar::gerar()
     } catch (const text::SplitRefused &refused) {
         dialogs::warning(QStringLiteral("Atenção"), refused.text());
         return;
+    } catch (const text::DateError &refused) {
+        dialogs::warning(QStringLiteral("Atenção"), refused.text());
+        m_emissao->setFocus();
+        return;
     }
     m_grid->setFocus();
 }
@@ -229,8 +235,8 @@ bool Tfrmcontasreceber_renegociar::gravar()
     RenegotiationRequest request;
     request.input = m_input;
     request.liquido = liquido();
-    request.issued = m_emissao->date();
     try {
+        request.issued = m_emissao->date();
         request.plan = plan();
         m_result = m_renegotiation.save(request);
     } catch (const kd::Error &e) {

@@ -12,11 +12,14 @@
 
 #include <functional>
 
-class QDateEdit;
 class QPushButton;
 class QDoubleSpinBox;
 class QSpinBox;
 class QTableWidget;
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::receivables::documents {
 
@@ -61,7 +64,7 @@ private:
     RenegotiationResult m_result;
     QDoubleSpinBox *m_valor, *m_juros, *m_atualizado, *m_acrescimo, *m_desconto, *m_liquido;
     QSpinBox *m_prestacao, *m_intervalo;
-    QDateEdit *m_emissao;
+    ui::DateBox *m_emissao;
     QTableWidget *m_grid;
     QPushButton *m_gravar;
 };

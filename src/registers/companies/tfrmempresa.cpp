@@ -9,6 +9,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/text.h"
 #include "platform/ui/databinding.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/maskededit.h"
 #include "registers/lookups/postcodecheck.h"
 #include "registers/lookups/tfrmxloc_cidade.h"
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QEvent>
 #include <QFile>
 #include <QGridLayout>
@@ -160,13 +160,10 @@ QWidget *Tfrmempresa::buildCompanyPage()
     m_cnpj->installEventFilter(this);
     addEdit(g, 8, 4, QStringLiteral("E-Mail:"), QStringLiteral("EMAIL"), 60, false);
     g->addWidget(new QLabel(QStringLiteral("Abertura:")), 9, 0);
-    auto *abertura = new QDateEdit;
+    auto *abertura = new ui::DateBox(QStringLiteral("Abertura:"));
     abertura->setObjectName(QStringLiteral("edata_abertura"));
-    abertura->setCalendarPopup(true);
-    abertura->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    abertura->setSpecialValueText(QStringLiteral(" "));
     g->addWidget(abertura, 9, 1);
-    ui::bindDateEdit(abertura, dataset(), QStringLiteral("DATA_ABERTURA"));
+    ui::bindDateBox(abertura, dataset(), QStringLiteral("DATA_ABERTURA"));
     pageLayout->addWidget(dados);
 
     auto *lower = new QHBoxLayout;
@@ -396,6 +393,16 @@ bool Tfrmempresa::validate()
                          QStringLiteral("Favor informar um nome válido para esta empresa!"));
         m_pages->setCurrentIndex(0);
         m_nome->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    // The company's own CNPJ goes on every note and file it issues: a wrong check digit is
+    // refused as the customer and supplier registers refuse it.
+    const QString cnpj = m_cnpj->text().trimmed();
+    if (!cnpj.isEmpty() && !text::TestaCnpj(cnpj)) {
+        dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
+                         QStringLiteral("CNPJ Inválido!"));
+        m_pages->setCurrentIndex(0);
+        m_cnpj->setFocus(Qt::OtherFocusReason);
         return false;
     }
     return lookups::cepAccepted(findChild<QLineEdit *>(QStringLiteral("ecep")))

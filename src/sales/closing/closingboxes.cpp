@@ -103,8 +103,16 @@ void ClosingBoxes::showAmounts(const ClosingAmounts &a)
 
 void ClosingBoxes::reshowPayments()
 {
-    for (const char *field : std::as_const(m_payments))
-        setValue(field, value(field));
+    // A box holding what is no number keeps it, to be refused by its caption on confirming.
+    for (const char *field : std::as_const(m_payments)) {
+        const QLineEdit *e = edit(field);
+        if (!e)
+            continue;
+        try {
+            setValue(field, m_reader(e).toDouble());
+        } catch (const text::NumberError &) {
+        }
+    }
     recomputeSums();
 }
 

@@ -9,6 +9,8 @@
 #include "frame/tfrmsenha.h"
 #include "frame/userlog.h"
 #include "platform/access/accesscontrol.h"
+#include "platform/text/dates.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "programforms.h"
 
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSet>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -115,6 +118,28 @@ protected:
         WorkstationTest::TearDown();
     }
 
+    // The window as the program builds it, shown; a register also starts an inclusion.
+    void build(const QString &name)
+    {
+        try {
+            m_walked = m_forms.create(name, nullptr);
+            if (m_walked) {
+                m_walked->show();
+                m_walked->activateWindow();
+                QApplication::processEvents();
+            }
+            auto *include = m_walked ? m_walked->findChild<QAbstractButton *>(
+                                QStringLiteral("bincluir"))
+                                     : nullptr;
+            if (include && include->isVisible() && include->isEnabled()) {
+                include->click();
+                QApplication::processEvents();
+            }
+        } catch (const std::exception &) {
+            // Built only over data this database lacks; its own tests drive it.
+        }
+    }
+
     test::FakeAccess m_mainAccess;
     std::unique_ptr<Permissions> m_permissions;
     std::unique_ptr<FrameServices> m_frame;
@@ -134,23 +159,7 @@ TEST_F(WindowTeardownTest, NoWindowFinishesAnEditWhileItIsDestroyed)
     for (const QString &name : m_forms.classNames()) {
         SCOPED_TRACE(name.toStdString());
         for (int i = 0; i < kBoxes; ++i) {
-            try {
-                m_walked = m_forms.create(name, nullptr);
-                if (m_walked) {
-                    m_walked->show();
-                    m_walked->activateWindow();
-                    QApplication::processEvents();
-                }
-                auto *include = m_walked ? m_walked->findChild<QAbstractButton *>(
-                                    QStringLiteral("bincluir"))
-                                         : nullptr;
-                if (include && include->isVisible() && include->isEnabled()) {
-                    include->click();
-                    QApplication::processEvents();
-                }
-            } catch (const std::exception &) {
-                // Built only over data this database lacks; its own tests drive it.
-            }
+            build(name);
             if (!m_walked)
                 break;
             const QList<QWidget *> boxes = typingBoxes(*m_walked);
@@ -200,3 +209,76 @@ TEST_F(WindowTeardownTest, NoWindowFinishesAnEditWhileItIsDestroyed)
 }
 
 } // namespace
+
+// Every date box of every window, as the program builds it (a register in an inclusion): the
+// three dates a person may type, by keys, then left by Tab. "15032027" is 15/03/2027 and shows
+// with its separators; an impossible day and a five-digit year are refused by the box's own
+// caption and stay as typed, never emptied.
+TEST_F(WindowTeardownTest, EveryDateBoxReadsTypedDatesAndRefusesImpossibleOnesByItsCaption)
+{
+    struct Typed
+    {
+        const char *text;
+        QDate read; // null: refused
+    };
+    std::signal(SIGSEGV, nameTheWindow);
+    std::signal(SIGABRT, nameTheWindow);
+    const Typed typed[] = {
+        {"31/02/2027", QDate()},
+        {"15032027", QDate(2027, 3, 15)},
+        {"28/12/20262", QDate()},
+    };
+    QSet<QString> reached;
+    for (const QString &name : m_forms.classNames()) {
+        SCOPED_TRACE(name.toStdString());
+        std::snprintf(g_window, sizeof g_window, "%s", qPrintable(name));
+        build(name);
+        if (!m_walked)
+            continue;
+        for (kd::ui::DateBox *box : m_walked->findChildren<kd::ui::DateBox *>()) {
+            // A box on a page not shown: its page is turned to, as a person would.
+            for (QWidget *w = box; w && w != m_walked; w = w->parentWidget()) {
+                if (auto *pages = qobject_cast<QStackedWidget *>(w->parentWidget()))
+                    pages->setCurrentWidget(w);
+            }
+            QApplication::processEvents();
+            if (!box->isVisible() || !box->isEnabled() || box->isReadOnly())
+                continue;
+            SCOPED_TRACE(box->objectName().toStdString());
+            EXPECT_FALSE(box->caption().isEmpty()) << "a refusal would name no box";
+            reached << name;
+            for (const Typed &t : typed) {
+                SCOPED_TRACE(t.text);
+                box->setFocus(Qt::TabFocusReason);
+                box->selectAll();
+                QTest::keyClick(box, Qt::Key_Delete);
+                QTest::keyClicks(box, QString::fromLatin1(t.text));
+                if (t.read.isValid()) {
+                    EXPECT_EQ(box->date(), t.read);
+                } else {
+                    try {
+                        box->date();
+                        ADD_FAILURE() << "read as " << box->text().toStdString();
+                    } catch (const kd::text::DateError &e) {
+                        EXPECT_TRUE(e.text().contains(box->caption())) << e.text().toStdString();
+                    }
+                }
+                QTest::keyClick(box, Qt::Key_Tab);
+                QApplication::processEvents();
+                if (!m_walked)
+                    break;
+                EXPECT_EQ(box->text(), t.read.isValid() ? QStringLiteral("15/03/2027")
+                                                        : QString::fromLatin1(t.text));
+            }
+            if (!m_walked)
+                break;
+        }
+        delete m_walked;
+        QApplication::processEvents();
+    }
+    std::signal(SIGSEGV, SIG_DFL);
+    std::signal(SIGABRT, SIG_DFL);
+    // The windows named by the new users take the box.
+    for (const char *window : {"Tfrmempresa", "TfrmOrcamento", "Tfrmproduto"})
+        EXPECT_TRUE(reached.contains(QString::fromLatin1(window))) << window;
+}

@@ -49,6 +49,26 @@ protected:
 
 } // namespace
 
+// An amount under the money mask shows as money while browsing and while editing alike, and
+// what is typed over it in that form is read back: "2,50", never "2,5".
+TEST_F(DataBindingTest, AnAmountShowsByItsMaskWhileBrowsingAndEditing)
+{
+    QLineEdit limite;
+    m_ds.setDisplayFormat("LIMITE", "###,###,##0.00");
+    ui::bindLineEdit(&limite, m_ds, "LIMITE");
+    EXPECT_EQ(limite.text(), "10,00");
+    m_ds.edit();
+    EXPECT_EQ(limite.text(), "10,00");
+    limite.setFocus();
+    limite.selectAll();
+    QTest::keyClicks(&limite, "1.500,5");
+    emit limite.editingFinished();
+    EXPECT_EQ(limite.text(), "1.500,50");
+    ASSERT_TRUE(m_ds.post());
+    EXPECT_DOUBLE_EQ(stored("LIMITE").toDouble(), 1500.5);
+    EXPECT_EQ(limite.text(), "1.500,50");
+}
+
 TEST_F(DataBindingTest, LineEditShowsTheCurrentRowAndWritesBackWhileEditing)
 {
     QLineEdit nome;

@@ -3,8 +3,12 @@
 #include "platform/ui/datebox.h"
 #include "platform/ui/numberboxes.h"
 
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +48,47 @@ TEST(NumberBox, ReadsTypedAmountsAndRefusesWithTheCaption)
     EXPECT_FALSE(box.hasAcceptableInput());
 }
 
+// Entering a box that shows "0,00" selects it, so "10,00" typed is 10,00 and not 10.000,00,
+// whether the box is a line edit or a spin box, and whether the focus came by key or mouse.
+TEST(NumberBox, EnteringSelectsWhatTheBoxHoldsSoTypingReplacesIt)
+{
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *line = new QLineEdit(&window);
+    ui::makeNumberBox(line, QStringLiteral("Acréscimo:"), text::NumberRule::amount());
+    auto *spin = new QDoubleSpinBox(&window);
+    spin->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    spin->setRange(0, 999999999);
+    spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    ui::selectOnEntry(spin);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(line);
+    layout->addWidget(spin);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (bool byMouse : {false, true}) {
+        SCOPED_TRACE(byMouse ? "mouse" : "key");
+        line->setText(QStringLiteral("0,00"));
+        spin->setValue(0);
+        for (QWidget *box : {static_cast<QWidget *>(line), static_cast<QWidget *>(spin)}) {
+            before->setFocus();
+            if (byMouse)
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+            else
+                box->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            QTest::keyClicks(box, QStringLiteral("10,00"));
+        }
+        // A second comma in the spin box is refused as it is typed.
+        QTest::keyClicks(spin, QStringLiteral(","));
+        EXPECT_EQ(ui::boxMoney(line).cents(), 1000);
+        spin->interpretText();
+        EXPECT_DOUBLE_EQ(spin->value(), 10.0);
+    }
+}
+
 TEST(NumberBox, BoundFieldsReadTypedTextByTheSameReader)
 {
     const QMetaType number(QMetaType::Double);
@@ -63,6 +108,80 @@ TEST(NumberBox, BoundFieldsReadTypedTextByTheSameReader)
         EXPECT_TRUE(e.text().startsWith(QStringLiteral("O valor digitado em \"PRECO\"")))
             << e.text().toStdString();
     }
+}
+
+// What a person types, with or without separators: read, or refused by the caption and left
+// in the box as typed.
+TEST(DateBox, TypedDatesAreReadOrRefusedByTheCaptionAndKeptAsTyped)
+{
+    struct Case
+    {
+        const char *typed;
+        QDate read; // null: refused
+        const char *shownAfterLeaving;
+    };
+    const Case cases[] = {
+        {"15/03/2027", QDate(2027, 3, 15), "15/03/2027"},
+        {"15032027", QDate(2027, 3, 15), "15/03/2027"},
+        {"5/3/2027", QDate(2027, 3, 5), "05/03/2027"},
+        {"31/02/2027", QDate(), "31/02/2027"},
+        {"31022027", QDate(), "31022027"},
+        {"28/12/20262", QDate(), "28/12/20262"},
+        {"1503202", QDate(), "1503202"},
+        {"00/00/0000", QDate(), "00/00/0000"},
+    };
+    QWidget window;
+    auto *box = new ui::DateBox(QStringLiteral("Abertura:"), &window);
+    auto *next = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(box);
+    layout->addWidget(next);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        box->clear();
+        box->setFocus();
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+        next->setFocus();
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.shownAfterLeaving));
+        if (c.read.isValid()) {
+            EXPECT_EQ(box->date(), c.read);
+        } else {
+            try {
+                box->date();
+                ADD_FAILURE() << "read";
+            } catch (const text::DateError &e) {
+                EXPECT_TRUE(e.text().contains(QStringLiteral("\"Abertura:\"")));
+                EXPECT_TRUE(e.text().contains(QString::fromLatin1(c.typed)));
+            }
+        }
+    }
+}
+
+// The calendar opens at the box's date, or today for a blank box, never before 1900, and a
+// day chosen in it is written into the box.
+TEST(DateBox, TheCalendarStartsIn1900AtTheLatestAndWritesTheDayChosen)
+{
+    ui::DateBox box(QStringLiteral("Abertura:"));
+    box.show();
+    QTest::keyClick(&box, Qt::Key_F4);
+    QCalendarWidget *calendar = box.calendar();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_TRUE(calendar->isVisible());
+    EXPECT_EQ(calendar->minimumDate(), QDate(1900, 1, 1));
+    EXPECT_EQ(calendar->yearShown(), QDate::currentDate().year());
+    EXPECT_EQ(calendar->monthShown(), QDate::currentDate().month());
+    calendar->hide();
+    box.setText(QStringLiteral("15032018"));
+    box.showCalendar();
+    EXPECT_EQ(calendar->yearShown(), 2018);
+    EXPECT_EQ(calendar->monthShown(), 3);
+    emit calendar->activated(QDate(2018, 3, 20));
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(box.text(), QStringLiteral("20/03/2018"));
 }
 
 TEST(DateBox, EmptyShowsEmptyAndImpossibleDaysAreRefused)

@@ -2,11 +2,11 @@
 
 #include "documentsworkstation.h"
 #include "platform/db/query.h"
+#include "platform/ui/datebox.h"
 #include "receivables/documents/tfrmcontasreceber_renegociar.h"
 #include "support/qtprinters.h"
 #include "support/rows.h"
 
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -86,7 +86,7 @@ TEST_F(RenegotiationTest, MarkedInstalmentsBecomeTheNewPlanFromTheReceivablesWin
         w.recalcular();
         EXPECT_EQ(money("rliquido")->value(), 150.00);
         w.findChild<QSpinBox *>(QStringLiteral("rprestacao"))->setValue(3);
-        w.findChild<QDateEdit *>(QStringLiteral("DateEdit1"))->setDate(QDate(2026, 3, 1));
+        w.findChild<kd::ui::DateBox *>(QStringLiteral("DateEdit1"))->setDate(QDate(2026, 3, 1));
         w.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
         const QList<PlanRow> plan = w.plan();
         ASSERT_EQ(plan.size(), 3);

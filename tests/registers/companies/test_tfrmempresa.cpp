@@ -8,6 +8,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/scopeddialogscript.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/registerwindow.h"
 
 #include <QApplication>
@@ -168,6 +169,80 @@ TEST_F(CompanyRegisterTest, ACepShortOfItsEightDigitsIsRefusedOnSaving)
     EXPECT_TRUE(
         m_folder.column(QStringLiteral("BASE.fdb"), QStringLiteral("select codigo from c000004"))
             .isEmpty());
+}
+
+// The company's own CNPJ with a wrong check digit is refused on saving and nothing is written;
+// the right one saves.
+TEST_F(CompanyRegisterTest, ACnpjWithAWrongCheckDigitIsRefusedOnSaving)
+{
+    m_script.answer(kd::dialogs::Button::Ok);
+    includeCompany(QStringLiteral("loja gaucha de roupas"), QStringLiteral("27.481.356/0001-41"));
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("CNPJ Inválido!"));
+    EXPECT_TRUE(m_form->isEditing());
+    EXPECT_TRUE(
+        m_folder.column(QStringLiteral("BASE.fdb"), QStringLiteral("select codigo from c000004"))
+            .isEmpty());
+    type(QStringLiteral("ecnpj"), kFirstCnpj);
+    m_form->button(QStringLiteral("bgravar"))->click();
+    EXPECT_FALSE(m_form->isEditing());
+    EXPECT_EQ(m_script.calls().size(), 1);
+}
+
+// "Abertura:" typed by keys, with or without its separators, is saved as typed; an impossible
+// day is refused by its caption, stays in the box and saves nothing.
+TEST_F(CompanyRegisterTest, TheOpeningDateTypedByKeysIsSaved)
+{
+    struct Case
+    {
+        const char *typed;
+        QDate saved; // null: refused
+    };
+    const Case cases[] = {
+        {"15/03/2018", QDate(2018, 3, 15)},
+        {"15032018", QDate(2018, 3, 15)},
+        {"31/02/2018", QDate()},
+    };
+    m_form->show();
+    QApplication::setActiveWindow(m_form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_script.clear();
+        m_form->button(QStringLiteral("bincluir"))->click();
+        type(QStringLiteral("efilial"), QStringLiteral("loja gaucha de roupas"));
+        auto *abertura = m_form->findChild<kd::ui::DateBox *>(QStringLiteral("edata_abertura"));
+        ASSERT_NE(abertura, nullptr);
+        abertura->setFocus();
+        QTest::keyClicks(abertura, QString::fromLatin1(c.typed));
+        if (!c.saved.isValid()) {
+            m_script.answer(kd::dialogs::Button::Ok);
+            m_script.answer(kd::dialogs::Button::Ok);
+        }
+        QTest::keyClick(abertura, Qt::Key_Tab);
+        m_form->button(QStringLiteral("bgravar"))->click();
+        if (c.saved.isValid()) {
+            EXPECT_TRUE(m_script.calls().isEmpty()) << m_script.calls()[0].text.toStdString();
+            EXPECT_FALSE(m_form->isEditing());
+            EXPECT_EQ(m_folder
+                          .column(QStringLiteral("BASE.fdb"),
+                                  QStringLiteral("select DATA_ABERTURA from c000004 order by "
+                                                 "codigo desc"))
+                          .value(0)
+                          .left(10),
+                      c.saved.toString(Qt::ISODate));
+            EXPECT_EQ(abertura->text(), QStringLiteral("15/03/2018"));
+        } else {
+            ASSERT_FALSE(m_script.calls().isEmpty());
+            EXPECT_EQ(m_script.calls()[0].text,
+                      QStringLiteral("A data digitada em \"Abertura:\" não é uma data válida: "
+                                     "\"31/02/2018\"!"));
+            EXPECT_TRUE(m_form->isEditing());
+            EXPECT_EQ(abertura->text(), QStringLiteral("31/02/2018"));
+            m_form->button(QStringLiteral("bcancelar"))->click();
+        }
+    }
+    m_form->hide();
 }
 
 TEST_F(CompanyRegisterTest, FirstCompanyIsSavedInTheMainDatabaseAsItsIssuer)
