@@ -1341,3 +1341,28 @@ TEST_F(ProdutoRegisterTest, WithTwoBranchesTickedTheProductGoesFromBoth)
     }
     EXPECT_EQ(userLogEntries("Excluiu Produto - TELHA ONDULADA", 3), 1);
 }
+
+// The button of "Cód.Alíquota:" opens the rate list; the rate the clerk stands on there is the
+// product's rate code.
+TEST_F(ProdutoRegisterTest, TheRateButtonTakesTheRateChosenInTheList)
+{
+    product("000032", "CIMENTO CP II 50KG");
+    sql("insert into c000023 (CODIGO, TRIBUTADO, PA) values ('T07', 'S', 7)");
+    sql("insert into c000023 (CODIGO, TRIBUTADO, PA) values ('T19', 'S', 19)");
+    kd::lookups::registerForms(m_forms, *m_modulo);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    kd::ui::ModalRunner rates;
+    rates.whenShown<kd::ui::LocateWindow>([](kd::ui::LocateWindow &w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Alíquotas"));
+        w.grid()->setFocus();
+        QTest::keyClick(w.grid(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(w.grid(), Qt::Key_Return);
+    });
+    driver.click("blocaliquota");
+    ASSERT_TRUE(rates.called());
+    EXPECT_EQ(driver.child<QLineEdit>("ecodaliquota")->text(), "T19");
+    driver.click("bgravar");
+    EXPECT_EQ(value("select CODALIQUOTA from c000025 where CODIGO = '000032'").toString(), "T19");
+}
