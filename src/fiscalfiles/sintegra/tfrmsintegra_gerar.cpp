@@ -162,9 +162,8 @@ Tfrmsintegra_gerar::Tfrmsintegra_gerar(frame::Tfrmmodulo &modulo, ui::FormRegist
             }
         }
         groupLayout->addStretch(1);
-        // Two rows of groups: the headers and notes above, the rest below.
-        boxLayout->addWidget(group, column < 4 ? 0 : 1, column < 4 ? column : column - 4);
-        ++column;
+        // One row of groups, in the order of the file's records.
+        boxLayout->addWidget(group, 0, column++);
     }
     tickInventoryFor(DateEdit1->date());
     // A first day typed in December or January ticks the inventory as the opening does.
