@@ -10,6 +10,7 @@
 #include "support/workstation.h"
 
 #include <QApplication>
+#include <QCameraDevice>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -17,7 +18,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCameraDevice>
 #include <QMediaDevices>
 #include <QMenu>
 #include <QPushButton>
@@ -595,6 +595,11 @@ TEST_F(AutoRegisterTest, TheWebcamWindowOpensOverTheRegisterAndClosesOrWritesIts
             modal = w.isModal() && w.parentWidget() == window.get();
             EXPECT_EQ(w.windowTitle(), QStringLiteral("Webcam - Aquisição de Imagem"));
             shown = w.findChild<QLabel *>(QStringLiteral("Video1"))->text();
+            // KARDOMIR_SCREENS names a folder for the window's picture, to look at.
+            if (const QString screens = qEnvironmentVariable("KARDOMIR_SCREENS");
+                !screens.isEmpty() && QDir().mkpath(screens))
+                w.grab().save(screens + QStringLiteral("/Tfrmwebcam-")
+                              + QString::fromLatin1(c.name) + QStringLiteral(".png"));
             auto *gravar = w.findChild<QPushButton *>(QStringLiteral("bgravar"));
             EXPECT_EQ(gravar->isEnabled(), c.camera);
             if (c.camera) {
