@@ -1198,7 +1198,7 @@ TEST_F(ProdutoRegisterTest, TheItemTypeIsChosenSavedAndShownAgain)
 
 // The button of "Tributos:" opens the tax groups; the one chosen there fills the product's
 // taxation without a question, the rates as whole numbers.
-TEST_F(ProdutoRegisterTest, TheTaxGroupButtonCopiesTheChosenGroupsTaxation)
+TEST_F(ProgramDatabaseProdutoTest, TheTaxGroupButtonCopiesTheChosenGroupsTaxation)
 {
     product("000031", "BALDE PLASTICO 12L");
     sql("insert into c000143 (CODIGO, DESCRICAO, NCM, CEST, CST, CFOP, ICMS, IPI, MVA) values "
@@ -1264,7 +1264,7 @@ TEST_F(ProdutoRegisterTest, TheFuelBoxAndTheCompositionLinesFollowTheConfigurati
 // A shop with two branches deletes a product in both: the selection opens on "Del | Excluir",
 // both branches are ticked and "F2 | Gravar" takes the product and its extra barcode from
 // each branch's database.
-TEST_F(ProdutoRegisterTest, WithTwoBranchesTickedTheProductGoesFromBoth)
+TEST_F(ProgramDatabaseProdutoTest, WithTwoBranchesTickedTheProductGoesFromBoth)
 {
     const QStringList cnpjs{QStringLiteral("04252011000110"), QStringLiteral("04252011000200")};
     const QString folder = kd::frame::branchFolder();
