@@ -225,6 +225,7 @@ TEST_F(ReachTest, TheWindowsOnlyTheRightsListNamedOpenFromTheirButtons)
     const Row rows[] = {
         {"Action15", "CONVÊNIOS | Ficha de Cadastro"},
         {"Action17", "VEÍCULOS | Ficha de Cadastro"},
+        {"Action28", "PRODUTO | Consulta Serial"},
         {"Action35", "FINANCEIRA | Movimento"},
         {"Action36", "CHEQUES | Relação"},
         {"Action39", "BOLETO BANCÁRIO | Impressão"},
