@@ -29,14 +29,15 @@ bool InstalmentChanges::changeOpen(const InstalmentKey &key,
 {
     QSqlQuery changed = db::exec(
         m_conexao,
-        QStringLiteral("UPDATE C000049 SET DATA_EMISSAO = ?, DATA_VENCIMENTO = ?, "
-                       "DOCUMENTO = ?, TIPO = ?, VALOR_ORIGINAL = ?, VALOR_ATUAL = ?, "
-                       "NOSSONUMERO = ?, SITUACAO = 1, FILTRO = 0 WHERE CODIGO = ? AND "
-                       "COALESCE(CODCLIENTE, '') = ? AND COALESCE(CODVENDA, '') = ? AND "
-                       "SITUACAO = 1 AND COALESCE(VALOR_PAGO, 0) = 0"),
+        QStringLiteral(
+            "UPDATE C000049 SET DATA_EMISSAO = ?, DATA_VENCIMENTO = ?, "
+            "DOCUMENTO = ?, TIPO = ?, VALOR_ORIGINAL = ?, VALOR_ATUAL = ?, "
+            "NOSSONUMERO = ?, CODCEDENTE = ?, SITUACAO = 1, FILTRO = 0 WHERE CODIGO = ? AND "
+            "COALESCE(CODCLIENTE, '') = ? AND COALESCE(CODVENDA, '') = ? AND "
+            "SITUACAO = 1 AND COALESCE(VALOR_PAGO, 0) = 0"),
         {change.emissao.startOfDay(), change.vencimento.startOfDay(), change.documento,
-         change.tipo, change.valor, change.valor, change.nossonumero, key.codigo, key.codcliente,
-         key.codvenda});
+         change.tipo, change.valor, change.valor, change.nossonumero, change.codcedente,
+         key.codigo, key.codcliente, key.codvenda});
     return changed.numRowsAffected() == 1;
 }
 

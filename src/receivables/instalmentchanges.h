@@ -20,6 +20,8 @@ struct OpenInstalmentChange
     QString tipo;
     double valor = 0; // original and current amount, rounded by the caller
     QString nossonumero;
+    // The billing configuration (c000064.CODIGO) of the instalment's slips; empty: none.
+    QString codcedente;
 };
 
 // The single-row writes of the receivables list and its instalment form: the bank slip

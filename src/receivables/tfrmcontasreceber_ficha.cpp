@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,6 +239,33 @@ Tfrmcontasreceber_alterar::Tfrmcontasreceber_alterar(frame::Tfrmmodulo &modulo, 
     m_valor->setValue(row.valorOriginal);
     m_nossonumero = new QLineEdit(row.nossonumero, this);
     m_nossonumero->setObjectName(QStringLiteral("enossonumero"));
+    // The billing configurations by description, with their bank account.
+    m_cedente = new QComboBox(this);
+    m_cedente->setObjectName(QStringLiteral("ecedente"));
+    m_cedente->setEditable(true);
+    m_cedente->setInsertPolicy(QComboBox::NoInsert);
+    m_cedente->addItem(QString());
+    QSqlQuery cedentes = db::exec(
+        modulo.Conexao,
+        QStringLiteral("SELECT c.CODIGO, c.DESCRICAO, a.CODBANCO, a.AGENCIA, c.CODCONTA FROM "
+                       "C000064 c LEFT JOIN C000041 a ON a.CONTA = c.CODCONTA "
+                       "ORDER BY c.DESCRICAO"));
+    while (cedentes.next()) {
+        m_cedente->addItem(cedentes.value(1).toString().trimmed(),
+                           QStringList{cedentes.value(0).toString().trimmed(),
+                                       cedentes.value(2).toString().trimmed(),
+                                       cedentes.value(3).toString().trimmed(),
+                                       cedentes.value(4).toString().trimmed()});
+    }
+    m_banco = new QLabel(this);
+    m_banco->setObjectName(QStringLiteral("lbanco"));
+    m_agencia = new QLabel(this);
+    m_agencia->setObjectName(QStringLiteral("lagencia"));
+    m_conta = new QLabel(this);
+    m_conta->setObjectName(QStringLiteral("lconta"));
+    showCedente(row.codcedente.trimmed());
+    connect(m_cedente->lineEdit(), &QLineEdit::editingFinished, this, [this] { cedenteSaiu(); });
+    connect(m_cedente, &QComboBox::activated, this, [this] { cedenteSaiu(); });
     auto readOnly = [this](const QString &text) {
         auto *l = new QLabel(text, this);
         return l;
@@ -251,8 +279,20 @@ Tfrmcontasreceber_alterar::Tfrmcontasreceber_alterar(frame::Tfrmmodulo &modulo, 
     form->addRow(QStringLiteral("Documento:"), m_documento);
     form->addRow(QStringLiteral("Tipo:"), m_forma);
     form->addRow(QStringLiteral("Valor:"), m_valor);
-    form->addRow(QStringLiteral("Nosso Número:"), m_nossonumero);
     layout->addLayout(form);
+    auto *boleto = new QGroupBox(QStringLiteral("Informações de Boleto"), this);
+    auto *slip = new QFormLayout(boleto);
+    slip->addRow(QStringLiteral("Cedente:"), m_cedente);
+    auto *account = new QHBoxLayout;
+    for (const auto &[caption, label] :
+         {std::pair{"Banco:", m_banco}, std::pair{"Ag.:", m_agencia},
+          std::pair{"Conta:", m_conta}}) {
+        account->addWidget(new QLabel(QString::fromLatin1(caption), boleto));
+        account->addWidget(label, 1);
+    }
+    slip->addRow(account);
+    slip->addRow(QStringLiteral("Nosso Número:"), m_nossonumero);
+    layout->addWidget(boleto);
     auto *buttons = new QHBoxLayout;
     auto *bgravar = saveButton(this);
     auto *bcancelar = new QPushButton(QStringLiteral("ESC | Cancelar"), this);
@@ -265,8 +305,45 @@ Tfrmcontasreceber_alterar::Tfrmcontasreceber_alterar(frame::Tfrmmodulo &modulo, 
     ui::installFocusColors(this);
 }
 
+void Tfrmcontasreceber_alterar::showCedente(const QString &codigo)
+{
+    m_codcedente = codigo;
+    int found = 0;
+    for (int i = 1; i < m_cedente->count() && !codigo.isEmpty(); ++i) {
+        if (m_cedente->itemData(i).toStringList().value(0) == codigo)
+            found = i;
+    }
+    m_cedente->setCurrentIndex(found);
+    const QStringList account = m_cedente->itemData(found).toStringList();
+    m_banco->setText(account.value(1));
+    m_agencia->setText(account.value(2));
+    m_conta->setText(account.value(3));
+}
+
+bool Tfrmcontasreceber_alterar::cedenteSaiu()
+{
+    const QString typed = m_cedente->currentText().trimmed();
+    if (typed.isEmpty()) {
+        showCedente(QString());
+        return true;
+    }
+    const int index = m_cedente->findText(typed, Qt::MatchFixedString);
+    if (index <= 0) {
+        dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("Cedente não encontrado!"));
+        showCedente(QString());
+        m_cedente->setEditText(QString());
+        return false;
+    }
+    showCedente(m_cedente->itemData(index).toStringList().value(0));
+    return true;
+}
+
 bool Tfrmcontasreceber_alterar::gravar()
 {
+    // A description typed and not yet left is taken (or refused) as leaving it would.
+    if (m_cedente->currentText().trimmed() != m_cedente->itemText(m_cedente->currentIndex())
+        && !cedenteSaiu())
+        return false;
     const double value = text::Arredondar(2, m_valor->value());
     if (value == 0) {
         dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("O valor está zerado!"));
@@ -281,7 +358,8 @@ bool Tfrmcontasreceber_alterar::gravar()
                                           m_documento->text().trimmed(),
                                           m_forma->currentText(),
                                           value,
-                                          m_nossonumero->text().trimmed()};
+                                          m_nossonumero->text().trimmed(),
+                                          m_codcedente};
         if (!InstalmentChanges(m_modulo.Conexao).changeOpen(m_key, change))
             throw ReceiptRefused(ReceiptDesk::hasPaymentsText());
         m_modulo.log(m_modulo.codigo_usuario, QStringLiteral("C.RECEBER"),

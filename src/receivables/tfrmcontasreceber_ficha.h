@@ -58,11 +58,19 @@ public:
                               QWidget *owner = nullptr);
 
     bool gravar();
+    // Leaving "Cedente:": the description typed or chosen gives CODCEDENTE; an empty one
+    // clears it; an unknown one says "Cedente não encontrado!" and is emptied.
+    bool cedenteSaiu();
 
 private:
+    void showCedente(const QString &codigo);
+
     frame::Tfrmmodulo &m_modulo;
     InstalmentKey m_key;
     QString m_nome;
+    QString m_codcedente;
+    QComboBox *m_cedente;
+    QLabel *m_banco, *m_agencia, *m_conta;
     QDateEdit *m_emissao, *m_vencimento;
     QLineEdit *m_documento, *m_nossonumero;
     QComboBox *m_forma;

@@ -1205,7 +1205,7 @@ TEST_F(ProdutoRegisterTest, TheItemTypeIsChosenSavedAndShownAgain)
 
 // The button of "Tributos:" opens the tax groups; the one chosen there fills the product's
 // taxation without a question, the rates as whole numbers.
-TEST_F(ProdutoRegisterTest, TheTaxGroupButtonCopiesTheChosenGroupsTaxation)
+TEST_F(ProgramDatabaseProdutoTest, TheTaxGroupButtonCopiesTheChosenGroupsTaxation)
 {
     product("000031", "BALDE PLASTICO 12L");
     sql("insert into c000143 (CODIGO, DESCRICAO, NCM, CEST, CST, CFOP, ICMS, IPI, MVA) values "
@@ -1271,7 +1271,7 @@ TEST_F(ProdutoRegisterTest, TheFuelBoxAndTheCompositionLinesFollowTheConfigurati
 // A shop with two branches deletes a product in both: the selection opens on "Del | Excluir",
 // both branches are ticked and "F2 | Gravar" takes the product and its extra barcode from
 // each branch's database.
-TEST_F(ProdutoRegisterTest, WithTwoBranchesTickedTheProductGoesFromBoth)
+TEST_F(ProgramDatabaseProdutoTest, WithTwoBranchesTickedTheProductGoesFromBoth)
 {
     const QStringList cnpjs{QStringLiteral("04252011000110"), QStringLiteral("04252011000200")};
     const QString folder = kd::frame::branchFolder();
@@ -1347,4 +1347,29 @@ TEST_F(ProdutoRegisterTest, WithTwoBranchesTickedTheProductGoesFromBoth)
                   0);
     }
     EXPECT_EQ(userLogEntries("Excluiu Produto - TELHA ONDULADA", 3), 1);
+}
+
+// The button of "Cód.Alíquota:" opens the rate list; the rate the clerk stands on there is the
+// product's rate code.
+TEST_F(ProdutoRegisterTest, TheRateButtonTakesTheRateChosenInTheList)
+{
+    product("000032", "CIMENTO CP II 50KG");
+    sql("insert into c000023 (CODIGO, TRIBUTADO, PA) values ('T07', 'S', 7)");
+    sql("insert into c000023 (CODIGO, TRIBUTADO, PA) values ('T19', 'S', 19)");
+    kd::lookups::registerForms(m_forms, *m_modulo);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.click("balterar");
+    kd::ui::ModalRunner rates;
+    rates.whenShown<kd::ui::LocateWindow>([](kd::ui::LocateWindow &w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Alíquotas"));
+        w.grid()->setFocus();
+        QTest::keyClick(w.grid(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(w.grid(), Qt::Key_Return);
+    });
+    driver.click("blocaliquota");
+    ASSERT_TRUE(rates.called());
+    EXPECT_EQ(driver.child<QLineEdit>("ecodaliquota")->text(), "T19");
+    driver.click("bgravar");
+    EXPECT_EQ(value("select CODALIQUOTA from c000025 where CODIGO = '000032'").toString(), "T19");
 }

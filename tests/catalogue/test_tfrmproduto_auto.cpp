@@ -1,4 +1,5 @@
 #include "catalogue/product/tfrmloc_produto_auto.h"
+#include "catalogue/tools/tfrmwebcam.h"
 #include "catalogue/variants/simpleprice.h"
 #include "catalogue/variants/tfrmproduto_auto.h"
 #include "eventwait.h"
@@ -9,13 +10,18 @@
 #include "support/workstation.h"
 
 #include <QApplication>
+#include <QCameraDevice>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFocusEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMediaDevices>
 #include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -541,3 +547,103 @@ TEST_F(AutoRegisterTest, PictureOfTheRegister)
 }
 
 } // namespace
+
+// "Capturar por uma Web Cam" on the picture page opens the webcam window modally over the
+// register: without a camera it says so and "Fechar" closes it; a camera's frame (here an
+// image standing in for one) is written by "Gravar" into the pictures' folder.
+TEST_F(AutoRegisterTest, TheWebcamWindowOpensOverTheRegisterAndClosesOrWritesItsFrame)
+{
+    product("000061", "FAROL DIANTEIRO GOL G5");
+    const QString pictures = m_folder.path() + QStringLiteral("/fotos");
+    const QString still = m_folder.path() + QStringLiteral("/camera.png");
+    QImage frame(64, 48, QImage::Format_RGB32);
+    frame.fill(QColor(20, 120, 200));
+    ASSERT_TRUE(frame.save(still));
+    struct Case
+    {
+        const char *name;
+        QString device;
+        bool camera;
+    };
+    const Case cases[] = {
+        {"no camera", m_folder.path() + QStringLiteral("/sem-camera.png"), false},
+        {"camera", still, true}};
+    QString device;
+    m_forms.add(QStringLiteral("Tfrmwebcam"), [&device, pictures](QWidget *owner) -> QDialog * {
+        auto *window = new kd::catalogue::Tfrmwebcam(device, pictures, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        device = c.device;
+        auto window = openRegister();
+        kd::testing::WindowDriver driver(*window, &m_script);
+        driver.click("balterar");
+        auto *webcam = driver.child<QPushButton>("bwebcam");
+        QTabWidget *pages = window->pages();
+        for (int i = 0; i < pages->count(); ++i) {
+            if (pages->widget(i)->isAncestorOf(webcam))
+                QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
+                                  pages->tabBar()->tabRect(i).center());
+        }
+        ASSERT_TRUE(webcam->isVisible());
+        bool modal = false;
+        QString shown;
+        kd::ui::ModalRunner runner;
+        runner.whenShown<kd::catalogue::Tfrmwebcam>([&](kd::catalogue::Tfrmwebcam &w) {
+            modal = w.isModal() && w.parentWidget() == window.get();
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("Webcam - Aquisição de Imagem"));
+            shown = w.findChild<QLabel *>(QStringLiteral("Video1"))->text();
+            // KARDOMIR_SCREENS names a folder for the window's picture, to look at.
+            if (const QString screens = qEnvironmentVariable("KARDOMIR_SCREENS");
+                !screens.isEmpty() && QDir().mkpath(screens))
+                w.grab().save(screens + QStringLiteral("/Tfrmwebcam-")
+                              + QString::fromLatin1(c.name) + QStringLiteral(".png"));
+            auto *gravar = w.findChild<QPushButton *>(QStringLiteral("bgravar"));
+            EXPECT_EQ(gravar->isEnabled(), c.camera);
+            if (c.camera) {
+                m_script.answer(Button::Ok); // "Imagem gravada em ..."
+                QTest::mouseClick(gravar, Qt::LeftButton);
+            } else {
+                QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("bfechar")),
+                                  Qt::LeftButton);
+            }
+            EXPECT_FALSE(w.isVisible());
+        });
+        QTest::mouseClick(webcam, Qt::LeftButton);
+        ASSERT_TRUE(runner.called());
+        EXPECT_TRUE(modal);
+        const QStringList written = QDir(pictures).entryList({QStringLiteral("*.jpg")});
+        if (c.camera) {
+            ASSERT_EQ(written.size(), 1);
+            EXPECT_EQ(QImage(QDir(pictures).filePath(written.first())).size(), frame.size());
+        } else {
+            EXPECT_EQ(shown, kd::catalogue::Tfrmwebcam::noCameraText());
+            EXPECT_TRUE(written.isEmpty());
+        }
+    }
+}
+
+// The workstation's own capture device: a frame where the machine has a camera; on the CI
+// machine, which has none, the window says so in Portuguese.
+TEST_F(AutoRegisterTest, TheWebcamWindowTakesAFrameFromTheMachinesCamera)
+{
+    const bool hasCamera = !QMediaDevices::videoInputs().isEmpty();
+    if (!hasCamera && qgetenv("CI") != "true")
+        GTEST_SKIP() << "no camera on this machine";
+    kd::catalogue::Tfrmwebcam w(QString(), m_folder.path() + QStringLiteral("/fotos"));
+    w.show();
+    if (!hasCamera) {
+        EXPECT_FALSE(w.hasCamera());
+        EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("Video1"))->text(),
+                  kd::catalogue::Tfrmwebcam::noCameraText());
+        return;
+    }
+    auto *gravar = w.findChild<QPushButton *>(QStringLiteral("bgravar"));
+    ASSERT_TRUE(kd::testing::processEventsUntil([&] { return gravar->isEnabled(); }));
+    m_script.answer(Button::Ok);
+    QTest::mouseClick(gravar, Qt::LeftButton);
+    EXPECT_FALSE(w.file().isEmpty());
+    EXPECT_FALSE(QImage(w.file()).isNull());
+}

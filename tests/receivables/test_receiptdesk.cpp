@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 using kd::receivables::InstalmentKey;
 using kd::receivables::ReceiptDesk;
@@ -935,4 +936,60 @@ TEST_F(ReceivablesWindowTest, ATypedTextLongerThanACodeIsSearchedAsAName)
     QTest::keyClick(search, Qt::Key_Return);
     ASSERT_EQ(m_script.calls().size(), 2);
     EXPECT_EQ(m_script.calls().at(1).text, QStringLiteral("Cliente não encontrado!"));
+}
+
+// "Cedente:" of the change window: a billing configuration's description gives the
+// instalment its CODCEDENTE, an empty box clears it and an unknown one is refused and emptied.
+TEST_F(ReceivablesWindowTest, TheChangeWindowsCedenteSetsOrClearsTheBillingAccount)
+{
+    sql(QStringLiteral("INSERT INTO C000041 (CODIGO, CONTA, CODBANCO, AGENCIA) VALUES "
+                       "('000071', '40123', '004', '0031')"));
+    sql(QStringLiteral("INSERT INTO C000064 (CODIGO, DESCRICAO, CODCONTA) VALUES "
+                       "('000071', 'BNB BELEM', '40123')"));
+    sql(QStringLiteral("INSERT INTO C000064 (CODIGO, DESCRICAO, CODCONTA) VALUES "
+                       "('000072', 'BASA SANTAREM', '8811')"));
+    const InstalmentKey key{QStringLiteral("000777/01"), QStringLiteral("000007"),
+                            QStringLiteral("000123")};
+    addInstalment(key.codigo, 80, today);
+    struct Case
+    {
+        const char *typed;
+        const char *stored;
+        const char *message;
+    };
+    const Case cases[] = {{"BNB BELEM", "000071", nullptr},
+                          {"basa santarem", "000072", nullptr},
+                          {"", "", nullptr},
+                          {"CAIXA ECONOMICA", "", "Cedente não encontrado!"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        sql(QStringLiteral("UPDATE C000049 SET CODCEDENTE = '000071' WHERE CODIGO = ?"),
+            {key.codigo});
+        kd::receivables::Tfrmcontasreceber_alterar change(*m_modulo, key);
+        change.show();
+        auto *cedente = change.findChild<QComboBox *>(QStringLiteral("ecedente"));
+        ASSERT_NE(cedente, nullptr);
+        EXPECT_EQ(cedente->currentText(), QStringLiteral("BNB BELEM"));
+        EXPECT_EQ(change.findChild<QLabel *>(QStringLiteral("lagencia"))->text(),
+                  QStringLiteral("0031"));
+        cedente->lineEdit()->selectAll();
+        cedente->lineEdit()->del();
+        QTest::keyClicks(cedente->lineEdit(), QString::fromUtf8(c.typed));
+        const qsizetype before = m_script.calls().size();
+        if (c.message)
+            m_script.answer(kd::dialogs::Button::Ok);
+        EXPECT_EQ(change.cedenteSaiu(), c.message == nullptr);
+        if (c.message) {
+            ASSERT_EQ(m_script.calls().size(), before + 1);
+            EXPECT_EQ(m_script.calls().last().text, QString::fromUtf8(c.message));
+            EXPECT_TRUE(cedente->currentText().isEmpty());
+        }
+        ASSERT_TRUE(change.gravar());
+        EXPECT_EQ(committed(QStringLiteral("SELECT COALESCE(CODCEDENTE, '') FROM C000049 "
+                                           "WHERE CODIGO = ?"),
+                            {key.codigo})
+                      .toString()
+                      .trimmed(),
+                  QString::fromLatin1(c.stored));
+    }
 }

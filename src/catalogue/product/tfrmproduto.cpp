@@ -516,6 +516,23 @@ QWidget *Tfrmproduto::buildStockPage()
     tributosBox->addWidget(btributos);
     grid->addWidget(new QLabel(QStringLiteral("Tributos:"), position), row, 2);
     grid->addLayout(tributosBox, row++, 3);
+    // The product's ICMS rate code, picked in the rate list.
+    auto *aliquota = new QLineEdit(position);
+    aliquota->setObjectName(QStringLiteral("ecodaliquota"));
+    ui::bindLineEdit(aliquota, dataset(), QStringLiteral("CODALIQUOTA"));
+    aliquota->setReadOnly(true);
+    auto *blocaliquota = new QToolButton(position);
+    blocaliquota->setObjectName(QStringLiteral("blocaliquota"));
+    blocaliquota->setText(QStringLiteral("..."));
+    blocaliquota->setToolTip(QStringLiteral("Alíquotas"));
+    connect(blocaliquota, &QToolButton::clicked, this, &Tfrmproduto::blocaliquotaClick);
+    m_editables << aliquota << blocaliquota;
+    auto *aliquotaBox = new QHBoxLayout;
+    aliquotaBox->setContentsMargins(0, 0, 0, 0);
+    aliquotaBox->addWidget(aliquota, 1);
+    aliquotaBox->addWidget(blocaliquota);
+    grid->addWidget(new QLabel(QStringLiteral("Cód.Alíquota:"), position), row, 2);
+    grid->addLayout(aliquotaBox, row++, 3);
     grid->setRowStretch(std::max(row, int(std::size(rows))), 1);
     grid->setColumnStretch(3, 1);
     m_pageView2->addTab(position, QStringLiteral("Posição do Estoque / Informações"));
@@ -941,6 +958,21 @@ void Tfrmproduto::applyTaxProfile(const ColumnValues &profile, bool onlyGaps)
         }
         dataset().field(column).setValue(value);
     }
+}
+
+void Tfrmproduto::blocaliquotaClick()
+{
+    if (!isEditing())
+        alterar();
+    if (!isEditing() || !m_forms)
+        return;
+    // The rate list has no cancel: the row it stands on is the one taken.
+    m_forms->open(QStringLiteral("Tfrmloc_aliquota"), this);
+    db::Dataset &rates = m_modulo.dataset(QStringLiteral("qraliquota"));
+    if (rates.isOpen() && !rates.isEmpty())
+        dataset()
+            .field(QStringLiteral("CODALIQUOTA"))
+            .setValue(rates.field(QStringLiteral("CODIGO")).asString());
 }
 
 void Tfrmproduto::tributosClick()

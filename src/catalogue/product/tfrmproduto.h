@@ -87,6 +87,8 @@ public:
     // The button of "Tributos:": the tax-group picker, then its chosen group's taxation
     // copied into the product without a question.
     void tributosClick();
+    // The button of "Cód.Alíquota:": the rate list, then its row's code.
+    void blocaliquotaClick();
     // The price sheet: a field of c000026 was left.
     void precoCampoSaiu(const QString &column);
     void novoPrecoEntrou();

@@ -10,11 +10,14 @@
 #include "catalogue/tools/tfrmproduto_serial_ficha.h"
 #include "catalogue/tools/tfrmproduto_total.h"
 #include "catalogue/tools/tfrmpromocao.h"
+#include "catalogue/tools/tfrmwebcam.h"
 #include "frame/datamodule.h"
 #include "frame/startup.h"
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/os/paths.h"
+#include "platform/text/inifile.h"
 #include "platform/ui/formregistry.h"
 
 namespace kd::catalogue {
@@ -41,6 +44,18 @@ void registerForms(ui::FormRegistry &forms, frame::FrameServices &services)
             return window;
         },
         ui::FormRegistry::Kind::Register);
+    // The camera is the workstation's, as the quote's pictures take it.
+    forms.add(QStringLiteral("Tfrmwebcam"), [modulo](QWidget *owner) -> QDialog * {
+        text::IniFile ini;
+        ini.load(os::resolveNoCase(os::sDiretorioAplicacao() + QStringLiteral("ini/com.ini")));
+        const QString folder = modulo->pasta_foto_produto.isEmpty()
+                                   ? os::sDiretorioAplicacao() + QStringLiteral("fotos")
+                                   : modulo->pasta_foto_produto;
+        auto *window = new Tfrmwebcam(
+            ini.value(QStringLiteral("Camera"), QStringLiteral("Dispositivo")), folder, owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
     forms.add(QStringLiteral("TfrmProduto_consultaserial"), [=](QWidget *owner) -> QDialog * {
         auto *window = new TfrmProduto_consultaserial(*modulo, owner);
         window->setAttribute(Qt::WA_DeleteOnClose);

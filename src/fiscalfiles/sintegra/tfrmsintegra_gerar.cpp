@@ -102,34 +102,73 @@ Tfrmsintegra_gerar::Tfrmsintegra_gerar(frame::Tfrmmodulo &modulo, ui::FormRegist
                         "conter, além dos registros tipo 10 e tipo 90, apenas os registros "
                         "Referentes as operações/prestações não efetivadas")});
     ComboBox3->setCurrentIndex(0);
+    // The long choices open whole in the list; the boxes themselves fit a 1366-pixel screen.
+    for (QComboBox *combo : {ComboBox2, ComboBox3}) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(60);
+    }
     top->addWidget(new QLabel(QStringLiteral("Natureza das Operações"), this), 3, 0);
     top->addWidget(ComboBox2, 3, 1, 1, 3);
     top->addWidget(new QLabel(QStringLiteral("Finalidade do Arquivo"), this), 4, 0);
     top->addWidget(ComboBox3, 4, 1, 1, 3);
     main->addLayout(top);
 
-    // The record boxes; 10, 11, 50, 70 and 90 always go.
-    auto *boxes = new QGroupBox(QStringLiteral("Registros"), this);
+    // The record boxes in the groups of the file; 10, 11, 50, 70 and 90 always go.
+    struct Group
+    {
+        const char *caption;
+        std::initializer_list<const char *> records;
+    };
+    const Group groups[] = {{"Cabeçalho", {"10", "11"}},
+                            {"Notas Fiscais Entrada/Saída", {"50", "54"}},
+                            {"ECF", {"60M", "60A", "60D", "60I", "60R"}},
+                            {"CTRC", {"70"}},
+                            {"Inventário", {"74"}},
+                            {"Produtos", {"75"}},
+                            {"Resumo", {"90"}}};
+    auto *boxes = new QWidget(this);
+    boxes->setObjectName(QStringLiteral("ScrollBox1"));
     auto *boxLayout = new QGridLayout(boxes);
-    const char *const records[] = {"10",  "11",  "50", "54", "60M", "60A", "60D",
-                                   "60I", "60R", "70", "74", "75",  "90"};
-    int n = 0;
-    for (const char *r : records) {
-        const QString record = QString::fromLatin1(r);
-        auto *box = new QCheckBox(QStringLiteral("Registro ") + record, boxes);
-        box->setObjectName(QStringLiteral("bregistro") + record);
-        // The inventory goes with the files of December and January: "Registro 74" starts
-        // ticked only when the period shown at opening begins in one of those months.
-        const int month = DateEdit1->date().month();
-        box->setChecked(record != QLatin1String("74") || month == 12 || month == 1);
-        const bool fixed = record == QLatin1String("10") || record == QLatin1String("11")
-                           || record == QLatin1String("50") || record == QLatin1String("70")
-                           || record == QLatin1String("90");
-        box->setEnabled(!fixed);
-        m_boxes.insert(record, box);
-        boxLayout->addWidget(box, n / 7, n % 7);
-        ++n;
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    int column = 0;
+    for (const Group &g : groups) {
+        auto *group = new QGroupBox(QString::fromUtf8(g.caption), boxes);
+        auto *groupLayout = new QVBoxLayout(group);
+        for (const char *r : g.records) {
+            const QString record = QString::fromLatin1(r);
+            auto *box = new QCheckBox(QStringLiteral("Registro ") + record, group);
+            box->setObjectName(QStringLiteral("bregistro") + record);
+            box->setChecked(record != QLatin1String("74"));
+            const bool fixed = record == QLatin1String("10") || record == QLatin1String("11")
+                               || record == QLatin1String("50") || record == QLatin1String("70")
+                               || record == QLatin1String("90");
+            box->setEnabled(!fixed);
+            m_boxes.insert(record, box);
+            groupLayout->addWidget(box);
+        }
+        if (QLatin1String(g.records.begin()[0]) == QLatin1String("74")) {
+            // The kinds of product the inventory takes, under its box.
+            const std::pair<const char *, const char *> kinds[] = {
+                {"bproduto_venda", "Produtos de Venda"},
+                {"bproduto_consumo", "Consumo"},
+                {"bproduto_insumo", "Insumo"},
+                {"bproduto_materia", "Matéria-Prima"}};
+            for (const auto &[name, caption] : kinds) {
+                auto *box = new QCheckBox(QString::fromUtf8(caption), group);
+                box->setObjectName(QString::fromLatin1(name));
+                box->setContentsMargins(16, 0, 0, 0);
+                m_productBoxes << box;
+                groupLayout->addWidget(box);
+            }
+        }
+        groupLayout->addStretch(1);
+        // One row of groups, in the order of the file's records.
+        boxLayout->addWidget(group, 0, column++);
     }
+    tickInventoryFor(DateEdit1->date());
+    // A first day typed in December or January ticks the inventory as the opening does.
+    connect(DateEdit1, &QDateEdit::editingFinished, this,
+            [this] { tickInventoryFor(DateEdit1->date()); });
     main->addWidget(boxes);
 
     // Pages.
@@ -175,6 +214,10 @@ Tfrmsintegra_gerar::Tfrmsintegra_gerar(frame::Tfrmmodulo &modulo, ui::FormRegist
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
+    auto *hint = new QLabel(QStringLiteral("Pressione Esc para Cancelar..."), this);
+    hint->setObjectName(QStringLiteral("lcancelar"));
+    buttons->insertWidget(0, hint);
+    buttons->insertStretch(1, 1);
     main->addLayout(buttons);
     connect(btgerar, &QPushButton::clicked, this, [this] { btgerarClick(); });
     connect(babrir, &QPushButton::clicked, this, [this] { babrirClick(); });
@@ -346,6 +389,18 @@ void Tfrmsintegra_gerar::bvalidarClick()
 {
     Executa_Validador(ed_validador->text(),
                       [this](const QString &p) { ed_validador->setText(p); });
+}
+
+// The inventory goes with the files of December and January: "Registro 74" and the kinds of
+// product under it are ticked when the period begins in one of those months; nothing unticks
+// them.
+void Tfrmsintegra_gerar::tickInventoryFor(const QDate &firstDay)
+{
+    if (firstDay.month() != 12 && firstDay.month() != 1)
+        return;
+    m_boxes.value(QStringLiteral("74"))->setChecked(true);
+    for (QCheckBox *box : std::as_const(m_productBoxes))
+        box->setChecked(true);
 }
 
 } // namespace kd::fiscalfiles::sintegra

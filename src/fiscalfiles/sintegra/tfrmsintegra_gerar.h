@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDate;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -60,6 +61,7 @@ protected:
 private:
     void companyChosen();
     void addLog(const QString &text, const QColor &colour);
+    void tickInventoryFor(const QDate &firstDay);
     void openRegister(const QString &className, const QString &code);
 
     frame::Tfrmmodulo &m_modulo;
@@ -76,6 +78,7 @@ private:
     QDateEdit *DateEdit1 = nullptr;
     QDateEdit *DateEdit2 = nullptr;
     QHash<QString, QCheckBox *> m_boxes;
+    QList<QCheckBox *> m_productBoxes;
     QTabWidget *m_pages = nullptr;
     QTextEdit *RichEdit1 = nullptr;
     QProgressBar *FlatGauge1 = nullptr;

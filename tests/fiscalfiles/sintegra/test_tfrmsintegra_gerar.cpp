@@ -5,12 +5,15 @@
 #include "support/sintegralayout/sintegralayout.h"
 #include "support/workstation.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -160,3 +163,59 @@ TEST_F(TfrmsintegraGerarTest, EscDuringTheRunStopsItAfterRecordElevenAndLeavesNo
 }
 
 } // namespace
+
+// Leaving a first day typed in December ticks the inventory and its four kinds of product;
+// a first day of another month unticks nothing.
+TEST_F(TfrmsintegraGerarTest, AFirstDayTypedInDecemberTicksTheInventoryAndItsProducts)
+{
+    Tfrmsintegra_gerar w(*m_modulo, &m_forms, [](const QString &) { return true; });
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const char *const inventory[] = {"bregistro74", "bproduto_venda", "bproduto_consumo",
+                                     "bproduto_insumo", "bproduto_materia"};
+    auto *first = w.findChild<QDateEdit *>("DateEdit1");
+    const struct
+    {
+        const char *typed;
+        bool ticked;
+    } cases[] = {{"01122026", true}, {"01032027", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        first->setFocus();
+        first->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(first, QString::fromLatin1(c.typed));
+        w.findChild<QComboBox *>("COMBO_EMPRESA")->setFocus();
+        for (const char *name : inventory)
+            EXPECT_EQ(w.findChild<QCheckBox *>(name)->isChecked(), c.ticked) << name;
+    }
+}
+
+// The form at 1366x768 shows every group of record boxes whole and the hint to cancel.
+TEST_F(TfrmsintegraGerarTest, PictureAt1366By768ShowsTheGroupsAndTheHint)
+{
+    Tfrmsintegra_gerar w(*m_modulo, &m_forms, [](const QString &) { return true; });
+    w.resize(1366, 768);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+    EXPECT_LE(w.minimumSizeHint().width(), 1366);
+    EXPECT_LE(w.minimumSizeHint().height(), 768);
+    QStringList groups;
+    for (QGroupBox *group : w.findChildren<QGroupBox *>()) {
+        if (!group->isVisible())
+            continue;
+        groups << group->title();
+        const QRect shown(group->mapTo(&w, QPoint(0, 0)), group->size());
+        EXPECT_TRUE(w.rect().contains(shown)) << group->title().toStdString();
+        for (QCheckBox *box : group->findChildren<QCheckBox *>())
+            EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+    }
+    EXPECT_EQ(groups, (QStringList{"Cabeçalho", "Notas Fiscais Entrada/Saída", "ECF", "CTRC",
+                                   "Inventário", "Produtos", "Resumo"}));
+    auto *hint = w.findChild<QLabel *>("lcancelar");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), QStringLiteral("Pressione Esc para Cancelar..."));
+    EXPECT_TRUE(w.grab().save(artifactFolder() + "/sintegra-1366x768.png"));
+}

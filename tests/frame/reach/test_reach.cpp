@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
@@ -224,6 +225,7 @@ TEST_F(ReachTest, TheWindowsOnlyTheRightsListNamedOpenFromTheirButtons)
     const Row rows[] = {
         {"Action15", "CONVÊNIOS | Ficha de Cadastro"},
         {"Action17", "VEÍCULOS | Ficha de Cadastro"},
+        {"Action28", "PRODUTO | Consulta Serial"},
         {"Action35", "FINANCEIRA | Movimento"},
         {"Action36", "CHEQUES | Relação"},
         {"Action39", "BOLETO BANCÁRIO | Impressão"},
@@ -333,7 +335,6 @@ TEST_F(ReachTest, EveryWindowClassTheSourcesOpenIsRegistered)
          QStringLiteral("built by the production window")},
         {QStringLiteral("Tfrmprevenda_impressao"),
          QStringLiteral("built by the pre-sale list with the pre-sale it prints")},
-        {QStringLiteral("Tfrmwebcam"), QStringLiteral("no window of its own yet")},
     };
     const QSet<QString> registered(m_forms.classNames().cbegin(), m_forms.classNames().cend());
     const QRegularExpression literal(QStringLiteral("\"(T[A-Za-z]*[Ff]rm[A-Za-z0-9_]*)\""));
@@ -363,6 +364,92 @@ TEST_F(ReachTest, EveryWindowClassTheSourcesOpenIsRegistered)
     for (auto it = missing.cbegin(); it != missing.cend(); ++it)
         ADD_FAILURE() << it.key().toStdString() << " (" << it.value().toStdString()
                       << ") is not registered";
+}
+
+// The other way: every window the program registers is opened by something, a ribbon
+// command, a menu entry, a key or another window, all of which name it (or an accessor that
+// names it) outside its own registration. The windows that nothing opens stand below with
+// why, so that a window built and forgotten shows here.
+TEST_F(ReachTest, EveryRegisteredWindowIsOpenedBySomething)
+{
+    const QHash<QString, QString> noWayIn{
+        {QStringLiteral("Tfrmlista_banco2"),
+         QStringLiteral("the bank list report: the bank windows name no button that prints it")},
+        {QStringLiteral("Tfrmxloc_admin_cartao"),
+         QStringLiteral("the payment-form picker of the card forms, which pick their "
+                        "administrator in the card look-up instead")},
+    };
+    struct Source
+    {
+        QString path;
+        QString text;
+    };
+    QList<Source> sources;
+    QDirIterator files(QStringLiteral(KARDOMIR_SOURCE_DIR "/src"),
+                       {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        sources.append({file.fileName(), QString::fromUtf8(file.readAll())});
+    }
+    // What is only the window's own naming or registration, not a way in.
+    const auto naming = [](const QString &text, qsizetype at) {
+        const QString before = text.mid(qMax<qsizetype>(0, at - 60), qMin<qsizetype>(at, 60));
+        return before.contains(QLatin1String("forms.add("))
+               || before.contains(QLatin1String("add<"))
+               || before.contains(QLatin1String("setObjectName("))
+               || before.contains(QLatin1String("static QString"));
+    };
+    // Accessors that answer a class name: static QString reprintForm() { return ...("T…"); }
+    const QRegularExpression accessor(
+        QStringLiteral("static QString (\\w+)\\(\\)\\s*\\{\\s*return "
+                       "QStringLiteral\\(\"(T[A-Za-z0-9_]+)\"\\)"));
+    QMultiHash<QString, QString> accessors; // class -> accessor
+    for (const Source &source : sources) {
+        for (const QRegularExpressionMatch &m : accessor.globalMatch(source.text))
+            accessors.insert(m.captured(2), m.captured(1));
+    }
+    QStringList unopened;
+    for (const QString &name : m_forms.classNames()) {
+        bool opened = false;
+        const QString literal = QLatin1Char('"') + name + QLatin1Char('"');
+        for (const Source &source : sources) {
+            for (qsizetype at = source.text.indexOf(literal); at >= 0 && !opened;
+                 at = source.text.indexOf(literal, at + 1))
+                opened = !naming(source.text, at);
+            for (const QString &call : accessors.values(name)) {
+                const QRegularExpression used(QStringLiteral("\\b") + call
+                                              + QStringLiteral("\\(\\)"));
+                for (const QRegularExpressionMatch &m : used.globalMatch(source.text)) {
+                    if (!opened && !naming(source.text, m.capturedStart()))
+                        opened = true;
+                }
+            }
+            if (opened)
+                break;
+        }
+        // Or another window builds it itself, outside the class's own files and the
+        // registrations: "Tfrmcaixa_abertura w(...)", "Tfrmvenda_troco::mostrar(...)".
+        const QRegularExpression built(QStringLiteral("(\\bnew |::|<|^\\s*)") + name
+                                           + QStringLiteral("\\b(?!\\.h\")(\\s*[ (>&*]|::)"),
+                                       QRegularExpression::MultilineOption);
+        for (qsizetype i = 0; i < sources.size() && !opened; ++i) {
+            const QFileInfo file(sources.at(i).path);
+            if (file.suffix() != QLatin1String("cpp")
+                || file.baseName().compare(name, Qt::CaseInsensitive) == 0
+                || file.baseName() == QLatin1String("registerforms")
+                || file.baseName().endsWith(QLatin1String("forms")))
+                continue;
+            opened = built.match(sources.at(i).text).hasMatch();
+        }
+        if (opened)
+            EXPECT_FALSE(noWayIn.contains(name)) << name.toStdString() << " is opened now";
+        else if (!noWayIn.contains(name))
+            unopened << name;
+    }
+    EXPECT_TRUE(unopened.isEmpty()) << "registered and opened by nothing: "
+                                    << unopened.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace
