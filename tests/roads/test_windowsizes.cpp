@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace kd::testing {
 namespace {
@@ -84,6 +86,29 @@ TEST_F(RoadWindowSizesTest, EveryWindowOfTheInvoiceRoadFitsA1366By768Screen)
         *m_services, *m_modulo,
         {[&multiloja] { return multiloja; }, [&multiloja] { multiloja = true; }});
     expectFits(company);
+}
+
+// The company register as a new shop opens it: at the size it takes on a 1366 x 768 screen
+// (its title bar and a task bar aside) its pages need no scroll bar either way.
+TEST_F(RoadWindowSizesTest, TheCompanyRegisterOpensWholeOnA1366By768Screen)
+{
+    bool multiloja = false;
+    companies::Tfrmempresa company(
+        *m_services, *m_modulo,
+        {[&multiloja] { return multiloja; }, [&multiloja] { multiloja = true; }});
+    // The size it opens at on a screen with room: its own, or the one its pages ask.
+    const QSize opened = company.testAttribute(Qt::WA_Resized) ? company.size()
+                                                               : company.sizeHint();
+    const QSize room(kScreen.width(), kScreen.height() - 40 - 30);
+    EXPECT_LE(opened.width(), room.width());
+    EXPECT_LE(opened.height(), room.height());
+    expectFits(company);
+    company.resize(opened);
+    QApplication::processEvents();
+    for (const QScrollArea *area : company.findChildren<QScrollArea *>()) {
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << "sideways scroll";
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "scroll down";
+    }
 }
 
 // The list opens the entry form modally; the item editor over it is parented to it and modal
