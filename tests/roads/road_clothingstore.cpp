@@ -23,6 +23,7 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,6 +142,17 @@ TEST_F(ClothingStoreRoad, TheCompanyKeepsItsOpeningDateAndRefusesAMistypedCnpj)
     QTest::mouseClick(abertura, Qt::LeftButton);
     QTest::keyClicks(abertura, QStringLiteral("15032018"));
     key(company, Qt::Key_Tab);
+    EXPECT_EQ(abertura->text(), QStringLiteral("15/03/2018"));
+    // Its calendar (F4) opens at that month, never before 1900, and Esc leaves the date.
+    abertura->setFocus();
+    QTest::keyClick(abertura, Qt::Key_F4);
+    QCalendarWidget *calendar = abertura->calendar();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->yearShown(), 2018);
+    EXPECT_EQ(calendar->monthShown(), 3);
+    EXPECT_EQ(calendar->minimumDate(), QDate(1900, 1, 1));
+    kd::testing::roadPicture(*calendar, QStringLiteral("clothing_calendar"));
+    QTest::keyClick(calendar, Qt::Key_Escape);
     EXPECT_EQ(abertura->text(), QStringLiteral("15/03/2018"));
     kd::testing::roadPicture(company, QStringLiteral("clothing_company"));
     m_script.answer(Button::Ok);
