@@ -309,12 +309,8 @@ void DataGrid::appendRow()
     }
     // The new row is typed from its first column that takes text.
     const int row = m_model->currentModelRow();
-    const QModelIndex current = currentIndex();
-    int column = current.isValid() ? current.column() : 0;
-    if (m_model->columns().value(column).readOnly)
-        column = firstEditableColumn();
     if (row >= 0)
-        setCurrentIndex(m_model->index(row, column));
+        setCurrentIndex(m_model->index(row, firstEditableColumn()));
 }
 
 void DataGrid::closeCellEditor()
