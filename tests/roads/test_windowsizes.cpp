@@ -11,9 +11,11 @@
 #include "registers/companies/tfrmempresa.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 namespace kd::testing {
 namespace {
@@ -96,9 +98,23 @@ TEST_F(RoadWindowSizesTest, TheCompanyRegisterOpensWholeOnA1366By768Screen)
     companies::Tfrmempresa company(
         *m_services, *m_modulo,
         {[&multiloja] { return multiloja; }, [&multiloja] { multiloja = true; }});
-    // The size it opens at on a screen with room: its own, or the one its pages ask.
-    const QSize opened = company.testAttribute(Qt::WA_Resized) ? company.size()
-                                                               : company.sizeHint();
+    // A size of its own, set as it is built, is the one it opens at; else its pages decide.
+    const bool ownSize = company.testAttribute(Qt::WA_Resized);
+    const QSize own = company.size();
+    // A new company with its longest choices, as a shop fills it.
+    company.start();
+    company.button(QStringLiteral("bincluir"))->click();
+    company.show();
+    for (const char *name : {"ecrt", "euf"}) {
+        auto *list = company.findChild<QComboBox *>(QString::fromLatin1(name));
+        ASSERT_NE(list, nullptr) << name;
+        list->setFocus(Qt::OtherFocusReason);
+        for (int i = list->currentIndex(); i < list->count() - 1; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+    }
+    company.hide();
+    // The size it opens at on a screen with room.
+    const QSize opened = ownSize ? own : company.sizeHint();
     const QSize room(kScreen.width(), kScreen.height() - 40 - 30);
     EXPECT_LE(opened.width(), room.width());
     EXPECT_LE(opened.height(), room.height());
