@@ -8,6 +8,7 @@
 #include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
+#include "platform/ui/numberboxes.h"
 #include "treasury/bank/bankaccounts.h"
 #include "treasury/cash/currentregister.h"
 
@@ -34,6 +35,8 @@ QDoubleSpinBox *moneyBox(QWidget *owner, const QString &name, int decimals = 2)
     box->setButtonSymbols(QAbstractSpinBox::NoButtons);
     box->setAlignment(Qt::AlignRight);
     ui::installFocusColor(box);
+    // Typing over "0,00" replaces it.
+    ui::selectOnEntry(box);
     return box;
 }
 

@@ -28,7 +28,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -988,7 +987,7 @@ TEST_F(ProdutoRegisterTest, AFlashPromotionCopyIsANewProductThatEndsByItself)
     EXPECT_EQ(driver.child<QLineEdit>("eproduto")->text(), "CAFE 500G");
     EXPECT_TRUE(driver.child<QWidget>("gpromo_relampago")->isVisible());
     const QDateTime end = QDateTime::currentDateTime().addSecs(2);
-    driver.child<QDateEdit>("dtpdatapromo")->setDate(end.date());
+    driver.child<kd::ui::DateBox>("dtpdatapromo")->setDate(end.date());
     driver.child<QTimeEdit>("dtptimepromo")->setTime(end.time());
     window->gravar();
     ASSERT_FALSE(window->isEditing()) << texts().join("\n").toStdString();

@@ -10,6 +10,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/modalrunner.h"
 #include "quotes/tfrmorcamento.h"
 #include "quotes/tfrmos_item.h"
@@ -111,6 +112,53 @@ TEST_F(QuoteWindowTest, AQuoteTypedFromTheCustomerToTheSaveIsWrittenWhole)
               (QStringList{"1|10/01/2023|12.15|CARTEIRA", "2|09/02/2023|12.15|CARTEIRA",
                            "3|11/03/2023|16.2|CARTEIRA"}));
     EXPECT_FALSE(w->isEditing());
+}
+
+// "Data:" typed by keys: a date without separators is the quote's date; a five-digit year
+// is refused by the box's caption, stays as typed and saves nothing.
+TEST_F(QuoteWindowTest, TheDateTypedByKeysIsTheQuotesAndAFiveDigitYearIsRefused)
+{
+    struct Case
+    {
+        const char *typed;
+        QDate saved; // null: refused
+    };
+    const Case cases[] = {{"28/12/20262", QDate()}, {"05012023", QDate(2023, 1, 5)}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto w = window();
+        WindowDriver d(*w, &m_script);
+        d.click(QStringLiteral("bincluir"));
+        const QString code = w->draft().codigo;
+        d.type(QStringLiteral("ecliente"), QStringLiteral("7"));
+        w->customerEntered();
+        addItems(*w, {{QStringLiteral("123"), "1"}});
+        w->conditionLeft();
+        auto *date = d.child<kd::ui::DateBox>(QStringLiteral("edata"));
+        date->selectAll();
+        QTest::keyClick(date, Qt::Key_Delete);
+        QTest::keyClicks(date, QString::fromLatin1(c.typed));
+        m_script.clear();
+        if (!c.saved.isValid())
+            m_script.answer(kd::dialogs::Button::Ok);
+        d.click(QStringLiteral("bgravar"));
+        if (c.saved.isValid()) {
+            EXPECT_FALSE(w->isEditing());
+            EXPECT_EQ(rows(QStringLiteral("select cast(DATA as date) from c000056 where CODIGO "
+                                          "= ?"),
+                           {code}),
+                      QStringList{c.saved.toString(Qt::ISODate)});
+        } else {
+            ASSERT_EQ(m_script.calls().size(), 1);
+            EXPECT_EQ(m_script.calls()[0].text,
+                      QStringLiteral("A data digitada em \"Data:\" não é uma data válida: "
+                                     "\"28/12/20262\"!"));
+            EXPECT_TRUE(w->isEditing());
+            EXPECT_EQ(date->text(), QStringLiteral("28/12/20262"));
+            EXPECT_TRUE(rows(QStringLiteral("select CODIGO from c000056")).isEmpty());
+            w->cancelar();
+        }
+    }
 }
 
 // In an auto-parts shop a description matching several products opens the program's

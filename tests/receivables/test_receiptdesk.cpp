@@ -1,5 +1,6 @@
 #include "receivables/receiptdesk.h"
 
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/modalrunner.h"
@@ -20,6 +21,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
@@ -618,6 +620,56 @@ TEST_F(ReceivablesWindowTest, TheTotalShownIsTheTotalRecorded)
                              .arg(asDouble(QStringLiteral("VALOR"))),
                          1, {codigo}),
                   QString::number(c.total, 'f', 2));
+    }
+}
+
+// "Recebimento em:" typed by keys, without its separators, is the date recorded; an
+// impossible day is refused by the box's caption and records nothing.
+TEST_F(ReceivablesWindowTest, TheReceiptDateTypedByKeysIsTheDateRecorded)
+{
+    const QDate typedDay = today.addDays(-3);
+    const struct
+    {
+        const char *name;
+        QString typed;
+        bool received;
+    } cases[] = {
+        {"a day before today", typedDay.toString(QStringLiteral("ddMMyyyy")), true},
+        {"no such day", QStringLiteral("31/02/2027"), false},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString codigo = QStringLiteral("000310/0%1").arg(++n);
+        addInstalment(codigo, 20, today.addDays(-15), QStringLiteral("000310"));
+        Tfrmcontasreceber_pgto2 receipt(*m_modulo, {line(codigo, QStringLiteral("000310"))},
+                                        nullptr);
+        receipt.show();
+        auto *date = receipt.findChild<kd::ui::DateBox *>(QStringLiteral("edata"));
+        ASSERT_NE(date, nullptr);
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClicks(date, c.typed);
+        m_script.clear();
+        if (!c.received)
+            m_script.answer(kd::dialogs::Button::Ok);
+        QTest::mouseClick(receipt.findChild<QPushButton *>(QStringLiteral("bgravar")),
+                          Qt::LeftButton);
+        EXPECT_EQ(receipt.received(), c.received);
+        if (c.received) {
+            EXPECT_EQ(rowsOf(QStringLiteral("SELECT CAST(DATA AS DATE) FROM C000050 WHERE "
+                                            "CODCONTA = ?"),
+                             1, {codigo}),
+                      typedDay.toString(Qt::ISODate));
+        } else {
+            ASSERT_EQ(m_script.calls().size(), 1);
+            EXPECT_EQ(m_script.calls()[0].text,
+                      QStringLiteral("A data digitada em \"Recebimento em:\" não é uma data "
+                                     "válida: \"31/02/2027\"!"));
+            EXPECT_EQ(rowsOf(QStringLiteral("SELECT COUNT(*) FROM C000050 WHERE CODCONTA = ?"), 1,
+                             {codigo}),
+                      QStringLiteral("0"));
+        }
     }
 }
 

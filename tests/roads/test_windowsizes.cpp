@@ -15,8 +15,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 namespace kd::testing {
 namespace {
@@ -164,6 +167,43 @@ TEST_F(RoadWindowSizesTest, ThePaymentDialogShowsEachFormOfPaymentWhole)
     const int text = line->fontMetrics().horizontalAdvance(QStringLiteral("CARTAO DE CREDITO"));
     // The text, and the arrow of the list beside it.
     EXPECT_GE(line->width(), text + line->height()) << "text " << text;
+}
+
+// The company register as a new shop opens it: at the size it takes on a 1366 x 768 screen
+// (its title bar and a task bar aside) its pages need no scroll bar either way.
+TEST_F(RoadWindowSizesTest, TheCompanyRegisterOpensWholeOnA1366By768Screen)
+{
+    bool multiloja = false;
+    companies::Tfrmempresa company(
+        *m_services, *m_modulo,
+        {[&multiloja] { return multiloja; }, [&multiloja] { multiloja = true; }});
+    // A size of its own, set as it is built, is the one it opens at; else its pages decide.
+    const bool ownSize = company.testAttribute(Qt::WA_Resized);
+    const QSize own = company.size();
+    // A new company with its longest choices, as a shop fills it.
+    company.start();
+    company.button(QStringLiteral("bincluir"))->click();
+    company.show();
+    for (const char *name : {"ecrt", "euf"}) {
+        auto *list = company.findChild<QComboBox *>(QString::fromLatin1(name));
+        ASSERT_NE(list, nullptr) << name;
+        list->setFocus(Qt::OtherFocusReason);
+        for (int i = list->currentIndex(); i < list->count() - 1; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+    }
+    company.hide();
+    // The size it opens at on a screen with room.
+    const QSize opened = ownSize ? own : company.sizeHint();
+    const QSize room(kScreen.width(), kScreen.height() - 40 - 30);
+    EXPECT_LE(opened.width(), room.width());
+    EXPECT_LE(opened.height(), room.height());
+    expectFits(company);
+    company.resize(opened);
+    QApplication::processEvents();
+    for (const QScrollArea *area : company.findChildren<QScrollArea *>()) {
+        EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << "sideways scroll";
+        EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "scroll down";
+    }
 }
 
 // The list opens the entry form modally; the item editor over it is parented to it and modal

@@ -3,6 +3,7 @@
 #include "closingtest.h"
 
 #include "platform/text/money.h"
+#include "platform/text/numberformat.h"
 #include "platform/ui/modalrunner.h"
 #include "receivables/tfrmcontasreceber_pgto2.h"
 #include "receivables/tfrmvenda_contasreceber.h"
@@ -14,14 +15,17 @@
 #include "support/golden.h"
 #include "treasury/cash/tfrmvenda_troco.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
 
 using kd::dialogs::Button;
 using kd::sales::SaleWriter;
@@ -523,6 +527,35 @@ TEST_F(SaleClosingTest, F5OfTheSaleFormOpensTheClosingsAndTheSaleFormClosesAfter
         EXPECT_EQ(saleRows(), before);
         EXPECT_EQ(committed(QStringLiteral("select count(*) from c000048")).toInt(), 0);
     }
+}
+
+// "abc" typed by keys into "Dinheiro/Outros:" and the next payment left: the text stays in
+// its box, never turned into 0,00, and confirming refuses it by the box's caption.
+TEST_F(SaleClosingTest, ATextThatIsNoNumberInTheCashBoxIsRefusedByItsCaption)
+{
+    auto sale = saleWith({{"000030", 9, 10.0}});
+    auto closing = closingOf(*sale);
+    closing->show();
+    QApplication::setActiveWindow(closing.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(closing.get()));
+    QLineEdit *cash = closing->edit("rdinheiro");
+    cash->setFocus();
+    cash->selectAll();
+    QTest::keyClicks(cash, QStringLiteral("abc"));
+    QTest::keyClick(cash, Qt::Key_Return);
+    QLineEdit *cheque = closing->edit("rchequeav");
+    cheque->setFocus();
+    QTest::keyClicks(cheque, QStringLiteral("5"));
+    QTest::keyClick(cheque, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(cash->text(), QStringLiteral("abc"));
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(closing->bgravarClick());
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_EQ(m_script.calls().last().text,
+              text::NumberError(QStringLiteral("Dinheiro/Outros:"), QStringLiteral("abc")).text());
+    EXPECT_EQ(saleRows(), QStringLiteral("c000044:0 c000049:0 c000048:0 c000123:0 c000124:0 "
+                                         "c000032:0 c000115:0"));
 }
 
 } // namespace

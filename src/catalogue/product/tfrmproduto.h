@@ -264,7 +264,7 @@ private:
     QLabel *m_eentrada = nullptr;
     QLabel *m_esaida = nullptr;
     QWidget *m_gpromo_relampago = nullptr;
-    QDateEdit *m_dtpdatapromo = nullptr;
+    ui::DateBox *m_dtpdatapromo = nullptr;
     QTimeEdit *m_dtptimepromo = nullptr;
     ui::DateBox *m_dinicio_promocao = nullptr;
     ui::DateBox *m_dfim_promocao = nullptr;

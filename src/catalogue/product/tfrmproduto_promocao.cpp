@@ -10,6 +10,7 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/databinding.h"
 #include "platform/ui/datebox.h"
@@ -17,7 +18,6 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -66,10 +66,9 @@ QWidget *Tfrmproduto::buildFlashPromotionBox()
     auto *box = new QGroupBox(QStringLiteral("Data Fim Promo:"), pficha());
     box->setObjectName(QStringLiteral("gpromo_relampago"));
     auto *row = new QHBoxLayout(box);
-    m_dtpdatapromo = new QDateEdit(QDate::currentDate(), box);
+    m_dtpdatapromo = new ui::DateBox(QStringLiteral("Data Fim Promo:"), box);
     m_dtpdatapromo->setObjectName(QStringLiteral("dtpdatapromo"));
-    m_dtpdatapromo->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_dtpdatapromo->setCalendarPopup(true);
+    m_dtpdatapromo->setDate(QDate::currentDate());
     m_dtptimepromo = new QTimeEdit(QTime(23, 59, 59), box);
     m_dtptimepromo->setObjectName(QStringLiteral("dtptimepromo"));
     m_dtptimepromo->setDisplayFormat(QStringLiteral("hh:mm:ss"));
@@ -80,11 +79,18 @@ QWidget *Tfrmproduto::buildFlashPromotionBox()
     const auto write = [this] {
         if (m_syncingPromo || !isEditing())
             return;
-        dataset()
-            .field(QStringLiteral("DATA_PROMO_RELAMPAGO"))
-            .setValue(QDateTime(m_dtpdatapromo->date(), m_dtptimepromo->time()));
+        QDate day;
+        try {
+            day = m_dtpdatapromo->date();
+        } catch (const text::DateError &) {
+            return; // refused by its caption before the save
+        }
+        if (day.isValid())
+            dataset()
+                .field(QStringLiteral("DATA_PROMO_RELAMPAGO"))
+                .setValue(QDateTime(day, m_dtptimepromo->time()));
     };
-    connect(m_dtpdatapromo, &QDateEdit::dateChanged, this, write);
+    connect(m_dtpdatapromo, &QLineEdit::textChanged, this, write);
     connect(m_dtptimepromo, &QTimeEdit::timeChanged, this, write);
     box->hide();
     m_gpromo_relampago = box;

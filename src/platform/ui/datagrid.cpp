@@ -38,8 +38,20 @@ DataGridModel::DataGridModel(db::Dataset &dataset, QList<DataGridColumn> columns
         m_resetting = false;
         endResetModel();
     });
-    // Entering and leaving insert changes the number of rows shown.
-    connect(&dataset, &db::Dataset::stateChanged, this, &DataGridModel::reset);
+    // Entering and leaving insert changes the number of rows shown; an edit begun or ended
+    // only redraws its row, so that the cell being typed keeps its editor.
+    m_inserting = dataset.state() == db::DatasetState::Insert;
+    connect(&dataset, &db::Dataset::stateChanged, this, [this] {
+        const bool inserting = m_dataset && m_dataset->state() == db::DatasetState::Insert;
+        if (inserting != m_inserting || !m_dataset || !m_dataset->isOpen()) {
+            m_inserting = inserting;
+            reset();
+            return;
+        }
+        const int row = currentModelRow();
+        if (row >= 0 && !m_columns.isEmpty())
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
     connect(&dataset, &db::Dataset::fieldChanged, this, [this] {
         const int row = currentModelRow();
         if (row >= 0 && !m_columns.isEmpty())
@@ -267,8 +279,16 @@ void DataGrid::selectCurrent()
     if (current.isValid() && current.row() == row)
         return;
     m_syncing = true;
-    setCurrentIndex(m_model->index(row, current.isValid() ? current.column() : 0));
+    // A post redraws the rows and forgets the cell: the column the user was in is kept.
+    setCurrentIndex(m_model->index(row, current.isValid() ? current.column() : m_column));
     m_syncing = false;
+}
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid() && m_model && current.column() < m_model->columnCount())
+        m_column = current.column();
 }
 
 void DataGrid::appendRow()
@@ -276,8 +296,7 @@ void DataGrid::appendRow()
     db::Dataset *ds = dataset();
     if (!ds || !ds->isOpen() || !m_appendable)
         return;
-    if (QWidget *editor = indexWidget(currentIndex()))
-        commitData(editor);
+    closeCellEditor();
     // A new row still blank is where the next one would be typed.
     if (ds->state() == db::DatasetState::Insert && !ds->isModified())
         return;
@@ -286,6 +305,21 @@ void DataGrid::appendRow()
         ds->append();
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
+        return;
+    }
+    // The new row is typed from its first column that takes text.
+    const int row = m_model->currentModelRow();
+    if (row >= 0)
+        setCurrentIndex(m_model->index(row, firstEditableColumn()));
+}
+
+void DataGrid::closeCellEditor()
+{
+    // The cell being typed is written and its editor closed: a post redraws every row, and
+    // an editor left open would keep the focus over a row that is gone.
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 }
 
@@ -294,8 +328,7 @@ bool DataGrid::postRow()
     db::Dataset *ds = dataset();
     if (!ds || !ds->isOpen() || !ds->isEditing())
         return true;
-    if (QWidget *editor = indexWidget(currentIndex()))
-        commitData(editor);
+    closeCellEditor();
     ds->flushEdits();
     if (!ds->isModified()) {
         ds->cancel();
@@ -371,14 +404,6 @@ void DataGrid::enterAdvance()
         setCurrentIndex(m_model->index(current.row() + 1, firstEditableColumn()));
     else
         emit lastRowPosted();
-}
-
-void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    QTableView::closeEditor(editor, hint);
-    // Enter in a cell being typed ends it and moves on, as Enter over the cell does.
-    if (m_editable && hint == QAbstractItemDelegate::SubmitModelCache)
-        QMetaObject::invokeMethod(this, &DataGrid::enterAdvance, Qt::QueuedConnection);
 }
 
 int DataGrid::firstEditableColumn() const

@@ -61,6 +61,7 @@ private:
     QList<DataGridColumn> m_columns;
     bool m_editable = false;
     bool m_resetting = false;
+    bool m_inserting = false;
 };
 
 // A grid over a dataset, in the manner of the shop's windows: titled columns sized in
@@ -107,10 +108,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void enterAdvance();
+    void closeCellEditor();
     void applyWidths();
     void selectCurrent();
     void appendRow();
@@ -119,6 +121,7 @@ private:
     DataGridModel *m_model = nullptr;
     bool m_editable = false;
     bool m_appendable = true;
+    int m_column = 0;
     bool m_syncing = false;
 };
 

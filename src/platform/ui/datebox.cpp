@@ -84,12 +84,16 @@ void DateBox::showCalendar()
         m_calendar->setMinimumDate(kFirstDay);
         m_calendar->setGridVisible(true);
         connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate &chosen) {
-            m_calendar->hide();
+            closeCalendar();
             setDate(chosen);
-            setFocus(Qt::PopupFocusReason);
             emit editingFinished();
         });
         connect(m_calendar, &QCalendarWidget::clicked, m_calendar, &QCalendarWidget::activated);
+        // Esc closes it and leaves the date as it was; its grid would take the key first.
+        const auto keys = m_calendar->findChildren<QWidget *>();
+        m_calendar->installEventFilter(this);
+        for (QWidget *child : keys)
+            child->installEventFilter(this);
     }
     QDate shown;
     try {
@@ -104,6 +108,24 @@ void DateBox::showCalendar()
     m_calendar->move(mapToGlobal(QPoint(0, height())));
     m_calendar->show();
     m_calendar->setFocus(Qt::PopupFocusReason);
+}
+
+void DateBox::closeCalendar()
+{
+    m_calendar->hide();
+    // The window the box is in takes the keys again, its shortcuts with them.
+    window()->activateWindow();
+    setFocus(Qt::PopupFocusReason);
+}
+
+bool DateBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_calendar && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        closeCalendar();
+        return true;
+    }
+    return QLineEdit::eventFilter(watched, event);
 }
 
 void DateBox::keyPressEvent(QKeyEvent *event)

@@ -42,9 +42,12 @@ public:
     QCalendarWidget *calendar() const { return m_calendar; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void closeCalendar();
+
     QString m_caption;
     QCalendarWidget *m_calendar = nullptr; // a child of the box
 };

@@ -64,8 +64,8 @@ Tfrmempresa::Tfrmempresa(ui::RegisterServices &services, frame::Tfrmmodulo &modu
     setWindowTitle(QStringLiteral("EMPRESAS/EMITENTES | Ficha de Cadastro"));
     buildPages();
 
+    // Sized by its pages (fitScreen): a shop's 1366x768 screen holds it without scrolling.
     setEnterTarget(m_contadorCnpj, button(QStringLiteral("bgravar")));
-    resize(900, 640);
 }
 
 Tfrmempresa::~Tfrmempresa() = default;

@@ -7,12 +7,14 @@
 #include "support/qtprinters.h"
 #include "support/rows.h"
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTest>
 
 using kd::receivables::PlanRow;
 using kd::receivables::documents::Renegotiation;
@@ -224,4 +226,28 @@ TEST_F(RenegotiationTest, ARefusedLogInOpensNothing)
     EXPECT_FALSE(opened);
     ASSERT_EQ(m_script.calls().size(), 1);
     EXPECT_EQ(m_script.calls().at(0).text, QStringLiteral("Acesso não permitido!"));
+}
+
+// "Acréscimo:" shows 0,00; clicked into anywhere and typed 10,00 it is 10,00, not 10.000,00,
+// and a second comma typed is refused: the net total grows by ten.
+TEST_F(RenegotiationTest, TenTypedOverTheZeroOfTheSurchargeIsTen)
+{
+    Tfrmcontasreceber_renegociar w(*m_modulo, bothMarked().input, {});
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto *acrescimo = w.findChild<QDoubleSpinBox *>(QStringLiteral("racrescimo"));
+    auto *liquido = w.findChild<QDoubleSpinBox *>(QStringLiteral("rliquido"));
+    ASSERT_NE(acrescimo, nullptr);
+    const double before = liquido->value();
+    EXPECT_EQ(acrescimo->text(), QStringLiteral("0,00"));
+    // The click lands left of the 0, where the caret would have been.
+    QTest::mouseClick(acrescimo, Qt::LeftButton, {}, QPoint(3, acrescimo->height() / 2));
+    QApplication::processEvents();
+    QTest::keyClicks(acrescimo, QStringLiteral("10,00,"));
+    QTest::keyClick(acrescimo, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(acrescimo->value(), 10.00);
+    EXPECT_EQ(acrescimo->text(), QStringLiteral("10,00"));
+    EXPECT_DOUBLE_EQ(liquido->value(), before + 10.00);
 }

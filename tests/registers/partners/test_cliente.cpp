@@ -16,6 +16,7 @@
 #include "registers/partners/cliente.h"
 #include "registers/partners/cliente_inicio.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -764,6 +765,32 @@ TEST_F(ClienteTest, AChangeUnlocksTheCreditGroupAfterAnAuthorisationAndStoresThe
         value(QStringLiteral("select situacao from c000007 where codigo = '000001'")).toInt(), 3);
     // Saved: locked again for the next change.
     EXPECT_FALSE(limit->isEnabled());
+}
+
+// The limit typed "1.500,50" shows as money as it is left, while still editing, and after
+// the save: never "1500,5".
+TEST_F(ClienteTest, TheLimitShowsAsMoneyWhileEditingAndAfterTheSave)
+{
+    addCustomer(QStringLiteral("000001"), QStringLiteral("MARIA"), kCpf);
+    m_modulo->qrcliente->refresh();
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    child<QPushButton>(QStringLiteral("balterar"))->click();
+    child<QPushButton>(QStringLiteral("bcad"))->click();
+    auto *limit = child<QLineEdit>(QStringLiteral("elimite"));
+    ASSERT_TRUE(limit->isEnabled());
+    limit->setFocus();
+    limit->selectAll();
+    QTest::keyClicks(limit, QStringLiteral("1.500,50"));
+    QTest::keyClick(limit, Qt::Key_Tab);
+    EXPECT_EQ(limit->text(), QStringLiteral("1.500,50"));
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    EXPECT_EQ(limit->text(), QStringLiteral("1.500,50"));
+    EXPECT_DOUBLE_EQ(
+        value(QStringLiteral("select limite from c000007 where codigo = '000001'")).toDouble(),
+        1500.5);
 }
 
 TEST_F(ClienteTest, ASaveThatFailsBeforeItsCommitLeavesNeitherTheRowNorItsAuditOrContact)

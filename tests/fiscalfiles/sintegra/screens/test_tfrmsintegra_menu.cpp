@@ -134,7 +134,8 @@ TEST_F(MenuTest, AnIssuerDateShowsEmptyWhenNoneAndAnImpossibleOneIsRefusedByItsC
     EXPECT_TRUE(m_script.calls().last().text.contains(QString::fromUtf8("\"Data do Inventário\"")))
         << m_script.calls().last().text.toStdString();
     EXPECT_EQ(emitente.field(QStringLiteral("DATA_INVENTARIO")).asDate(), QDate(2026, 12, 31));
-    EXPECT_EQ(box->text(), QStringLiteral("31/12/2026"));
+    // What was typed stays in the box to be mended.
+    EXPECT_EQ(box->text(), QStringLiteral("31022026"));
 }
 
 TEST_F(MenuTest, ADatabaseWithoutItsIssuerRowGetsItFromGerar)
