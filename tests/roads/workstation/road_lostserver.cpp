@@ -233,6 +233,39 @@ TEST_P(LostServerRoad, AwayAtTheClosingTheClerkTriesAgainOnceTheServerIsBack)
     EXPECT_EQ(sales(), "000101:70 000201:70");
 }
 
+TEST_P(LostServerRoad, AwayForGoodTheSaleWindowStillClosesAndTheNextSaleWaitsForTheServer)
+{
+    m_first->tell(QStringLiteral("sale 000101"));
+    ASSERT_EQ(m_first->next(), "closing");
+    m_server->stop();
+    QThread::msleep(2100);
+    m_first->tell(QStringLiteral("go"));
+    const auto asked = [this] {
+        const QString line = QString::fromStdString(m_first->next());
+        EXPECT_TRUE(line.startsWith(QStringLiteral("message Atenção|") + kLost))
+            << qPrintable(line);
+        EXPECT_TRUE(line.endsWith(QStringLiteral("Tentar novamente?"))) << qPrintable(line);
+    };
+    asked();
+    m_first->tell(QStringLiteral("No"));
+    const std::string lost = (QStringLiteral("message Erro|") + kLost).toStdString();
+    EXPECT_EQ(m_first->next(), lost);
+    m_first->tell(QStringLiteral("Ok"));
+    // Back in the sale window its lines cannot be read: told, not asked again at once.
+    EXPECT_EQ(m_first->next(), lost);
+    m_first->tell(QStringLiteral("Ok"));
+    // "F9 | Cancelar" with the server still away: told so, and the window closes.
+    EXPECT_EQ(m_first->next(), "message Atenção|Confirma a cancelamento desta venda?");
+    m_first->tell(QStringLiteral("Yes"));
+    EXPECT_EQ(m_first->next(), lost);
+    m_first->tell(QStringLiteral("Ok"));
+    EXPECT_EQ(m_first->next(), "ended cancelled");
+
+    m_server->startAgain();
+    sellThrough(*m_first, QStringLiteral("000102"));
+    EXPECT_EQ(sales(), "000102:70");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, LostServerRoad, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return info.param ? std::string("MariaDb") : std::string("Firebird");
