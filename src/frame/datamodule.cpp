@@ -261,18 +261,23 @@ StartupResult Tfrmmodulo::DataModuleCreate(const DataModuleOptions &options)
 
 bool Tfrmmodulo::askRetryLostServer(const db::Error &error)
 {
-    return dialogs::question(QStringLiteral("Atenção"),
-                             error.text()
-                                 + QStringLiteral("\n\nO servidor do banco de dados não responde. "
-                                                  "Verifique se ele está ligado e se a rede "
-                                                  "desta estação funciona.\n\nTentar "
-                                                  "novamente?"))
-           == dialogs::Button::Yes;
+    if (m_retryRefused.isValid() && m_retryRefused.msecsTo(QDateTime::currentDateTimeUtc()) < 5000)
+        return false;
+    const bool again = dialogs::question(
+                           QStringLiteral("Atenção"),
+                           error.text()
+                               + QStringLiteral("\n\nO servidor do banco de dados não responde. "
+                                                "Verifique se ele está ligado e se a rede "
+                                                "desta estação funciona.\n\nTentar "
+                                                "novamente?"))
+                       == dialogs::Button::Yes;
+    m_retryRefused = again ? QDateTime() : QDateTime::currentDateTimeUtc();
+    return again;
 }
 
 void Tfrmmodulo::watchLostLinks()
 {
-    Conexao.setAskRetry(&Tfrmmodulo::askRetryLostServer);
+    Conexao.setAskRetry([this](const db::Error &error) { return askRetryLostServer(error); });
     Conexao.setOnReconnected([this] { restoreSession(); });
 }
 

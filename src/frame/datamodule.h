@@ -8,6 +8,7 @@
 #include "frame/workstationsettings.h"
 #include "platform/db/connection.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -107,8 +108,9 @@ public:
     {
         m_onSessionRestored = std::move(action);
     }
-    // Asked while the server does not answer: whether to try again.
-    static bool askRetryLostServer(const db::Error &error);
+    // Asked while the server does not answer: whether to try again. A "no" holds for a few
+    // seconds, so that the windows the clerk leaves meanwhile do not ask again.
+    bool askRetryLostServer(const db::Error &error);
 
     // Brings the main database up to the catalogue on a connection of its own. Throws
     // kd::schema::SchemaError or kd::db::Error.
@@ -286,6 +288,7 @@ private:
     std::unique_ptr<PhoneBook> m_phoneBookInWork;
     std::unique_ptr<SharedDatasets> m_datasets;
     std::function<void()> m_onSessionRestored;
+    QDateTime m_retryRefused;
 };
 
 } // namespace kd::frame

@@ -2,6 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/db/error.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
@@ -411,7 +412,15 @@ void Tfrmvenda::bcancelarClick()
         return;
     // The work table ends its own unit; whatever else is open on the local connection belongs
     // to whoever opened it.
-    m_table->cancelSale();
+    try {
+        m_table->cancelSale();
+    } catch (const db::Error &error) {
+        if (!error.isConnectionLost())
+            throw;
+        // The server is away: the window closes all the same, and the terminal's lines go when
+        // its next sale opens.
+        dialogs::error(QStringLiteral("Erro"), error.text());
+    }
     reject();
 }
 

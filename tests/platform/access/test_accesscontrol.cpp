@@ -221,6 +221,21 @@ TEST_F(AccessControlTest, TheUpdateClearsTheCopiesOfUsersWhoAreNoCheckoutOperato
                     .isNull());
 }
 
+// After the server came back the logged user is read again: a level changed meanwhile at
+// another station holds, and the session stays his.
+TEST_F(AccessControlTest, TheLoggedUserIsReadAgainWithWhatChangedMeanwhile)
+{
+    const int id = m_access.addUser(person(QStringLiteral("bia"), 2), QStringLiteral("b1"));
+    ASSERT_TRUE(m_access.logIn(QStringLiteral("bia"), QStringLiteral("b1")));
+    kd::db::exec(m_db.connection(),
+                 QStringLiteral("UPDATE UCTabUsers SET UCLevel = 4 WHERE UCIdUser = ?"), {id});
+    EXPECT_EQ(m_access.currentUser().level, 2);
+    m_access.refreshCurrentUser();
+    EXPECT_EQ(m_access.currentUser().id, id);
+    EXPECT_EQ(m_access.currentUser().level, 4);
+    EXPECT_TRUE(m_access.isLoggedIn());
+}
+
 TEST_F(AccessControlTest, LogInAcceptsOnlyAGoodActiveUserAndRecordsTheLogOn)
 {
     UserRecord inactive = person(QStringLiteral("inativo"), 1);

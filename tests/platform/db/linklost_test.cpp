@@ -6,55 +6,17 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "support/firebirdtestserver.h"
-#include "support/mariadbtestserver.h"
+#include "support/killableserver.h"
 #include "support/missing.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 namespace {
 
 using kd::db::Connection;
 using kd::db::Error;
-
-// One of the two servers, as the test needs it.
-struct Server
-{
-    std::function<void()> kill, stop, startAgain;
-    kd::db::ConnectionParams params;
-    std::unique_ptr<kd::testing::FirebirdTestServer> firebird;
-    std::unique_ptr<kd::testing::MariaDbTestServer> mariadb;
-};
-
-std::unique_ptr<Server> startServer(bool mariadb, QString *reason)
-{
-    auto server = std::make_unique<Server>();
-    if (mariadb) {
-        server->mariadb = kd::testing::MariaDbTestServer::start(reason);
-        if (!server->mariadb)
-            return nullptr;
-        auto *s = server->mariadb.get();
-        server->params = s->createDatabase();
-        server->kill = [s] { s->kill(); };
-        server->stop = [s] { s->stop(); };
-        server->startAgain = [s] { s->startAgain(); };
-    } else {
-        server->firebird = kd::testing::FirebirdTestServer::start(reason);
-        if (!server->firebird)
-            return nullptr;
-        auto *s = server->firebird.get();
-        server->params = s->createDatabase(QStringLiteral("linklost"), [](Connection &c) {
-            kd::db::exec(c, QStringLiteral("create table t (n integer)"));
-        });
-        server->kill = [s] { s->kill(); };
-        server->stop = [s] { s->stop(); };
-        server->startAgain = [s] { s->startAgain(); };
-    }
-    return server;
-}
 
 int rows(const kd::db::ConnectionParams &params)
 {
@@ -70,18 +32,16 @@ protected:
     {
         QString reason;
         try {
-            m_server = startServer(GetParam(), &reason);
+            m_server = kd::testing::KillableServer::start(GetParam(), &reason);
+            if (!m_server)
+                KARDOMIR_MISSING(reason);
+            m_params = m_server->createDatabase(QStringLiteral("linklost"), [](Connection &c) {
+                kd::db::exec(c, QStringLiteral("create table t (n integer)"));
+            });
         } catch (const Error &error) {
             FAIL() << qPrintable(error.text());
         }
-        if (!m_server)
-            KARDOMIR_MISSING(reason);
-        if (GetParam()) {
-            Connection setup(QStringLiteral("setup"), m_server->params);
-            setup.open();
-            kd::db::exec(setup, QStringLiteral("create table t (n integer)"));
-        }
-        m_connection = std::make_unique<Connection>(QStringLiteral("station"), m_server->params);
+        m_connection = std::make_unique<Connection>(QStringLiteral("station"), m_params);
         m_connection->open();
         m_connection->setOnReconnected([this] { ++m_reconnected; });
     }
@@ -91,7 +51,8 @@ protected:
         kd::db::exec(*m_connection, QStringLiteral("insert into t (n) values (?)"), {n});
     }
 
-    std::unique_ptr<Server> m_server;
+    std::unique_ptr<kd::testing::KillableServer> m_server;
+    kd::db::ConnectionParams m_params;
     std::unique_ptr<Connection> m_connection;
     int m_reconnected = 0;
 };
@@ -119,7 +80,7 @@ TEST_P(LinkLost, WorkInFlightIsNotStoredAndTheNextUnitOfWorkConnectsAgain)
         work.commit();
     }
     EXPECT_EQ(m_reconnected, 1);
-    EXPECT_EQ(rows(m_server->params), 1);
+    EXPECT_EQ(rows(m_params), 1);
 }
 
 TEST_P(LinkLost, AServerRestartedWhileTheStationWasIdleIsFoundBeforeTheNextAction)
@@ -142,7 +103,7 @@ TEST_P(LinkLost, AServerRestartedWhileTheStationWasIdleIsFoundBeforeTheNextActio
     }
     insert(4);
     EXPECT_EQ(m_reconnected, 2);
-    EXPECT_EQ(rows(m_server->params), 3);
+    EXPECT_EQ(rows(m_params), 3);
 }
 
 TEST_P(LinkLost, WhileTheServerIsAwayEachActionAsksToTryAgain)
@@ -163,7 +124,7 @@ TEST_P(LinkLost, WhileTheServerIsAwayEachActionAsksToTryAgain)
     insert(3); // asked again; the server answers on the second try
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(m_reconnected, 1);
-    EXPECT_EQ(rows(m_server->params), 1);
+    EXPECT_EQ(rows(m_params), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, LinkLost, ::testing::Values(false, true),

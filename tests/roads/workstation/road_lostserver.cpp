@@ -7,8 +7,7 @@
 #include "frame/schema/schemaupdate.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
-#include "support/firebirdtestserver.h"
-#include "support/mariadbtestserver.h"
+#include "support/killableserver.h"
 #include "support/missing.h"
 #include "support/rows.h"
 
@@ -20,7 +19,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -86,14 +84,6 @@ private:
     QProcess m_process;
 };
 
-struct Server
-{
-    std::function<void()> kill, stop, startAgain;
-    kd::db::ConnectionParams params;
-    std::unique_ptr<kd::testing::FirebirdTestServer> firebird;
-    std::unique_ptr<kd::testing::MariaDbTestServer> mariadb;
-};
-
 void catalogue(kd::db::Connection &c)
 {
     kd::schema::updateSchema(c, {}, kd::schema::ReferenceLists::Left);
@@ -105,31 +95,15 @@ protected:
     void SetUp() override
     {
         QString reason;
-        m_server = std::make_unique<Server>();
         try {
-            if (GetParam()) {
-                m_server->mariadb = kd::testing::MariaDbTestServer::start(&reason, true);
-                if (!m_server->mariadb)
-                    KARDOMIR_MISSING(reason);
-                auto *s = m_server->mariadb.get();
-                m_server->params = s->createDatabase(QStringLiteral("catalogue"), catalogue);
-                m_server->kill = [s] { s->kill(); };
-                m_server->stop = [s] { s->stop(); };
-                m_server->startAgain = [s] { s->startAgain(); };
-            } else {
-                m_server->firebird = kd::testing::FirebirdTestServer::start(&reason);
-                if (!m_server->firebird)
-                    KARDOMIR_MISSING(reason);
-                auto *s = m_server->firebird.get();
-                m_server->params = s->createDatabase(QStringLiteral("catalogue"), catalogue);
-                m_server->kill = [s] { s->kill(); };
-                m_server->stop = [s] { s->stop(); };
-                m_server->startAgain = [s] { s->startAgain(); };
-            }
+            m_server = kd::testing::KillableServer::start(GetParam(), &reason);
+            if (!m_server)
+                KARDOMIR_MISSING(reason);
+            m_params = m_server->createDatabase(QStringLiteral("catalogue"), catalogue);
         } catch (const Error &error) {
             FAIL() << qPrintable(error.engineText());
         }
-        kd::db::Connection db(QStringLiteral("shop"), m_server->params);
+        kd::db::Connection db(QStringLiteral("shop"), m_params);
         db.open();
         const auto exec = [&db](const QString &sql, const QVariantList &values = {}) {
             kd::testing::execStatement(db, sql, values);
@@ -157,8 +131,8 @@ protected:
                 .insert(db);
             kd::testing::setBalance(db, QString::fromLatin1(code), 500);
         }
-        m_first = std::make_unique<Station>(m_server->params, QStringLiteral("0001"));
-        m_second = std::make_unique<Station>(m_server->params, QStringLiteral("0002"));
+        m_first = std::make_unique<Station>(m_params, QStringLiteral("0001"));
+        m_second = std::make_unique<Station>(m_params, QStringLiteral("0002"));
         ASSERT_EQ(m_first->next(), "ready");
         ASSERT_EQ(m_second->next(), "ready");
     }
@@ -166,7 +140,7 @@ protected:
     // The sales stored, as "code:total" in code order.
     std::string sales()
     {
-        kd::db::Connection db(QStringLiteral("look"), m_server->params);
+        kd::db::Connection db(QStringLiteral("look"), m_params);
         db.open();
         return kd::testing::joined(db,
                                    QStringLiteral("select CODIGO || ':' || cast(TOTAL as "
@@ -176,7 +150,7 @@ protected:
     }
     int rowsOf(const QString &sale)
     {
-        kd::db::Connection db(QStringLiteral("look"), m_server->params);
+        kd::db::Connection db(QStringLiteral("look"), m_params);
         db.open();
         int rows = 0;
         for (const char *sql : {"select count(*) from c000032 where CODNOTA = ?",
@@ -200,7 +174,8 @@ protected:
         EXPECT_EQ(station.next(), "ended saved");
     }
 
-    std::unique_ptr<Server> m_server;
+    std::unique_ptr<kd::testing::KillableServer> m_server;
+    kd::db::ConnectionParams m_params;
     std::unique_ptr<Station> m_first, m_second;
 };
 
@@ -256,6 +231,39 @@ TEST_P(LostServerRoad, AwayAtTheClosingTheClerkTriesAgainOnceTheServerIsBack)
     QThread::msleep(2100);
     sellThrough(*m_second, QStringLiteral("000201"));
     EXPECT_EQ(sales(), "000101:70 000201:70");
+}
+
+TEST_P(LostServerRoad, AwayForGoodTheSaleWindowStillClosesAndTheNextSaleWaitsForTheServer)
+{
+    m_first->tell(QStringLiteral("sale 000101"));
+    ASSERT_EQ(m_first->next(), "closing");
+    m_server->stop();
+    QThread::msleep(2100);
+    m_first->tell(QStringLiteral("go"));
+    const auto asked = [this] {
+        const QString line = QString::fromStdString(m_first->next());
+        EXPECT_TRUE(line.startsWith(QStringLiteral("message Atenção|") + kLost))
+            << qPrintable(line);
+        EXPECT_TRUE(line.endsWith(QStringLiteral("Tentar novamente?"))) << qPrintable(line);
+    };
+    asked();
+    m_first->tell(QStringLiteral("No"));
+    const std::string lost = (QStringLiteral("message Erro|") + kLost).toStdString();
+    EXPECT_EQ(m_first->next(), lost);
+    m_first->tell(QStringLiteral("Ok"));
+    // Back in the sale window its lines cannot be read: told, not asked again at once.
+    EXPECT_EQ(m_first->next(), lost);
+    m_first->tell(QStringLiteral("Ok"));
+    // "F9 | Cancelar" with the server still away: told so, and the window closes.
+    EXPECT_EQ(m_first->next(), "message Atenção|Confirma a cancelamento desta venda?");
+    m_first->tell(QStringLiteral("Yes"));
+    EXPECT_EQ(m_first->next(), lost);
+    m_first->tell(QStringLiteral("Ok"));
+    EXPECT_EQ(m_first->next(), "ended cancelled");
+
+    m_server->startAgain();
+    sellThrough(*m_first, QStringLiteral("000102"));
+    EXPECT_EQ(sales(), "000102:70");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, LostServerRoad, ::testing::Values(false, true),
