@@ -1,7 +1,8 @@
 // The product and stock reports over a shop of five years: 50,000 products with their
 // balance rows, 300 groups, 1,500 subgroups and 1,000,000 movements from 2022 to 2026
 // (embedded). The rows of each report gathered, and the long ones prepared through their
-// templates; the shortage list over a year.
+// templates; the shortage list over a year. Goals: the current stock position within 2 s,
+// report 20 over a year within 5 s, the shortage list within 2 s.
 #include "benchreportservices.h"
 #include "frame/datamodule.h"
 #include "frame/schema/schemaupdate.h"

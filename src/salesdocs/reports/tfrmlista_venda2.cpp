@@ -920,17 +920,30 @@ ReportWindow::Run Tfrmlista_venda2::prepareRun()
         ReportConditions cond;
         cond.add(QStringLiteral("M.MOVIMENTO IN (2, 7, 9)"));
         f.movement(cond, QStringLiteral("M"));
-        f.code(cond, f.marca, QStringLiteral("P.CODMARCA"));
         ReadScope scope(c);
-        report::RowSet sums = rowsOf(
-            c,
-            QStringLiteral("SELECT M.CODPRODUTO, SUM(M.QTDE) AS TOTAL_QTDE, "
-                           "SUM(M.TOTAL) AS TOTAL_VALOR, MAX(P.PRODUTO) AS PRODUTO, "
-                           "MAX(COALESCE(P.PRECOCUSTO, 0)) AS PRECOCUSTO FROM c000032 M "
-                           "LEFT JOIN c000025 P ON P.CODIGO = M.CODPRODUTO "
-                           "WHERE M.DATA >= ? AND M.DATA < ?")
-                + cond.andClause() + QStringLiteral(" GROUP BY M.CODPRODUTO ORDER BY 1"),
-            period + cond.values());
+        // The movements are summed per product first and each product read once for its
+        // name and cost; a brand chosen needs the product beside every movement.
+        QString sumsSql;
+        if (f.marca) {
+            f.code(cond, f.marca, QStringLiteral("P.CODMARCA"));
+            sumsSql = QStringLiteral("SELECT M.CODPRODUTO, SUM(M.QTDE) AS TOTAL_QTDE, "
+                                     "SUM(M.TOTAL) AS TOTAL_VALOR, MAX(P.PRODUTO) AS PRODUTO, "
+                                     "MAX(COALESCE(P.PRECOCUSTO, 0)) AS PRECOCUSTO FROM c000032 M "
+                                     "LEFT JOIN c000025 P ON P.CODIGO = M.CODPRODUTO "
+                                     "WHERE M.DATA >= ? AND M.DATA < ?")
+                      + cond.andClause() + QStringLiteral(" GROUP BY M.CODPRODUTO ORDER BY 1");
+        } else {
+            sumsSql = QStringLiteral("SELECT S.CODPRODUTO, S.TOTAL_QTDE, S.TOTAL_VALOR, "
+                                     "P.PRODUTO, COALESCE(P.PRECOCUSTO, 0) AS PRECOCUSTO FROM "
+                                     "(SELECT M.CODPRODUTO, SUM(M.QTDE) AS TOTAL_QTDE, "
+                                     "SUM(M.TOTAL) AS TOTAL_VALOR FROM c000032 M "
+                                     "WHERE M.DATA >= ? AND M.DATA < ?")
+                      + cond.andClause()
+                      + QStringLiteral(" GROUP BY M.CODPRODUTO) S "
+                                       "LEFT JOIN c000025 P ON P.CODIGO = S.CODPRODUTO "
+                                       "ORDER BY 1");
+        }
+        report::RowSet sums = rowsOf(c, sumsSql, period + cond.values());
         report::RowSet &abc = set(QStringLiteral("fsabc"));
         abc = report::RowSet(
             {QStringLiteral("CODIGO"), QStringLiteral("TEXTO1"), QStringLiteral("TEXTO2"),
