@@ -703,6 +703,60 @@ TEST_F(ProdutoRegisterTest, CancellingANewProductGivesItsCodeBack)
     EXPECT_EQ(driver.child<QLineEdit>("ecodigo")->text(), first);
 }
 
+// Products that came in with their own codes leave gaps the clerk may fill by hand.
+TEST_F(ProdutoRegisterTest, ANewProductKeepsAFreeCodeTypedOverTheProposedOne)
+{
+    for (const char *code : {"000001", "000002", "000003", "000004", "000005", "000006"})
+        product(QString::fromLatin1(code), QStringLiteral("IMPORTADO ") + code);
+    setCounter("000025", "c000025", 12);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    auto *ecodigo = driver.child<QLineEdit>("ecodigo");
+    const auto typeCode = [ecodigo](const char *text) {
+        QTest::mouseClick(ecodigo, Qt::LeftButton);
+        QTest::keyClick(ecodigo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ecodigo, QString::fromLatin1(text));
+    };
+    driver.click("balterar");
+    EXPECT_TRUE(ecodigo->isReadOnly()) << "a saved product keeps its code";
+    driver.click("bcancelar");
+    QCoreApplication::processEvents();
+
+    // A cancel gives back the number the counter proposed, not the one typed.
+    driver.click("bincluir");
+    ASSERT_EQ(ecodigo->text(), "000012");
+    typeCode("7");
+    EXPECT_EQ(ecodigo->text(), "7");
+    driver.click("bcancelar");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter("000025"), 12);
+    driver.click("bincluir");
+    ASSERT_EQ(ecodigo->text(), "000012");
+
+    driver.type("eproduto", "REGUA 30CM");
+    driver.type("evenda", "4,50");
+    driver.type("eind_cfop_venda_dentro", "5102");
+    typeCode("3");
+    m_script.answer(Button::Ok);
+    driver.click("bgravar");
+    EXPECT_EQ(texts(),
+              QStringList{"Já existe um registro com este código: confira o código informado."});
+    EXPECT_TRUE(window->isEditing());
+    EXPECT_EQ(window->focusWidget(), ecodigo);
+    EXPECT_EQ(value("select PRODUTO from c000025 where CODIGO = '000003'").toString(),
+              "IMPORTADO 000003");
+
+    typeCode("7");
+    driver.click("bgravar");
+    ASSERT_FALSE(window->isEditing());
+    EXPECT_EQ(value("select PRODUTO from c000025 where CODIGO = '000007'").toString(),
+              "REGUA 30CM");
+    EXPECT_EQ(value("select count(*) from c000025 where CODIGO = '000012'").toInt(), 0);
+    EXPECT_EQ(value("select count(*) from c000025").toInt(), 7);
+    EXPECT_EQ(userLogEntries("Incluiu Produto - REGUA 30CM", 1), 1);
+    EXPECT_TRUE(ecodigo->isReadOnly());
+}
+
 TEST_F(ProdutoRegisterTest, ThePickersTakeATypedCodeAndRefuseAnUnknownOne)
 {
     product("000022", "SABAO");

@@ -191,6 +191,47 @@ TEST_F(AutoRegisterTest, ANewPartIsSavedWithItsVehicleFlagReferenceAndOpeningSto
               QDate::currentDate());
 }
 
+// The parts register takes a free code typed over the proposed one as the main register does.
+TEST_F(AutoRegisterTest, ANewPartKeepsAFreeCodeTypedOverTheProposedOne)
+{
+    product("000004", "FILTRO DE OLEO", "4");
+    setCounter("000025", "c000025", 20);
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    auto *ecodigo = driver.child<QLineEdit>("DBEdit1");
+    const auto typeCode = [ecodigo](const char *text) {
+        QTest::mouseClick(ecodigo, Qt::LeftButton);
+        QTest::keyClick(ecodigo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(ecodigo, QString::fromLatin1(text));
+    };
+    driver.click("bincluir");
+    ASSERT_EQ(ecodigo->text(), "000020");
+    typeCode("5");
+    driver.click("bcancelar");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter("000025"), 20) << "the proposed number goes back, not the typed one";
+
+    driver.click("bincluir");
+    ASSERT_EQ(ecodigo->text(), "000020");
+    driver.type("DBEdit2", "correia dentada");
+    put(*window, "evenda", "89,90");
+    typeCode("4");
+    m_script.answer(Button::Ok);
+    driver.click("bgravar");
+    EXPECT_EQ(texts(),
+              QStringList{"Já existe um registro com este código: confira o código informado."});
+    EXPECT_TRUE(window->isEditing());
+    EXPECT_EQ(value("select PRODUTO from c000025 where CODIGO = '000004'").toString(),
+              "FILTRO DE OLEO");
+    typeCode("5");
+    driver.click("bgravar");
+    EXPECT_FALSE(window->isEditing());
+    EXPECT_EQ(value("select PRODUTO from c000025 where CODIGO = '000005'").toString(),
+              "CORREIA DENTADA");
+    EXPECT_EQ(value("select count(*) from c000025").toInt(), 2);
+    EXPECT_TRUE(ecodigo->isReadOnly());
+}
+
 TEST_F(AutoRegisterTest, SaveAndFieldChecksSayWhatIsMissing)
 {
     setCounter("000025", "c000025", 7);

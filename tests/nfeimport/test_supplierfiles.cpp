@@ -1,7 +1,7 @@
 // Suppliers' files as the programs of other companies save them, imported through the screen
 // offscreen: the one São Paulo note of tests/fixtures/nfeimport with a byte-order mark, with a
 // declaration naming no encoding, in ISO-8859-1 declared so, inside a sender's lot; a lot of
-// two notes; a 12-digit seal count; a recipient by CPF and one from abroad.
+// two notes; volume counts of 12 and 15 digits; a recipient by CPF and one from abroad.
 #include "importtest.h"
 
 #include "nfeimport/core/importrules.h"
@@ -181,18 +181,43 @@ TEST_F(SupplierFileTest, ALotOfTwoNotesIsRefusedSayingSoAndBuildsNothing)
     EXPECT_EQ(count(QStringLiteral("select count(*) from C000009")), 0);
 }
 
-TEST_F(SupplierFileTest, ASealCountOfTwelveDigitsAndItsVolumesAreImported)
+struct VolumeCount
 {
-    nfeimport::ImportDocument doc = read(
-        unsignedFixture(QStringLiteral("nfeproc-contagens-longas.xml")), {}, {true});
+    const char *qVol;
+    double stored;
+};
+
+class VolumeCountTest : public SupplierFileTest, public ::testing::WithParamInterface<VolumeCount>
+{};
+
+// The note's volume count as long as the layout lets it be reaches the saved note whole.
+TEST_P(VolumeCountTest, ALongVolumeCountAndItsVolumesAreImportedAndSaved)
+{
+    QFile in(unsignedFixture(QStringLiteral("nfeproc-contagens-longas.xml")));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray xml = in.readAll();
+    const QByteArray fixtureCount("<qVol>987654321098</qVol>");
+    ASSERT_TRUE(xml.contains(fixtureCount));
+    xml.replace(fixtureCount, "<qVol>" + QByteArray(GetParam().qVol) + "</qVol>");
+    const QString path = m_folder.filePath(QStringLiteral("volumes.xml"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(xml);
+    out.close();
+
+    nfeimport::ImportDocument doc = read(path, {}, {true});
     EXPECT_EQ(m_questions, QStringList({kUnsigned}));
-    EXPECT_DOUBLE_EQ(doc.note.header.number(QStringLiteral("TRANSP_QTDE")), 987654321098.0);
+    EXPECT_DOUBLE_EQ(doc.note.header.number(QStringLiteral("TRANSP_QTDE")), GetParam().stored);
     writer().save(doc);
     EXPECT_DOUBLE_EQ(
         value(QStringLiteral("select TRANSP_QTDE from C000087 where CHAVE = ?"), {kSaoPauloKey})
             .toDouble(),
-        987654321098.0);
+        GetParam().stored);
 }
+
+INSTANTIATE_TEST_SUITE_P(Digits, VolumeCountTest,
+                         ::testing::Values(VolumeCount{"987654321098", 987654321098.0},
+                                           VolumeCount{"987654321098765", 987654321098765.0}));
 
 TEST_F(SupplierFileTest, TheRecipientQuestionNamesAPersonByMaskedCpfAndAForeignerByItsId)
 {

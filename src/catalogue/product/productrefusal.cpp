@@ -8,7 +8,7 @@
 namespace kd::catalogue {
 
 bool passesProductRules(const ProductRegister &rules, const ProductRegister::Draft &draft,
-                        QWidget *barcodeBox)
+                        QWidget *barcodeBox, QWidget *codeBox)
 {
     std::optional<ProductRegister::Refusal> refusal;
     try {
@@ -22,6 +22,8 @@ bool passesProductRules(const ProductRegister &rules, const ProductRegister::Dra
     dialogs::warning(QStringLiteral("Atenção"), refusal->message);
     if (refusal->field == QLatin1String("CODBARRA") && barcodeBox)
         barcodeBox->setFocus(Qt::OtherFocusReason);
+    else if (refusal->field == QLatin1String("CODIGO") && codeBox)
+        codeBox->setFocus(Qt::OtherFocusReason);
     return false;
 }
 

@@ -69,6 +69,16 @@ bool ProductRegister::repeatedBarcodeAllowed(const db::Dataset *config)
 
 std::optional<ProductRegister::Refusal> ProductRegister::check(const Draft &draft) const
 {
+    if (draft.inserting
+        && db::scalar(m_connection,
+                      QStringLiteral("select count(*) from C000025 where CODIGO = ?"),
+                      {draft.product})
+                   .toInt()
+               > 0) {
+        return Refusal{QStringLiteral("Já existe um registro com este código: confira o código "
+                                      "informado."),
+                       QStringLiteral("CODIGO")};
+    }
     const QString barcode = draft.barcode.trimmed();
     if (draft.repeatedBarcodeAllowed)
         return std::nullopt;

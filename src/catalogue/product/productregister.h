@@ -56,6 +56,8 @@ public:
         QString barcode; // CODBARRA as it will be stored
         // The shop lets products share a barcode ("Permitir Código de Barras repedito").
         bool repeatedBarcodeAllowed = false;
+        // A new product: its code, typed or handed out, must be nobody's yet.
+        bool inserting = false;
     };
     // The rules every product register applies before it saves, on insert and on change
     // alike: the main barcode must not be another product's (the product's own is fine)

@@ -273,8 +273,9 @@ void Tfrmproduto::buildWindow()
         e->installEventFilter(this);
         return e;
     };
-    auto *ecodigo = edit(QStringLiteral("ecodigo"), QStringLiteral("CODIGO"), true);
-    ecodigo->setFocusPolicy(Qt::NoFocus);
+    m_ecodigo = edit(QStringLiteral("ecodigo"), QStringLiteral("CODIGO"), true);
+    m_ecodigo->setFocusPolicy(Qt::NoFocus);
+    auto *ecodigo = m_ecodigo;
     m_ecodbarra = edit(QStringLiteral("ecodbarra"), QStringLiteral("CODBARRA"));
     m_eproduto = edit(QStringLiteral("eproduto"), QStringLiteral("PRODUTO"));
     auto *eunidade = edit(QStringLiteral("eunidade"), QStringLiteral("UNIDADE"));
@@ -1591,6 +1592,7 @@ void Tfrmproduto::newRecord()
     set("ESTOQUE_INVENTARIO", 0);
     set("DATA_CADASTRO", QDateTime(QDate::currentDate(), QTime()));
     m_precoAntes = 0.0;
+    m_codigoProposto = p.field(QStringLiteral("CODIGO")).asString();
 }
 
 void Tfrmproduto::inclusionStarted()
@@ -1612,6 +1614,10 @@ void Tfrmproduto::modeChanged(Mode mode)
     m_eestoque->hide();
     m_numbers.forget();
     m_taxationAsked = false;
+    // A new product may take a free code typed over the one proposed; a saved one keeps its.
+    const bool inserting = mode == Mode::Edit && dataset().state() == db::DatasetState::Insert;
+    m_ecodigo->setReadOnly(!inserting);
+    m_ecodigo->setFocusPolicy(inserting ? Qt::StrongFocus : Qt::NoFocus);
     if (mode == Mode::Edit) {
         m_register->beginEdit();
         if (dataset().state() == db::DatasetState::Edit) {
@@ -1629,6 +1635,12 @@ bool Tfrmproduto::validate()
     db::Dataset &p = dataset();
     if (!m_numbers.check())
         return false;
+    if (p.state() == db::DatasetState::Insert) {
+        // A code typed away leaves the one proposed.
+        const QString typed = p.field(QStringLiteral("CODIGO")).asString().trimmed();
+        p.field(QStringLiteral("CODIGO"))
+            .setValue(typed.isEmpty() ? m_codigoProposto : ui::zeroFill(typed));
+    }
     if (m_pageView1->currentIndex() == 1 && m_qrpreco->isEditing())
         m_qrpreco->flushEdits();
     if (p.field(QStringLiteral("PRECOVENDA")).asDouble() == 0.0) {
@@ -1678,8 +1690,9 @@ bool Tfrmproduto::passesRegisterRules()
 {
     return passesProductRules(*m_register,
                               {code(), dataset().field(QStringLiteral("CODBARRA")).asString(),
-                               ProductRegister::repeatedBarcodeAllowed(m_modulo.qrconfig)},
-                              m_ecodbarra);
+                               ProductRegister::repeatedBarcodeAllowed(m_modulo.qrconfig),
+                               dataset().state() == db::DatasetState::Insert},
+                              m_ecodbarra, m_ecodigo);
 }
 
 bool Tfrmproduto::gridCheck()

@@ -232,6 +232,8 @@ private:
     QHash<QString, QLabel *> m_pickerNames;
     QTabWidget *m_pageView1 = nullptr;
     QTabWidget *m_pageView2 = nullptr;
+    // Takes a code typed by hand while a new product is included.
+    QLineEdit *m_ecodigo = nullptr;
     QLineEdit *m_ecodbarra = nullptr;
     QLineEdit *m_eproduto = nullptr;
     QComboBox *m_combo_tipo = nullptr;
@@ -282,6 +284,8 @@ private:
     double m_precoAntes = 0.0;
     bool m_calculoCriado = false;
     bool m_keepCode = false;
+    // The code the counter proposed to the inclusion under way.
+    QString m_codigoProposto;
     bool m_closeAfter = false;
     bool m_moreAfter = false;
     bool m_moreBefore = false;

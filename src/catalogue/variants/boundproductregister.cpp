@@ -251,10 +251,10 @@ QComboBox *BoundProductRegister::buildCommonHeader(QGridLayout *grid, const QStr
         grid->addWidget(new QLabel(caption, area), row, column);
         grid->addWidget(box, row, column + 1, 1, span);
     };
-    auto *ecodigo = boundEdit(area, "DBEdit1", QStringLiteral("CODIGO"));
-    ecodigo->setReadOnly(true);
-    ecodigo->setFocusPolicy(Qt::NoFocus);
-    put(0, 0, QStringLiteral("Código:"), ecodigo);
+    m_ecodigo = boundEdit(area, "DBEdit1", QStringLiteral("CODIGO"));
+    m_ecodigo->setReadOnly(true);
+    m_ecodigo->setFocusPolicy(Qt::NoFocus);
+    put(0, 0, QStringLiteral("Código:"), m_ecodigo);
     put(0, 2, QStringLiteral("Referência:"), m_combocodbarra);
     auto *tipo = boundList(area, "combo_tipo", QStringLiteral("TIPO"), tipos);
     put(0, 4, QStringLiteral("Classificação:"), tipo);
@@ -1197,6 +1197,7 @@ void BoundProductRegister::newRecord()
     set("ESTOQUE_INVENTARIO", 0);
     set("DATA_CADASTRO", QDateTime(QDate::currentDate(), QTime()));
     m_precoAntes = 0.0;
+    m_codigoProposto = p.field(QStringLiteral("CODIGO")).asString();
 }
 
 void BoundProductRegister::inclusionStarted()
@@ -1221,6 +1222,10 @@ void BoundProductRegister::modeChanged(Mode mode)
     for (QWidget *w : std::as_const(m_editables))
         w->setEnabled(editing);
     m_numbers.forget();
+    // A new product may take a free code typed over the one proposed; a saved one keeps its.
+    const bool inserting = editing && dataset().state() == db::DatasetState::Insert;
+    m_ecodigo->setReadOnly(!inserting);
+    m_ecodigo->setFocusPolicy(inserting ? Qt::StrongFocus : Qt::NoFocus);
     if (editing) {
         m_register->beginEdit();
         if (dataset().state() == db::DatasetState::Edit) {
@@ -1241,6 +1246,12 @@ bool BoundProductRegister::validate()
         m_qrpreco->flushEdits();
     if (!m_numbers.check())
         return false;
+    if (p.state() == db::DatasetState::Insert) {
+        // A code typed away leaves the one proposed.
+        const QString typed = p.field(QStringLiteral("CODIGO")).asString().trimmed();
+        p.field(QStringLiteral("CODIGO"))
+            .setValue(typed.isEmpty() ? m_codigoProposto : ui::zeroFill(typed));
+    }
     if (p.field(QStringLiteral("PRECOVENDA")).asDouble() == 0.0) {
         dialogs::information(QString(), QStringLiteral("Favor Informar O Preço de Venda!"));
         m_pageView1->setCurrentIndex(0);
@@ -1260,8 +1271,9 @@ bool BoundProductRegister::passesRegisterRules()
 {
     return passesProductRules(*m_register,
                               {ui::zeroFill(code()), m_combocodbarra->currentText(),
-                               ProductRegister::repeatedBarcodeAllowed(m_modulo.qrconfig)},
-                              m_combocodbarra);
+                               ProductRegister::repeatedBarcodeAllowed(m_modulo.qrconfig),
+                               dataset().state() == db::DatasetState::Insert},
+                              m_combocodbarra, m_ecodigo);
 }
 
 bool BoundProductRegister::saveRecord()

@@ -181,6 +181,8 @@ protected:
     ui::NumberBoxes m_numbers;
     QTabWidget *m_pageView1 = nullptr;
     QTabWidget *m_pageView2 = nullptr;
+    // Takes a code typed by hand while a new product is included.
+    QLineEdit *m_ecodigo = nullptr;
     QComboBox *m_combocodbarra = nullptr;
     QLineEdit *m_eproduto = nullptr;
     QLineEdit *m_eunidade = nullptr;
@@ -197,6 +199,8 @@ protected:
     QWidget *m_batualizar = nullptr;
     QMenu *m_popmenu1 = nullptr;
     double m_precoAntes = 0.0;
+    // The code the counter proposed to the inclusion under way.
+    QString m_codigoProposto;
     bool m_closeAfter = false;
     bool m_leaving = false;
 

@@ -2728,7 +2728,7 @@ constexpr Column t_c000087[] = {
     {"TRANSP_ENDERECO", Text, 40, 0, 0, false, false},
     {"TRANSP_CIDADE", Text, 30, 0, 0, false, false},
     {"TRANSP_UF", Text, 2, 0, 0, false, false},
-    {"TRANSP_QTDE", Float, 0, 15, 3, false, false},
+    {"TRANSP_QTDE", Float, 0, 18, 3, false, false},
     {"TRANSP_ESPECIE", Text, 20, 0, 0, false, false},
     {"TRANSP_MARCA", Text, 20, 0, 0, false, false},
     {"TRANSP_NUMERO", Text, 20, 0, 0, false, false},

@@ -406,8 +406,11 @@ void RegisterWindow::incluir()
             m_dataset.open();
         m_dataset.append();
         const QString counter = codeCounter();
-        if (!counter.isEmpty())
-            m_dataset.field(codeFieldName()).setValue(m_services.takeCode(counter));
+        m_takenCode.clear();
+        if (!counter.isEmpty()) {
+            m_takenCode = m_services.takeCode(counter);
+            m_dataset.field(codeFieldName()).setValue(m_takenCode);
+        }
         newRecord();
     } catch (const db::Error &error) {
         if (m_dataset.isEditing())
@@ -525,8 +528,9 @@ void RegisterWindow::cancelar()
                                                : QString();
     afterCancelled(wasInsert, code);
     try {
-        if (wasInsert && givesCodeBack() && !codeCounter().isEmpty() && !code.isEmpty())
-            m_services.giveCodeBack(codeCounter(), code);
+        // The number the counter handed out goes back, not a code typed over it.
+        if (wasInsert && givesCodeBack() && !codeCounter().isEmpty() && !m_takenCode.isEmpty())
+            m_services.giveCodeBack(codeCounter(), m_takenCode);
     } catch (const db::Error &error) {
         showDatabaseError(error.text());
     }

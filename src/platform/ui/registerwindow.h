@@ -68,8 +68,9 @@ public:
 // - "F2 | Gravar": validate(); saveRecord() (by default: post, userLogText(1 or 2),
 //   writeWithRecord(), the audit row of auditTable() when it names one, commit: one unit
 //   of work); modeChanged(Browse); afterSaved().
-// - "ESC | Cancelar": afterCancelled() while the row is pending; an inclusion gives its
-//   code back when givesCodeBack(); the row is cancelled; modeChanged(Browse).
+// - "ESC | Cancelar": afterCancelled() while the row is pending; an inclusion gives the
+//   code it took of the counter back when givesCodeBack() (whatever code was typed over
+//   it); the row is cancelled; modeChanged(Browse).
 // - "Del | Excluir": deleteAuthorisationText() for the log-in; mayDelete(); removeRecord()
 //   (by default: delete, userLogText(3), the audit row of auditTable(), commit).
 // - "F6 | Localizar" and "F7 | Relatórios": locate() and reports().
@@ -208,6 +209,8 @@ private:
     db::Dataset &m_dataset;
     QString m_registerName;
     Mode m_mode = Mode::Browse;
+    // The code the counter handed to the inclusion under way.
+    QString m_takenCode;
     bool m_started = false;
     // The default save or deletion wrote the audit row inside its unit of work.
     bool m_auditWritten = false;

@@ -45,10 +45,13 @@ TEST(Catalogue, FloatPrecisionsMatchTheListing)
             }
         }
     }
-    // The listing's, c000092 PRECOCUSTO_ANTERIOR, c000088's three and COMPRA_REMARCACAO's four.
+    // The listing's, c000092 PRECOCUSTO_ANTERIOR, c000088's three and COMPRA_REMARCACAO's four;
+    // the product's two stock figures (c000025) and the purchase note's volume count (c000087
+    // TRANSP_QTDE, the 15 whole digits of a note's) have 18 digits.
     EXPECT_EQ(floats, 1182 + 1 + 3 + 4);
     EXPECT_EQ((counts[{15, 2}]), 635);
-    EXPECT_EQ((counts[{15, 3}]), 354 + 1 + 3 + 4);
+    EXPECT_EQ((counts[{15, 3}]), 354 + 1 + 3 + 4 - 1);
+    EXPECT_EQ((counts[{18, 3}]), 2 + 1);
     EXPECT_EQ((counts[{15, 4}]), 13);
     EXPECT_EQ((counts[{0, 0}]), 146);
 }

@@ -324,6 +324,32 @@ TEST_P(SchemaUpdateTest, TextColumnNarrowerThanTheCatalogueIsWidenedKeepingItsVa
     EXPECT_EQ(update(), QStringList());
 }
 
+TEST_P(SchemaUpdateTest, NumericColumnWithFewerDigitsThanTheCatalogueIsWidenedKeepingItsValues)
+{
+    // The purchase notes' volume count of an older database: 12 whole digits, a note's
+    // count takes 15.
+    run(db(), "CREATE TABLE C000087 (CODIGO VARCHAR(10) NOT NULL PRIMARY KEY,"
+              " TRANSP_QTDE NUMERIC(15,3))");
+    run(db(), "INSERT INTO C000087 (CODIGO, TRANSP_QTDE) VALUES ('000001', ?)", {987654321098.5});
+
+    const QStringList executed = update();
+    const QRegularExpression widen(
+        QStringLiteral("C000087.* (ALTER|MODIFY) COLUMN .TRANSP_QTDE. "));
+    EXPECT_EQ(executed.filter(widen).size(), 1)
+        << executed.filter("C000087").join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(
+        scalar(db(), "SELECT TRANSP_QTDE FROM C000087 WHERE CODIGO = '000001'").toDouble(),
+        987654321098.5);
+    run(db(), "INSERT INTO C000087 (CODIGO, TRANSP_QTDE) VALUES ('000002', ?)",
+        {987654321098765.0});
+    EXPECT_DOUBLE_EQ(
+        scalar(db(), "SELECT TRANSP_QTDE FROM C000087 WHERE CODIGO = '000002'").toDouble(),
+        987654321098765.0);
+    EXPECT_TRUE(m_notes.filter("C000087.TRANSP_QTDE").isEmpty())
+        << m_notes.join('\n').toStdString();
+    EXPECT_EQ(update(), QStringList());
+}
+
 // What a column holds on Firebird it holds on MariaDB too, in a fresh database and in one an
 // older catalogue made: a numeric of few digits the range of the whole number Firebird keeps
 // it in, a timestamp or time its milliseconds.
