@@ -335,6 +335,14 @@ TEST_F(BankWindowsTest, TheCreditFormJoinsTheCallersUnitOfWork)
 
     alone.econta()->setText(QStringLiteral("2000-9"));
     alone.Edit2()->setText(QStringLiteral("CV01"));
+    // An impossible day of the entry is refused by its caption; the balance waits.
+    alone.DateEdit1()->setText(QStringLiteral("31/02/2027"));
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(alone.gravar());
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("\"Data do Lançamento:\"")))
+        << m_script.calls().last().text.toStdString();
+    EXPECT_DOUBLE_EQ(saldo(QStringLiteral("000002")), 50);
+    alone.DateEdit1()->setText(QStringLiteral("15032027"));
     ASSERT_TRUE(alone.gravar());
     EXPECT_DOUBLE_EQ(saldo(QStringLiteral("000002")), 125);
     EXPECT_EQ(
