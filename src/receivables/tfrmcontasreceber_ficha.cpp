@@ -7,6 +7,7 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "receivables/customercredit.h"
 #include "receivables/instalmentchanges.h"
@@ -15,7 +16,6 @@
 #include "treasury/cash/currentregister.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -33,12 +33,12 @@ namespace {
 
 const QString kEntryMoney = QStringLiteral("###,###,##0.00");
 
-QDateEdit *entryDate(QWidget *owner, const QString &name, const QDate &date)
+ui::DateBox *entryDate(QWidget *owner, const QString &name, const QString &caption,
+                       const QDate &date)
 {
-    auto *d = new QDateEdit(date, owner);
+    auto *d = new ui::DateBox(caption, owner);
     d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
+    d->setDate(date);
     return d;
 }
 
@@ -83,8 +83,10 @@ Tfrmcontasreceber_ficha::Tfrmcontasreceber_ficha(frame::Tfrmmodulo &modulo, Auth
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     const QDate today = QDate::currentDate();
-    m_emissao = entryDate(this, QStringLiteral("edata_emissao"), today);
-    m_vencimento = entryDate(this, QStringLiteral("edata_vencimento"), today.addMonths(1));
+    m_emissao = entryDate(this, QStringLiteral("edata_emissao"), QStringLiteral("Emissão:"),
+                          today);
+    m_vencimento = entryDate(this, QStringLiteral("edata_vencimento"),
+                             QStringLiteral("Vencimento:"), today.addMonths(1));
     m_venda = new QLineEdit(this);
     m_venda->setObjectName(QStringLiteral("evenda"));
     m_documento = new QLineEdit(this);
@@ -152,6 +154,8 @@ void Tfrmcontasreceber_ficha::customerLeft()
 bool Tfrmcontasreceber_ficha::gravar()
 {
     const QString attention = QStringLiteral("Atenção");
+    if (!ui::checkRequiredDates({m_emissao, m_vencimento}))
+        return false;
     const QString code = frame::zerarcodigo(m_cliente->text().trimmed(), 6);
     const CustomerCredit credit = readCustomerCredit(m_modulo.Conexao, code);
     if (code == QLatin1String("000000") || !credit.found) {
@@ -229,8 +233,10 @@ Tfrmcontasreceber_alterar::Tfrmcontasreceber_alterar(frame::Tfrmmodulo &modulo, 
                  .toString();
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    m_emissao = entryDate(this, QStringLiteral("edata_emissao"), row.dataEmissao);
-    m_vencimento = entryDate(this, QStringLiteral("edata_vencimento"), row.dataVencimento);
+    m_emissao = entryDate(this, QStringLiteral("edata_emissao"), QStringLiteral("Emissão:"),
+                          row.dataEmissao);
+    m_vencimento = entryDate(this, QStringLiteral("edata_vencimento"),
+                             QStringLiteral("Vencimento:"), row.dataVencimento);
     m_documento = new QLineEdit(row.documento, this);
     m_documento->setObjectName(QStringLiteral("edocumento"));
     m_forma = paymentForms(this, modulo.Conexao);
@@ -340,6 +346,8 @@ bool Tfrmcontasreceber_alterar::cedenteSaiu()
 
 bool Tfrmcontasreceber_alterar::gravar()
 {
+    if (!ui::checkRequiredDates({m_emissao, m_vencimento}))
+        return false;
     // A description typed and not yet left is taken (or refused) as leaving it would.
     if (m_cedente->currentText().trimmed() != m_cedente->itemText(m_cedente->currentIndex())
         && !cedenteSaiu())

@@ -11,7 +11,6 @@
 #include <functional>
 
 class QComboBox;
-class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -19,6 +18,10 @@ class QLineEdit;
 namespace kd::frame {
 class Tfrmmodulo;
 } // namespace kd::frame
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::receivables {
 
@@ -42,7 +45,7 @@ private:
     frame::Tfrmmodulo &m_modulo;
     Authorise m_autentica;
     QString m_lastCode;
-    QDateEdit *m_emissao, *m_vencimento;
+    ui::DateBox *m_emissao, *m_vencimento;
     QLineEdit *m_venda, *m_documento, *m_cliente, *m_vendedor;
     QLabel *m_nome, *m_limite, *m_utilizado, *m_disponivel;
     QComboBox *m_forma, *m_tipo;
@@ -71,7 +74,7 @@ private:
     QString m_codcedente;
     QComboBox *m_cedente;
     QLabel *m_banco, *m_agencia, *m_conta;
-    QDateEdit *m_emissao, *m_vencimento;
+    ui::DateBox *m_emissao, *m_vencimento;
     QLineEdit *m_documento, *m_nossonumero;
     QComboBox *m_forma;
     QDoubleSpinBox *m_valor;

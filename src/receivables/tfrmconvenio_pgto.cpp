@@ -5,6 +5,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "receivables/formparts.h"

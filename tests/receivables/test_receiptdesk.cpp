@@ -781,6 +781,59 @@ TEST_F(ReceivablesWindowTest, ManualEntryWithinTheCreditAndChange)
               QStringLiteral("Esta conta não está em aberto! Impossível alterar."));
 }
 
+// Dates are typed by the clerk: an impossible or a missing one is refused by its caption, the
+// box keeps what was typed, and neither a new instalment nor a change is stored.
+TEST_F(ReceivablesWindowTest, ManualEntryAndChangeRefuseImpossibleOrMissingDates)
+{
+    using kd::dialogs::Button;
+    sql(QStringLiteral("INSERT INTO C000007 (CODIGO, NOME, SITUACAO, LIMITE) VALUES "
+                       "('000007', 'MARIA', 1, 5000)"));
+    addInstalment(key.codigo, 80, today.addDays(10));
+    struct Case
+    {
+        const char *box;
+        const char *typed;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"edata_vencimento", "31/02/2027", "\"Vencimento:\""},
+        {"edata_vencimento", "", "Informe a data em \"Vencimento:\"!"},
+        {"edata_emissao", "28/12/20262", "\"Emissão:\""},
+    };
+    const QString stored = QStringLiteral("SELECT COUNT(*) FROM C000049");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int before = committed(stored).toInt();
+        kd::receivables::Tfrmcontasreceber_ficha entry(*m_modulo,
+                                                       [](const QString &, int) { return true; });
+        entry.findChild<QLineEdit *>(QStringLiteral("ecliente"))->setText(QStringLiteral("7"));
+        entry.customerLeft();
+        entry.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(100);
+        auto *box = entry.findChild<kd::ui::DateBox *>(QString::fromLatin1(c.box));
+        ASSERT_NE(box, nullptr);
+        box->setText(QString::fromLatin1(c.typed));
+        m_script.clear();
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(entry.gravar());
+        ASSERT_EQ(m_script.calls().size(), 1);
+        EXPECT_TRUE(m_script.calls().at(0).text.contains(QString::fromUtf8(c.refusal)))
+            << m_script.calls().at(0).text.toStdString();
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(committed(stored).toInt(), before);
+
+        kd::receivables::Tfrmcontasreceber_alterar change(*m_modulo, key);
+        change.findChild<kd::ui::DateBox *>(QString::fromLatin1(c.box))
+            ->setText(QString::fromLatin1(c.typed));
+        change.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(95);
+        m_script.clear();
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(change.gravar());
+        ASSERT_EQ(m_script.calls().size(), 1);
+        EXPECT_TRUE(m_script.calls().at(0).text.contains(QString::fromUtf8(c.refusal)));
+        EXPECT_EQ(instalment(key.codigo), QStringLiteral("1|80.00|0.00|-"));
+    }
+}
+
 TEST_F(ReceivablesWindowTest, ProductsTabOwnNumberAndCustomerLookUp)
 {
     sql(QStringLiteral(

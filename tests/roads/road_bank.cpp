@@ -8,6 +8,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/modalrunner.h"
 #include "receivables/boleto/billingaccount.h"
 #include "receivables/boleto/boletorun.h"
@@ -30,7 +31,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -299,9 +299,13 @@ TEST_F(BankRoad, Bank001ThenItsAccountThenTheSlipConfigurationFindTheLayout)
                     codigo->selectAll();
                     QTest::keyClicks(codigo, cliente);
                     QTest::keyClick(codigo, Qt::Key_Tab);
-                    auto *vencimento = w.findChild<QDateEdit *>(
+                    // Typed as a clerk does, without the separators.
+                    auto *vencimento = w.findChild<kd::ui::DateBox *>(
                         QStringLiteral("edata_vencimento"));
-                    vencimento->setDate(hoje.addMonths(n + 1));
+                    vencimento->setFocus();
+                    vencimento->selectAll();
+                    QTest::keyClicks(vencimento,
+                                     hoje.addMonths(n + 1).toString(QStringLiteral("ddMMyyyy")));
                     auto *documento = w.findChild<QLineEdit *>(QStringLiteral("edocumento"));
                     documento->setFocus();
                     documento->selectAll();

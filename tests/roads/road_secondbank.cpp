@@ -9,6 +9,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/modalrunner.h"
 #include "receivables/boleto/slipforms.h"
 #include "receivables/boleto/tfrmconfig_cobranca.h"
@@ -30,7 +31,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -250,7 +250,11 @@ TEST_F(SecondBankRoad, CaixasSlipsComeFromTheSameWindowAfterBanrisuls)
                     codigo->selectAll();
                     QTest::keyClicks(codigo, code);
                     QTest::keyClick(codigo, Qt::Key_Tab);
-                    w.findChild<QDateEdit *>(QStringLiteral("edata_vencimento"))->setDate(due);
+                    auto *vencimento = w.findChild<kd::ui::DateBox *>(
+                        QStringLiteral("edata_vencimento"));
+                    vencimento->setFocus();
+                    vencimento->selectAll();
+                    QTest::keyClicks(vencimento, due.toString(QStringLiteral("dd/MM/yyyy")));
                     auto *documento = w.findChild<QLineEdit *>(QStringLiteral("edocumento"));
                     documento->setFocus();
                     documento->selectAll();

@@ -158,4 +158,25 @@ bool checkDateBoxes(QWidget *window)
     return true;
 }
 
+bool checkRequiredDates(std::initializer_list<DateBox *> boxes)
+{
+    for (DateBox *box : boxes) {
+        QString refusal;
+        try {
+            if (box->isBlank())
+                refusal = QStringLiteral("Informe a data em \"%1\"!").arg(box->caption());
+            else
+                box->date();
+        } catch (const text::DateError &error) {
+            refusal = error.text();
+        }
+        if (!refusal.isEmpty()) {
+            dialogs::warning(QStringLiteral("Atenção"), refusal);
+            box->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace kd::ui

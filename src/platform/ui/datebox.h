@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QString>
 
+#include <initializer_list>
+
 class QCalendarWidget;
 
 namespace kd::ui {
@@ -59,5 +61,9 @@ namespace kd::ui {
 // Before a save: every date box of the window that is editable reads; the first refusal is
 // shown ("Atenção", naming its caption), its box takes the focus, and false is answered.
 bool checkDateBoxes(QWidget *window);
+
+// Before a save of dates that must be there: a blank box is refused as an impossible one is,
+// by its caption ("Informe a data em \"Vencimento:\"!"), and takes the focus.
+bool checkRequiredDates(std::initializer_list<DateBox *> boxes);
 
 } // namespace kd::ui

@@ -6,6 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
@@ -13,7 +14,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -56,10 +56,9 @@ Tfrmcontasreceber_ficha_varios::Tfrmcontasreceber_ficha_varios(
     setWindowTitle(QStringLiteral("Contas a Receber - Lançamento em Grupo"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    m_emissao = new QDateEdit(QDate::currentDate(), this);
+    m_emissao = new ui::DateBox(QStringLiteral("Emissão:"), this);
     m_emissao->setObjectName(QStringLiteral("eemissao"));
-    m_emissao->setDisplayFormat(kEntryDate);
-    m_emissao->setCalendarPopup(true);
+    m_emissao->setDate(QDate::currentDate());
     m_cliente = new QLineEdit(this);
     m_cliente->setObjectName(QStringLiteral("ecliente"));
     m_locate = new QPushButton(QStringLiteral("..."), this);
@@ -193,6 +192,8 @@ void Tfrmcontasreceber_ficha_varios::locateCustomer()
 
 void Tfrmcontasreceber_ficha_varios::gerar()
 {
+    if (!ui::checkRequiredDates({m_emissao}))
+        return;
     bool whole = false;
     const int count = m_qtde->text().trimmed().toInt(&whole);
     if (!whole || count <= 0 || count > 999) {
@@ -261,6 +262,8 @@ void Tfrmcontasreceber_ficha_varios::showTotal()
 
 bool Tfrmcontasreceber_ficha_varios::gravar()
 {
+    if (!ui::checkRequiredDates({m_emissao}))
+        return false;
     SeveralInstalmentsEntry entry;
     entry.emissao = m_emissao->date();
     entry.customer = m_cliente->text().trimmed().isEmpty()

@@ -11,7 +11,6 @@
 #include <functional>
 
 class QComboBox;
-class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -19,6 +18,7 @@ class QPushButton;
 class QTableWidget;
 
 namespace kd::ui {
+class DateBox;
 class FormRegistry;
 } // namespace kd::ui
 
@@ -57,7 +57,7 @@ private:
     std::function<bool(const QString &, int)> m_autentica;
     ui::FormRegistry *m_forms;
     QStringList m_codes;
-    QDateEdit *m_emissao;
+    ui::DateBox *m_emissao;
     QLineEdit *m_cliente, *m_venda, *m_qtde;
     QLabel *m_nome;
     QPushButton *m_locate;

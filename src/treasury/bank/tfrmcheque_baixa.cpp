@@ -6,13 +6,14 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
+#include "platform/ui/datebox.h"
 #include "registers/lookups/tfrmloc_contacorrente.h"
 #include "treasury/bank/bankaccounts.h"
 #include "treasury/bank/bankwidgets.h"
 #include "treasury/bank/chequestates.h"
 #include "treasury/bank/tfrmcontacorrente_lancamento2.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -59,10 +60,9 @@ Tfrmcheque_baixa::Tfrmcheque_baixa(frame::Tfrmmodulo &modulo, lookups::ReportSer
 
     m_pdata = new QGroupBox(this);
     auto *dataForm = new QFormLayout(m_pdata);
-    m_data = new QDateEdit(QDate::currentDate(), m_pdata);
+    m_data = new ui::DateBox(QStringLiteral("Data:"), m_pdata);
     m_data->setObjectName(QStringLiteral("DATA_BAIXA"));
-    m_data->setCalendarPopup(true);
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_data->setDate(QDate::currentDate());
     dataForm->addRow(QStringLiteral("Data:"), m_data);
     QLineEdit *destino = lineEdit(QStringLiteral("DESTINO"), m_pdata, 50);
     destino->setText(m_cheque.destino);
@@ -196,9 +196,17 @@ bool Tfrmcheque_baixa::gravar()
         dialogs::information(QStringLiteral("Aviso"), QStringLiteral("Selecione uma opção!"));
         return false;
     }
+    // The first option takes no date: its box is hidden.
+    if (m_option != 0 && !ui::checkRequiredDates({m_data}))
+        return false;
     StateChange change;
     change.option = m_option;
-    change.date = m_data->date();
+    try {
+        change.date = m_data->date();
+    } catch (const text::DateError &) {
+        // Only the first option's hidden box gets here: it was left as typed under another one.
+        change.date = QDate::currentDate();
+    }
     change.destino = edit("DESTINO")->text();
     change.obs1 = edit("OBS1")->text();
     change.obs2 = edit("OBS2")->text();

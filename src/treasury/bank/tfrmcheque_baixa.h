@@ -13,10 +13,13 @@
 
 #include <functional>
 
-class QDateEdit;
 class QLineEdit;
 class QRadioButton;
 class QWidget;
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::frame {
 class Tfrmmodulo;
@@ -51,7 +54,7 @@ public:
     void setConfirmation(Confirmation confirmation) { m_confirm = std::move(confirmation); }
 
     QRadioButton *option(int n) const { return m_options.value(n); }
-    QDateEdit *DATA_BAIXA() const { return m_data; }
+    ui::DateBox *DATA_BAIXA() const { return m_data; }
     QLineEdit *edit(const char *name) const;
     QWidget *pconta() const { return m_pconta; }
     QWidget *pdesconto() const { return m_pdesconto; }
@@ -67,7 +70,7 @@ private:
     int m_option = -1;
     Confirmation m_confirm;
     QList<QRadioButton *> m_options;
-    QDateEdit *m_data = nullptr;
+    ui::DateBox *m_data = nullptr;
     QWidget *m_pdata = nullptr;
     QWidget *m_pconta = nullptr;
     QWidget *m_pdesconto = nullptr;

@@ -5,11 +5,11 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/datebox.h"
 #include "treasury/bank/bankmovementwriter.h"
 #include "treasury/bank/bankwidgets.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -55,10 +55,9 @@ Tfrmcontacorrente_lancamento::Tfrmcontacorrente_lancamento(frame::Tfrmmodulo &mo
     auto *form = new QFormLayout;
     m_codigo = readOnlyEdit(QStringLiteral("ecodigo"), this);
     form->addRow(QStringLiteral("Código:"), m_codigo);
-    m_data = new QDateEdit(QDate::currentDate(), this);
+    m_data = new ui::DateBox(QStringLiteral("Data:"), this);
     m_data->setObjectName(QStringLiteral("edata"));
-    m_data->setCalendarPopup(true);
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_data->setDate(QDate::currentDate());
     form->addRow(QStringLiteral("Data:"), m_data);
     m_documento = lineEdit(QStringLiteral("edocumento"), this,
                            BankMovementWriter::kDocumentLength);
@@ -98,6 +97,8 @@ Tfrmcontacorrente_lancamento::Tfrmcontacorrente_lancamento(frame::Tfrmmodulo &mo
 
 bool Tfrmcontacorrente_lancamento::gravar()
 {
+    if (!ui::checkRequiredDates({m_data}))
+        return false;
     BankMovement m;
     if (!parseMoney(m_valor->text(), &m.amount) || !(m.amount > 0)) {
         dialogs::error(QStringLiteral("Erro"), QStringLiteral("Favor informar o valor!"));

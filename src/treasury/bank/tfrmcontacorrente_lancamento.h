@@ -9,9 +9,12 @@
 #include <QDialog>
 
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::frame {
 class Tfrmmodulo;
@@ -33,7 +36,7 @@ public:
     bool gravar();
 
     QLineEdit *ecodigo() const { return m_codigo; }
-    QDateEdit *edata() const { return m_data; }
+    ui::DateBox *edata() const { return m_data; }
     QLineEdit *edocumento() const { return m_documento; }
     QComboBox *ctipo() const { return m_tipo; }
     QLineEdit *emotivo() const { return m_motivo; }
@@ -45,7 +48,7 @@ private:
     QString m_movement;
     QString m_newCode;
     QLineEdit *m_codigo = nullptr;
-    QDateEdit *m_data = nullptr;
+    ui::DateBox *m_data = nullptr;
     QLineEdit *m_documento = nullptr;
     QComboBox *m_tipo = nullptr;
     QLineEdit *m_motivo = nullptr;

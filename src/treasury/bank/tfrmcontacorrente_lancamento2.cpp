@@ -7,11 +7,11 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/datebox.h"
 #include "registers/lookups/reportwindow.h"
 #include "treasury/bank/bankaccounts.h"
 #include "treasury/bank/bankwidgets.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,11 +56,9 @@ Tfrmcontacorrente_lancamento2::Tfrmcontacorrente_lancamento2(frame::Tfrmmodulo &
     QLineEdit *codigo = readOnlyEdit(QStringLiteral("CODIGO"), this);
     codigo->setEnabled(false);
     form->addRow(QStringLiteral("Código:"), codigo);
-    m_data = new QDateEdit(movement.date.isValid() ? movement.date.date() : QDate::currentDate(),
-                           this);
+    m_data = new ui::DateBox(QStringLiteral("Data:"), this);
     m_data->setObjectName(QStringLiteral("DATA"));
-    m_data->setCalendarPopup(true);
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_data->setDate(movement.date.isValid() ? movement.date.date() : QDate::currentDate());
     form->addRow(QStringLiteral("Data:"), m_data);
     QLineEdit *documento = lineEdit(QStringLiteral("DOCUMENTO"), this,
                                     BankMovementWriter::kDocumentLength);
@@ -149,6 +147,8 @@ void Tfrmcontacorrente_lancamento2::leavePlano()
 
 bool Tfrmcontacorrente_lancamento2::gravar()
 {
+    if (!ui::checkRequiredDates({m_data}))
+        return false;
     if (!leaveTipo())
         return false;
     BankMovement m = m_movement;

@@ -10,8 +10,11 @@
 
 #include <QDialog>
 
-class QDateEdit;
 class QLineEdit;
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::frame {
 class Tfrmmodulo;
@@ -53,7 +56,7 @@ private:
     QLineEdit *m_tipo = nullptr;
     QLineEdit *m_plano = nullptr;
     QLineEdit *m_nomePlano = nullptr;
-    QDateEdit *m_data = nullptr;
+    ui::DateBox *m_data = nullptr;
 };
 
 } // namespace kd::bank

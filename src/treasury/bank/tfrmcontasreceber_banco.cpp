@@ -7,12 +7,12 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/datebox.h"
 #include "registers/lookups/tfrmloc_contacorrente.h"
 #include "treasury/bank/bankaccounts.h"
 #include "treasury/bank/bankmovementwriter.h"
 #include "treasury/bank/bankwidgets.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -41,10 +41,9 @@ TfrmContasreceber_banco::TfrmContasreceber_banco(frame::Tfrmmodulo &modulo, QWid
     form->addRow(QStringLiteral("Conta:"), accountRow);
     m_documento = lineEdit(QStringLiteral("Edit2"), this, BankMovementWriter::kDocumentLength);
     form->addRow(QStringLiteral("Documento:"), m_documento);
-    m_data = new QDateEdit(QDate::currentDate(), this);
+    m_data = new ui::DateBox(QStringLiteral("Data do Lançamento:"), this);
     m_data->setObjectName(QStringLiteral("DateEdit1"));
-    m_data->setCalendarPopup(true);
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_data->setDate(QDate::currentDate());
     form->addRow(QStringLiteral("Data do Lançamento:"), m_data);
     m_historico = lineEdit(QStringLiteral("Edit1"), this, BankMovementWriter::kHistoryLength);
     form->addRow(QStringLiteral("Histórico:"), m_historico);
@@ -105,6 +104,8 @@ void TfrmContasreceber_banco::chooseAccount()
 
 bool TfrmContasreceber_banco::gravar()
 {
+    if (!ui::checkRequiredDates({m_data}))
+        return false;
     // The number typed last decides, whatever the look-up left behind.
     const QString number = m_conta->text().trimmed();
     std::optional<BankAccount> account;

@@ -9,8 +9,11 @@
 
 #include <QDialog>
 
-class QDateEdit;
 class QLineEdit;
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::frame {
 class Tfrmmodulo;
@@ -43,7 +46,7 @@ public:
     QLineEdit *econta() const { return m_conta; }
     QLineEdit *Edit1() const { return m_historico; }
     QLineEdit *Edit2() const { return m_documento; }
-    QDateEdit *DateEdit1() const { return m_data; }
+    ui::DateBox *DateEdit1() const { return m_data; }
 
 private:
     void chooseAccount();
@@ -60,7 +63,7 @@ private:
     QLineEdit *m_nomeAgencia = nullptr;
     QLineEdit *m_documento = nullptr;
     QLineEdit *m_historico = nullptr;
-    QDateEdit *m_data = nullptr;
+    ui::DateBox *m_data = nullptr;
 };
 
 } // namespace kd::bank

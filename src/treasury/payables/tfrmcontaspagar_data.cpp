@@ -4,10 +4,10 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/datebox.h"
 #include "treasury/payables/payablefields.h"
 #include "treasury/payables/payables.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -43,10 +43,9 @@ Tfrmcontaspagar_data::Tfrmcontaspagar_data(frame::Tfrmmodulo &modulo, QString co
     setWindowTitle(QStringLiteral("CONTAS A PAGAR | Alterar data de Pagamento"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Informe a nova data do Pagamento"), this));
-    m_data = new QDateEdit(paid.isValid() ? paid : QDate::currentDate(), this);
+    m_data = new ui::DateBox(QStringLiteral("Data do Pagamento:"), this);
     m_data->setObjectName(QStringLiteral("edata"));
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_data->setCalendarPopup(true);
+    m_data->setDate(paid.isValid() ? paid : QDate::currentDate());
     layout->addWidget(m_data);
     auto *buttons = new QHBoxLayout;
     auto *bgravar = closeButton(this, QStringLiteral("bgravar"), QStringLiteral("Gravar"));
@@ -61,6 +60,8 @@ Tfrmcontaspagar_data::Tfrmcontaspagar_data(frame::Tfrmmodulo &modulo, QString co
 
 bool Tfrmcontaspagar_data::gravar()
 {
+    if (!ui::checkRequiredDates({m_data}))
+        return false;
     try {
         db::Transaction unitOfWork(m_modulo.Conexao);
         if (!PayableRepository(m_modulo.Conexao, {})

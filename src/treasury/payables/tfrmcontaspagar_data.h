@@ -7,11 +7,13 @@
 #include <QDialog>
 #include <QString>
 
-class QDateEdit;
-
 namespace kd::frame {
 class Tfrmmodulo;
 } // namespace kd::frame
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::payables {
 
@@ -29,7 +31,7 @@ public:
 private:
     frame::Tfrmmodulo &m_modulo;
     QString m_code;
-    QDateEdit *m_data;
+    ui::DateBox *m_data;
 };
 
 class Tfrmcontaspagar_nf final : public QDialog

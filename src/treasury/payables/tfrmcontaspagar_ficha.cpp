@@ -3,15 +3,16 @@
 #include "frame/datamodule.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/choicedelegate.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "treasury/payables/payablefields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -30,12 +31,12 @@ namespace {
 
 enum EntryColumn { ColVencimento, ColDocumento, ColHistorico, ColValor, ColC, ColE, ColEspecie };
 
-QDateEdit *entryDateField(QWidget *owner, const QString &name, const QDate &date)
+ui::DateBox *entryDateField(QWidget *owner, const QString &name, const QString &caption,
+                            const QDate &date)
 {
-    auto *d = new QDateEdit(date, owner);
+    auto *d = new ui::DateBox(caption, owner);
     d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
+    d->setDate(date);
     ui::installFocusColor(d);
     return d;
 }
@@ -104,7 +105,8 @@ Tfrmcontaspagar_ficha::Tfrmcontaspagar_ficha(frame::Tfrmmodulo &modulo, ui::Form
     setWindowTitle(QStringLiteral("CONTAS A PAGAR | Ficha de Lançamento"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    m_emissao = entryDateField(this, QStringLiteral("edata_emissao"), QDate::currentDate());
+    m_emissao = entryDateField(this, QStringLiteral("edata_emissao"), QStringLiteral("Emissão:"),
+                               QDate::currentDate());
     const CodePicker supplier = codePicker(this, modulo, forms, PickedTable::Supplier,
                                            QStringLiteral("efornecedor"));
     m_fornecedor = supplier.code;
@@ -193,6 +195,8 @@ Tfrmcontaspagar_ficha::Tfrmcontaspagar_ficha(frame::Tfrmmodulo &modulo, ui::Form
 void Tfrmcontaspagar_ficha::gerar()
 {
     bool isNumber = false;
+    if (!ui::checkRequiredDates({m_emissao}))
+        return;
     const int count = m_quantidade->text().trimmed().toInt(&isNumber);
     const QString invoice = m_notaFiscal->text().trimmed().isEmpty()
                                 ? QString()
@@ -237,7 +241,15 @@ void Tfrmcontaspagar_ficha::addRow()
     const int row = m_grid->rowCount();
     m_filling = true;
     m_grid->insertRow(row);
-    m_grid->setItem(row, ColVencimento, entryCell(m_emissao->date().addMonths(row + 1)));
+    // A row added while "Emissão:" is blank or impossible counts from today.
+    QDate emission;
+    try {
+        emission = m_emissao->date();
+    } catch (const text::DateError &) {
+    }
+    if (!emission.isValid())
+        emission = QDate::currentDate();
+    m_grid->setItem(row, ColVencimento, entryCell(emission.addMonths(row + 1)));
     m_grid->setItem(row, ColValor, entryCell(0.0));
     for (int c : {ColDocumento, ColHistorico, ColC, ColE, ColEspecie})
         m_grid->setItem(row, c, entryCell(QString()));
@@ -297,6 +309,8 @@ void Tfrmcontaspagar_ficha::fixedToggled(bool on)
 
 bool Tfrmcontaspagar_ficha::gravar()
 {
+    if (!ui::checkRequiredDates({m_emissao}))
+        return false;
     commitGridEdit(m_grid);
     PayableEntry entry;
     entry.emission = m_emissao->date();
@@ -376,7 +390,8 @@ Tfrmcontaspagar_fichaAlteracao::Tfrmcontaspagar_fichaAlteracao(
     setWindowTitle(QStringLiteral("CONTAS A PAGAR | Alterar"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    m_emissao = entryDateField(this, QStringLiteral("edata_emissao"), payable.emission);
+    m_emissao = entryDateField(this, QStringLiteral("edata_emissao"), QStringLiteral("Emissão:"),
+                               payable.emission);
     const CodePicker supplier = codePicker(this, modulo, forms, PickedTable::Supplier,
                                            QStringLiteral("efornecedor"));
     m_fornecedor = supplier.code;
@@ -401,7 +416,8 @@ Tfrmcontaspagar_fichaAlteracao::Tfrmcontaspagar_fichaAlteracao(
     m_especie->setCurrentText(payable.kind);
     m_c = entryText(this, QStringLiteral("ec"), 1, payable.c);
     m_e = entryText(this, QStringLiteral("ee"), 1, payable.e);
-    m_vencimento = entryDateField(this, QStringLiteral("edata_vencimento"), payable.due);
+    m_vencimento = entryDateField(this, QStringLiteral("edata_vencimento"),
+                                  QStringLiteral("Vencimento:"), payable.due);
     form->addRow(QStringLiteral("Emissão:"), m_emissao);
     form->addRow(QStringLiteral("Fornecedor:"), pickerRow(supplier));
     form->addRow(QStringLiteral("Conta:"), pickerRow(account));
@@ -421,6 +437,8 @@ Tfrmcontaspagar_fichaAlteracao::Tfrmcontaspagar_fichaAlteracao(
 
 bool Tfrmcontaspagar_fichaAlteracao::gravar()
 {
+    if (!ui::checkRequiredDates({m_emissao, m_vencimento}))
+        return false;
     Payable p = m_payable;
     p.emission = m_emissao->date();
     p.supplier = ui::zeroFill(m_fornecedor->text().trimmed());

@@ -12,7 +12,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +24,7 @@ class Tfrmmodulo;
 
 namespace kd::ui {
 class CodeField;
+class DateBox;
 class FormRegistry;
 } // namespace kd::ui
 
@@ -67,7 +67,7 @@ private:
     QStringList m_written;
     bool m_filling = false;
 
-    QDateEdit *m_emissao;
+    ui::DateBox *m_emissao;
     ui::CodeField *m_fornecedor, *m_conta;
     QLineEdit *m_nomeFornecedor, *m_nomeConta;
     QLineEdit *m_notaFiscal, *m_historico, *m_quantidade;
@@ -99,7 +99,7 @@ private:
     UserLogWriter m_logUC;
     Payable m_payable;
 
-    QDateEdit *m_emissao, *m_vencimento;
+    ui::DateBox *m_emissao, *m_vencimento;
     ui::CodeField *m_fornecedor, *m_conta;
     QLineEdit *m_nomeFornecedor, *m_nomeConta;
     QLineEdit *m_notaFiscal, *m_documento, *m_historico, *m_c, *m_e;

@@ -7,6 +7,7 @@
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "treasury/bank/bankaccounts.h"
@@ -14,7 +15,6 @@
 #include "treasury/payables/payablefields.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -237,10 +237,9 @@ Tfrmcontaspagar_pgto::Tfrmcontaspagar_pgto(frame::Tfrmmodulo &modulo, ui::FormRe
     m_historico->setObjectName(QStringLiteral("ehistorico"));
     m_historico->setMaxLength(60);
     ui::installFocusColor(m_historico);
-    m_data = new QDateEdit(cash::CurrentRegister(modulo).businessDate(), this);
+    m_data = new ui::DateBox(QStringLiteral("Data:"), this);
     m_data->setObjectName(QStringLiteral("edata"));
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_data->setCalendarPopup(true);
+    m_data->setDate(cash::CurrentRegister(modulo).businessDate());
     m_data->installEventFilter(this);
     if (m_payables.size() == 1) {
         m_historico->setText(m_payables.first().payable.history);
@@ -404,6 +403,8 @@ void Tfrmcontaspagar_pgto::baixarCheques()
 bool Tfrmcontaspagar_pgto::gravar()
 {
     commitGridEdit(m_grid);
+    if (!ui::checkRequiredDates({m_data}))
+        return false;
     if (text::Money(soma()) != text::Money(paidTotal())) {
         dialogs::warning(QStringLiteral("Atençã!"),
                          QStringLiteral("O Valor informado não confere com o somatório das "

@@ -12,7 +12,6 @@
 
 #include <functional>
 
-class QDateEdit;
 class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
@@ -26,6 +25,7 @@ class Tfrmmodulo;
 
 namespace kd::ui {
 class CodeField;
+class DateBox;
 class FormRegistry;
 } // namespace kd::ui
 
@@ -107,7 +107,7 @@ private:
     QLabel *m_rvalor, *m_rdesconto, *m_rjuros, *m_rpago, *m_soma;
     ui::CodeField *m_plano;
     QLineEdit *m_nomePlano, *m_historico, *m_conta, *m_agencia, *m_documento;
-    QDateEdit *m_data;
+    ui::DateBox *m_data;
     QDoubleSpinBox *m_caixa, *m_banco, *m_cheque;
     QPushButton *m_bgravar, *m_bcheques;
 };

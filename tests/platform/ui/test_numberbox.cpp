@@ -1,4 +1,5 @@
 #include "platform/db/field.h"
+#include "platform/dialogs/scopeddialogscript.h"
 #include "platform/text/dates.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/numberboxes.h"
@@ -198,5 +199,52 @@ TEST(DateBox, EmptyShowsEmptyAndImpossibleDaysAreRefused)
         ADD_FAILURE() << "31/02 read";
     } catch (const text::DateError &e) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("\"Data final:\"")));
+    }
+}
+
+// A date a save cannot do without: blank and impossible are both refused by the box's caption,
+// the first such box takes the focus, and boxes before it that read are passed.
+TEST(DateBox, RequiredDatesRefuseBlankAndImpossibleByTheCaptionOfTheFirst)
+{
+    struct Case
+    {
+        const char *emissao;
+        const char *vencimento;
+        const char *refusal; // null: accepted
+        int focused;         // 0 emissão, 1 vencimento
+    };
+    const Case cases[] = {
+        {"01/03/2027", "01042027", nullptr, -1},
+        {"01/03/2027", "", "Informe a data em \"Vencimento:\"!", 1},
+        {"", "31/02/2027", "Informe a data em \"Emissão:\"!", 0},
+        {"01/03/2027", "31/02/2027", "\"Vencimento:\"", 1},
+        {"28/12/20262", "01/04/2027", "\"Emissão:\"", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.emissao + std::string(" / ") + c.vencimento);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *emissao = new ui::DateBox(QString::fromUtf8("Emissão:"), &window);
+        auto *vencimento = new ui::DateBox(QStringLiteral("Vencimento:"), &window);
+        layout->addWidget(emissao);
+        layout->addWidget(vencimento);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        emissao->setText(QString::fromLatin1(c.emissao));
+        vencimento->setText(QString::fromLatin1(c.vencimento));
+        kd::dialogs::ScopedDialogScript script;
+        if (c.refusal)
+            script.answer(kd::dialogs::Button::Ok);
+        EXPECT_EQ(ui::checkRequiredDates({emissao, vencimento}), c.refusal == nullptr);
+        if (!c.refusal) {
+            EXPECT_TRUE(script.calls().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(script.calls().size(), 1);
+        EXPECT_TRUE(script.calls()[0].text.contains(QString::fromUtf8(c.refusal)))
+            << script.calls()[0].text.toStdString();
+        QWidget *focused = c.focused == 0 ? static_cast<QWidget *>(emissao) : vencimento;
+        EXPECT_TRUE(focused->hasFocus());
+        EXPECT_EQ(emissao->text(), QString::fromLatin1(c.emissao)) << "never emptied";
     }
 }

@@ -1,10 +1,10 @@
 #include "receivables/documents/tfrmcontasreceber_ficha_varios.h"
 
 #include "documentsworkstation.h"
+#include "platform/ui/datebox.h"
 #include "support/qtprinters.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
@@ -42,7 +42,7 @@ protected:
     static void fill(Tfrmcontasreceber_ficha_varios &w, double total, int count,
                      const QDate &emissao)
     {
-        w.findChild<QDateEdit *>(QStringLiteral("eemissao"))->setDate(emissao);
+        w.findChild<kd::ui::DateBox *>(QStringLiteral("eemissao"))->setDate(emissao);
         w.findChild<QLineEdit *>(QStringLiteral("ecliente"))->setText(QStringLiteral("7"));
         w.customerLeft();
         w.findChild<QLineEdit *>(QStringLiteral("evenda"))->setText(QStringLiteral("000777"));

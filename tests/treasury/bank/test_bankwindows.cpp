@@ -6,6 +6,7 @@
 #include "bankfixture.h"
 #include "platform/db/transaction.h"
 #include "platform/report/report.h"
+#include "platform/ui/datebox.h"
 #include "registers/lookups/reportwindow.h"
 
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace kd::bank;
@@ -215,6 +217,54 @@ TEST_F(BankWindowsTest, EntryChangeAndDeletionOfMovementsMoveTheBalance)
     EXPECT_DOUBLE_EQ(saldo(QStringLiteral("000002")), 50);
 }
 
+// The movement's date is typed: with or without separators it is stored as typed; an impossible
+// or a missing one is refused by "Data:" and the balance does not move.
+TEST_F(BankWindowsTest, AMovementIsDatedAsTypedOrRefusedByItsDate)
+{
+    std::optional<BankAccount> account = accountByCode(m_modulo->Conexao,
+                                                       QStringLiteral("000002"));
+    ASSERT_TRUE(account);
+    struct Case
+    {
+        const char *typed;
+        QDate stored; // null: refused
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"05112026", QDate(2026, 11, 5), nullptr},
+        {"30/11/2026", QDate(2026, 11, 30), nullptr},
+        {"31/02/2027", QDate(), "\"Data:\""},
+        {"28/12/20262", QDate(), "\"Data:\""},
+        {"", QDate(), "Informe a data em \"Data:\"!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int before = rows(QStringLiteral("C000042"));
+        Tfrmcontacorrente_lancamento entry(*m_modulo, *account);
+        entry.ctipo()->setCurrentIndex(0);
+        entry.emotivo()->setText(QStringLiteral("DEPOSITO"));
+        entry.evalor()->setText(QStringLiteral("10,00"));
+        entry.edata()->selectAll();
+        QTest::keyClick(entry.edata(), Qt::Key_Delete);
+        QTest::keyClicks(entry.edata(), QString::fromLatin1(c.typed));
+        if (c.refusal)
+            m_script.answer(Button::Ok);
+        EXPECT_EQ(entry.gravar(), c.stored.isValid());
+        if (!c.stored.isValid()) {
+            EXPECT_TRUE(m_script.calls().last().text.contains(QString::fromUtf8(c.refusal)))
+                << m_script.calls().last().text.toStdString();
+            EXPECT_EQ(entry.edata()->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(rows(QStringLiteral("C000042")), before);
+            continue;
+        }
+        EXPECT_EQ(
+            committed(QStringLiteral("SELECT CAST(DATA AS DATE) FROM C000042 WHERE CODIGO = ?"),
+                      {entry.ecodigo()->text()})
+                .toDate(),
+            c.stored);
+    }
+}
+
 TEST_F(BankWindowsTest, TheRegisterZeroFillsTheBankAndRefusesANumberInUse)
 {
     {
@@ -285,6 +335,14 @@ TEST_F(BankWindowsTest, TheCreditFormJoinsTheCallersUnitOfWork)
 
     alone.econta()->setText(QStringLiteral("2000-9"));
     alone.Edit2()->setText(QStringLiteral("CV01"));
+    // An impossible day of the entry is refused by its caption; the balance waits.
+    alone.DateEdit1()->setText(QStringLiteral("31/02/2027"));
+    m_script.answer(Button::Ok);
+    EXPECT_FALSE(alone.gravar());
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("\"Data do Lançamento:\"")))
+        << m_script.calls().last().text.toStdString();
+    EXPECT_DOUBLE_EQ(saldo(QStringLiteral("000002")), 50);
+    alone.DateEdit1()->setText(QStringLiteral("15032027"));
     ASSERT_TRUE(alone.gravar());
     EXPECT_DOUBLE_EQ(saldo(QStringLiteral("000002")), 125);
     EXPECT_EQ(

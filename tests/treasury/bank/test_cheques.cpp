@@ -13,6 +13,7 @@
 #include "platform/db/transaction.h"
 #include "platform/report/report.h"
 #include "platform/report/rowset.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/modalrunner.h"
 #include "registers/lookups/reportwindow.h"
 
@@ -219,6 +220,27 @@ TEST_F(ChequesTest, NoOptionOrAMissingAccountStillWritesNoMovement)
               QStringLiteral("Conta Corrente não encontrada no sistema!"));
     EXPECT_EQ(committed(QStringLiteral("SELECT SITUACAO FROM C000040")).toInt(), 5);
     EXPECT_EQ(rows(QStringLiteral("C000042")), 0);
+}
+
+// The date of a state change is typed: an impossible or a missing one is refused by "Data:",
+// keeps what was typed, and neither the cheque's state nor the bank moves.
+TEST_F(ChequesTest, AnImpossibleOrMissingDateOfTheChangeIsRefusedAndChangesNothing)
+{
+    cheque(QStringLiteral("000010"), 1, 200);
+    const int situation = committed(QStringLiteral("SELECT SITUACAO FROM C000040")).toInt();
+    for (const char *typed : {"31/02/2027", "28/12/20262", ""}) {
+        SCOPED_TRACE(typed);
+        Tfrmcheque_baixa form(*m_modulo, &m_reports, QStringLiteral("000010"));
+        form.choose(4);
+        form.DATA_BAIXA()->setText(QString::fromLatin1(typed));
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(form.gravar());
+        EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("\"Data:\"")))
+            << m_script.calls().last().text.toStdString();
+        EXPECT_EQ(form.DATA_BAIXA()->text(), QString::fromLatin1(typed));
+        EXPECT_EQ(committed(QStringLiteral("SELECT SITUACAO FROM C000040")).toInt(), situation);
+        EXPECT_EQ(rows(QStringLiteral("C000042")), 0);
+    }
 }
 
 TEST_F(ChequesTest, TheCaptureFormLeavesExactlyTheSavedCheques)

@@ -7,6 +7,7 @@
 #include "treasury/payables/tfrmcontaspagar_pgto.h"
 
 #include "platform/ui/codefield.h"
+#include "platform/ui/datebox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace kd::payables;
 using kd::dialogs::Button;
@@ -61,7 +63,8 @@ protected:
     // Supplier, account, invoice, history and amount typed into the entry.
     static void typeDocument(Tfrmcontaspagar_ficha &entry, const QString &supplier, double amount)
     {
-        entry.findChild<QDateEdit *>(QStringLiteral("edata_emissao"))->setDate(QDate(2026, 1, 31));
+        entry.findChild<kd::ui::DateBox *>(QStringLiteral("edata_emissao"))
+            ->setDate(QDate(2026, 1, 31));
         auto *code = entry.findChild<kd::ui::CodeField *>(QStringLiteral("efornecedor"));
         code->setText(supplier);
         code->leave();
@@ -524,8 +527,19 @@ TEST_F(PayableWindowsTest, DeletionChangeAndThePaymentDate)
 
     // Its payment date moves.
     kd::ui::ModalRunner date;
-    closedAfter<Tfrmcontaspagar_data>(date, [](Tfrmcontaspagar_data &form) {
-        form.findChild<QDateEdit *>(QStringLiteral("edata"))->setDate(QDate(2026, 3, 9));
+    // An impossible day is refused by the box's caption and kept as typed; the date then typed
+    // without separators is stored.
+    closedAfter<Tfrmcontaspagar_data>(date, [this](Tfrmcontaspagar_data &form) {
+        auto *box = form.findChild<kd::ui::DateBox *>(QStringLiteral("edata"));
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("31/02/2026"));
+        m_script.answer(Button::Ok);
+        EXPECT_FALSE(form.gravar());
+        EXPECT_TRUE(lastMessage().contains(QStringLiteral("\"Data do Pagamento:\"")))
+            << lastMessage().toStdString();
+        EXPECT_EQ(box->text(), QStringLiteral("31/02/2026"));
+        box->selectAll();
+        QTest::keyClicks(box, QStringLiteral("09032026"));
         form.gravar();
     });
     w->alterarData();

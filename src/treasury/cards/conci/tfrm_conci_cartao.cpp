@@ -5,6 +5,7 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "registers/lookups/reportwindow.h"
 #include "treasury/bank/bankmovementwriter.h"
 #include "treasury/bank/bankwidgets.h"
