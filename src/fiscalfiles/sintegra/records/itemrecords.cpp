@@ -84,8 +84,11 @@ bool Registro54Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
         QHash<QString, QList<RecordRow>> byInvoice;
         for (RecordRow &item :
              selectRows(run.connection(),
-                        QStringLiteral("SELECT * FROM %1 WHERE TERMINAL = ? AND TIPO = ? "
-                                       "ORDER BY CODNOTA, NUM_ITEM")
+                        QStringLiteral("SELECT CODNOTA, CFOP, S_TRIB, NUM_ITEM, CD_PRODUTO, "
+                                       "QUANTIDADE, TOTAL, SUBTOTAL, VALOR_DESCONTO, FRETE, "
+                                       "SEGURO, VALOR_IPI, OUTRAS_DESPESAS, BASE_ICMS, "
+                                       "BASE_ICMS_SUBST, ALIQUOTA_ICMS FROM %1 "
+                                       "WHERE TERMINAL = ? AND TIPO = ? ORDER BY CODNOTA, NUM_ITEM")
                             .arg(items),
                         {o.terminal, tipo}))
             byInvoice[item.value("CODNOTA").toString()].append(std::move(item));
