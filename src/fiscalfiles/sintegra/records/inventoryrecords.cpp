@@ -164,9 +164,9 @@ bool Registro75Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
 
     // The register read once; a code it does not hold exactly (blanks, case) is asked for alone.
     QHash<QString, RecordRow> register_;
-    for (RecordRow &p : selectRows(run.connection(),
-                                   QStringLiteral("SELECT CODIGO, UNIDADE, IPI, ALIQUOTA FROM C000025"),
-                                   {})) {
+    for (RecordRow &p :
+         selectRows(run.connection(),
+                    QStringLiteral("SELECT CODIGO, UNIDADE, IPI, ALIQUOTA FROM C000025"), {})) {
         const QString key = rawText(p.value("CODIGO"));
         p.remove(QStringLiteral("CODIGO"));
         register_.insert(key, std::move(p));
