@@ -13,11 +13,114 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
+#include <vector>
 
 namespace kd::fiscalfiles::sintegra {
 
+namespace {
+
+const char *const kItemColumnNames[] = {
+    "TIPO",
+    "DATA_EMISSAO",
+    "NUM_ITEM",
+    "CD_PRODUTO",
+    "PRODUTO",
+    "APR_UND",
+    "QUANTIDADE",
+    "SUBTOTAL",
+    "NOTAFISCAL",
+    "COD_PEDIDOS",
+    "VALOR_VENDA_BRUTA",
+    "VALOR_TOTAL_GERAL",
+    "DATAHORA_RECEBIMENTO",
+    "DATAHORA",
+    "MODELO_NF",
+    "MODELO_DOC",
+    "CFOP",
+    "CL_FIS",
+    "S_TRIB",
+    "MOVIMENTO",
+    "CODNOTA",
+    "BASE_ICMS_SUBST",
+    "REDUCAO_BASE_ICMS",
+    "ISENTAS_ICMS",
+    "OUTRAS_ICMS",
+    "VALOR_DESCONTO",
+    "ALIQUOTA_ICMS",
+    "VALOR_ICMS",
+    "BASE_ICMS",
+    "ALIQUOTA_IPI",
+    "BASE_IPI",
+    "VALOR_IPI",
+    "ISENTAS_IPI",
+    "OUTRAS_IPI",
+    "FRETE",
+    "SEGURO",
+    "OUTRAS_DESPESAS",
+    "TOTAL",
+};
+static_assert(std::size(kItemColumnNames) == std::size_t(ItemColumn::Count));
+
+const char *const kDocumentColumnNames[] = {
+    "TIPO",
+    "CODIGO",
+    "CODIGO_EMPRESA",
+    "CNPJ",
+    "INSC_ESTADUAL",
+    "UF",
+    "CODIGO_CLIENTE",
+    "CNPJ_CLIENTE",
+    "CPF_CLIENTE",
+    "IE_CLIENTE",
+    "UF_IE_CLIENTE",
+    "NOTAFISCAL",
+    "MODELO_NF",
+    "SERIE",
+    "SUBSERIE",
+    "ESPECIE",
+    "TIPO_FRETE",
+    "NOTA_CANCELADA",
+    "DATA",
+    "DATA_ESCRITURACAO",
+    "CFOP",
+    "ALIQUOTA_ICMS",
+    "VALOR_MERCADORIAS",
+    "BASE_ICMS",
+    "BASE_SUBSTITUICAO",
+    "VALOR_SUBSTITUICAO",
+    "VALOR_ICMS_ISENTAS",
+    "ALIQUOTA_IPI",
+    "BASE_IPI",
+    "VALOR_IPI_CREDITADO",
+    "VALOR_IPI_CREDITADO50",
+    "VALOR_IPI_ISENTAS",
+    "VALOR_IPI_OUTRAS",
+    "VALOR_CONTABIL",
+    "DESCONTO",
+    "VALOR_ICMS_CREDITADO",
+    "VALOR_ICMS_OUTRAS",
+    "VALOR_FRETE",
+    "VALOR_SEGURO",
+    "VALOR_DESPESAS",
+};
+static_assert(std::size(kDocumentColumnNames) == std::size_t(DocumentColumn::Count));
+
+} // namespace
+
+QLatin1StringView columnName(ItemColumn column)
+{
+    return QLatin1StringView(kItemColumnNames[std::size_t(column)]);
+}
+
+QLatin1StringView columnName(DocumentColumn column)
+{
+    return QLatin1StringView(kDocumentColumnNames[std::size_t(column)]);
+}
+
 namespace worktables_detail {
+
+using I = ItemColumn;
+using D = DocumentColumn;
 
 QString digitsOf(const QString &text)
 {
@@ -59,17 +162,22 @@ struct Group
     QString cfop;
     double rate = 0;
     QDate date;
-    QHash<QString, double> sums;
+    struct Sums
+    {
+        std::array<double, ItemRow::kColumns> values{};
+        double &operator[](I c) { return values[std::size_t(c)]; }
+        double operator[](I c) const { return values[std::size_t(c)]; }
+    } sums;
 };
 
-QList<Group> groupItems(const QList<WorkRow> &items, const QStringList &summed)
+QList<Group> groupItems(const QList<ItemRow> &items, const std::array<I, 16> &summed)
 {
     QList<Group> groups;
     std::map<std::tuple<QString, QString, qint64>, qsizetype> index;
-    for (const WorkRow &row : items) {
-        const QString codnota = row.value(QStringLiteral("CODNOTA")).toString();
-        const QString cfop = row.value(QStringLiteral("CFOP")).toString();
-        const double rate = row.value(QStringLiteral("ALIQUOTA_ICMS")).toDouble();
+    for (const ItemRow &row : items) {
+        const QString codnota = row.value(I::CODNOTA).toString();
+        const QString cfop = row.value(I::CFOP).toString();
+        const double rate = row.value(I::ALIQUOTA_ICMS).toDouble();
         const auto key = std::make_tuple(codnota, cfop, qRound64(rate * 100));
         auto it = index.find(key);
         if (it == index.end()) {
@@ -77,12 +185,12 @@ QList<Group> groupItems(const QList<WorkRow> &items, const QStringList &summed)
             g.codnota = codnota;
             g.cfop = cfop;
             g.rate = rate;
-            g.date = row.value(QStringLiteral("DATAHORA")).toDate();
+            g.date = row.value(I::DATAHORA).toDate();
             it = index.emplace(key, groups.size()).first;
             groups.append(g);
         }
         Group &g = groups[it->second];
-        for (const QString &c : summed)
+        for (const I c : summed)
             g.sums[c] += row.value(c).toDouble();
     }
     std::stable_sort(groups.begin(), groups.end(),
@@ -90,46 +198,50 @@ QList<Group> groupItems(const QList<WorkRow> &items, const QStringList &summed)
     return groups;
 }
 
-const QStringList &summedColumns()
+const std::array<I, 16> &summedColumns()
 {
-    static const QStringList columns = {
-        QStringLiteral("SUBTOTAL"),          QStringLiteral("VALOR_DESCONTO"),
-        QStringLiteral("VALOR_TOTAL_GERAL"), QStringLiteral("BASE_ICMS"),
-        QStringLiteral("VALOR_ICMS"),        QStringLiteral("ISENTAS_ICMS"),
-        QStringLiteral("OUTRAS_ICMS"),       QStringLiteral("BASE_IPI"),
-        QStringLiteral("VALOR_IPI"),         QStringLiteral("ISENTAS_IPI"),
-        QStringLiteral("OUTRAS_IPI"),        QStringLiteral("REDUCAO_BASE_ICMS"),
-        QStringLiteral("BASE_ICMS_SUBST"),   QStringLiteral("FRETE"),
-        QStringLiteral("OUTRAS_DESPESAS"),   QStringLiteral("SEGURO"),
+    static const std::array<I, 16> columns = {
+        I::SUBTOTAL,        I::VALOR_DESCONTO, I::VALOR_TOTAL_GERAL, I::BASE_ICMS,
+        I::VALOR_ICMS,      I::ISENTAS_ICMS,   I::OUTRAS_ICMS,       I::BASE_IPI,
+        I::VALOR_IPI,       I::ISENTAS_IPI,    I::OUTRAS_IPI,        I::REDUCAO_BASE_ICMS,
+        I::BASE_ICMS_SUBST, I::FRETE,          I::OUTRAS_DESPESAS,   I::SEGURO,
     };
     return columns;
 }
 
-void writeRows(db::Connection &connection, const QString &table, const QList<WorkRow> &rows,
-               const QString &terminal)
+// One prepared insert of the columns the rows give, executed row by row inside the caller's
+// transaction.
+template<typename Column>
+void writeRows(db::Connection &connection, const QString &table,
+               const QList<WorkRow<Column>> &rows, const QString &terminal)
 {
     db::exec(connection, QStringLiteral("DELETE FROM %1 WHERE TERMINAL = ?").arg(table),
              {terminal});
     if (rows.isEmpty())
         return;
-    std::set<QString> names;
-    for (const WorkRow &row : rows) {
-        for (auto it = row.cbegin(); it != row.cend(); ++it)
-            names.insert(it.key());
-    }
-    const QStringList columns(names.begin(), names.end());
+    typename WorkRow<Column>::Given given;
+    for (const WorkRow<Column> &row : rows)
+        given |= row.given();
+    std::vector<Column> columns;
+    QStringList names;
     QStringList marks;
-    for (qsizetype i = 0; i <= columns.size(); ++i)
-        marks << QStringLiteral("?");
+    for (int c = 0; c < WorkRow<Column>::kColumns; ++c) {
+        if (given.test(std::size_t(c))) {
+            columns.push_back(Column(c));
+            names << columnName(Column(c));
+            marks << QStringLiteral("?");
+        }
+    }
+    marks << QStringLiteral("?");
     QSqlQuery insert = db::prepare(connection, QStringLiteral("INSERT INTO %1 (%2, TERMINAL) "
                                                               "VALUES (%3)")
-                                                   .arg(table, columns.join(QStringLiteral(", ")),
+                                                   .arg(table, names.join(QStringLiteral(", ")),
                                                         marks.join(QStringLiteral(", "))));
     QVariantList values;
-    values.reserve(columns.size() + 1);
-    for (const WorkRow &row : rows) {
+    values.reserve(qsizetype(columns.size()) + 1);
+    for (const WorkRow<Column> &row : rows) {
         values.clear();
-        for (const QString &c : columns)
+        for (const Column c : columns)
             values << row.value(c);
         values << terminal;
         db::bindAndExec(insert, values);
@@ -137,38 +249,31 @@ void writeRows(db::Connection &connection, const QString &table, const QList<Wor
 }
 
 // The company columns every document row carries.
-void companyColumns(WorkRow &doc, const SintegraCompany &company)
+void companyColumns(DocumentRow &doc, const SintegraCompany &company)
 {
-    doc[QStringLiteral("CODIGO_EMPRESA")] = company.CODIGO.toInt();
-    doc[QStringLiteral("CNPJ")] = digitsOf(company.CNPJ);
-    doc[QStringLiteral("INSC_ESTADUAL")] = digitsOf(company.IE);
-    doc[QStringLiteral("UF")] = company.UF;
+    doc[D::CODIGO_EMPRESA] = company.CODIGO.toInt();
+    doc[D::CNPJ] = digitsOf(company.CNPJ);
+    doc[D::INSC_ESTADUAL] = digitsOf(company.IE);
+    doc[D::UF] = company.UF;
 }
 
-void sumColumns(WorkRow &doc, const Group &g)
+void sumColumns(DocumentRow &doc, const Group &g)
 {
     const auto &s = g.sums;
-    doc[QStringLiteral("VALOR_MERCADORIAS")] = text::roundToCents(
-        s.value(QStringLiteral("SUBTOTAL")));
-    doc[QStringLiteral("BASE_ICMS")] = text::roundToCents(s.value(QStringLiteral("BASE_ICMS")));
-    doc[QStringLiteral("BASE_SUBSTITUICAO")] = text::roundToCents(
-        s.value(QStringLiteral("BASE_ICMS_SUBST")));
-    doc[QStringLiteral("VALOR_SUBSTITUICAO")] = text::roundToCents(
-        s.value(QStringLiteral("REDUCAO_BASE_ICMS")));
-    doc[QStringLiteral("VALOR_ICMS_ISENTAS")] = text::roundToCents(
-        s.value(QStringLiteral("ISENTAS_ICMS")));
-    doc[QStringLiteral("ALIQUOTA_IPI")] = 0.0;
-    doc[QStringLiteral("BASE_IPI")] = text::roundToCents(s.value(QStringLiteral("BASE_IPI")));
-    doc[QStringLiteral("VALOR_IPI_CREDITADO")] = text::roundToCents(
-        s.value(QStringLiteral("VALOR_IPI")));
-    doc[QStringLiteral("VALOR_IPI_CREDITADO50")] = 0.0;
-    doc[QStringLiteral("VALOR_IPI_ISENTAS")] = text::roundToCents(
-        s.value(QStringLiteral("ISENTAS_IPI")));
-    doc[QStringLiteral("VALOR_IPI_OUTRAS")] = text::roundToCents(
-        s.value(QStringLiteral("OUTRAS_IPI")));
-    doc[QStringLiteral("ALIQUOTA_ICMS")] = g.rate;
-    doc[QStringLiteral("CFOP")] = g.cfop;
-    doc[QStringLiteral("CODIGO")] = g.codnota;
+    doc[D::VALOR_MERCADORIAS] = text::roundToCents(s[I::SUBTOTAL]);
+    doc[D::BASE_ICMS] = text::roundToCents(s[I::BASE_ICMS]);
+    doc[D::BASE_SUBSTITUICAO] = text::roundToCents(s[I::BASE_ICMS_SUBST]);
+    doc[D::VALOR_SUBSTITUICAO] = text::roundToCents(s[I::REDUCAO_BASE_ICMS]);
+    doc[D::VALOR_ICMS_ISENTAS] = text::roundToCents(s[I::ISENTAS_ICMS]);
+    doc[D::ALIQUOTA_IPI] = 0.0;
+    doc[D::BASE_IPI] = text::roundToCents(s[I::BASE_IPI]);
+    doc[D::VALOR_IPI_CREDITADO] = text::roundToCents(s[I::VALOR_IPI]);
+    doc[D::VALOR_IPI_CREDITADO50] = 0.0;
+    doc[D::VALOR_IPI_ISENTAS] = text::roundToCents(s[I::ISENTAS_IPI]);
+    doc[D::VALOR_IPI_OUTRAS] = text::roundToCents(s[I::OUTRAS_IPI]);
+    doc[D::ALIQUOTA_ICMS] = g.rate;
+    doc[D::CFOP] = g.cfop;
+    doc[D::CODIGO] = g.codnota;
 }
 
 double positive(double v)
@@ -200,7 +305,7 @@ struct InvoiceHead
 
 struct PendingItem
 {
-    WorkRow row;
+    ItemRow row;
     double total = 0;
     double baseIcms = 0;
     bool hasBase = false;
@@ -353,7 +458,7 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                 "ORDER BY n.NUMERO, n.MODELO_NF, i.CODNOTA, i.ITEM"),
             {movimento, from, to, m_company.CODIGO});
 
-        QList<WorkRow> items;
+        QList<ItemRow> items;
         QList<PendingItem> invoice; // the items of the invoice being read
         QString previousNumero;
         QString previousCodnota;
@@ -368,21 +473,20 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                 return;
             struct Kind
             {
-                const char *column;
+                I column;
                 double amount;
             };
             const Kind kinds[] = {
-                {"FRETE", invFrete}, {"SEGURO", invSeguro}, {"OUTRAS_DESPESAS", invOutras}};
+                {I::FRETE, invFrete}, {I::SEGURO, invSeguro}, {I::OUTRAS_DESPESAS, invOutras}};
             double base = invTotalNota - (invFrete + invSeguro + invOutras);
             bool reported = false;
             for (const Kind &k : kinds) {
-                const QString column = QString::fromLatin1(k.column);
                 double given = 0;
                 for (qsizetype n = 0; n < invoice.size(); ++n) {
                     PendingItem &p = invoice[n];
                     double itemBase = base;
                     if (!entry)
-                        itemBase -= p.row.value(QStringLiteral("VALOR_IPI")).toDouble();
+                        itemBase -= p.row.value(I::VALOR_IPI).toDouble();
                     double share = 0;
                     if (k.amount > 0 && itemBase <= 0) {
                         if (!reported && m_services.logError) {
@@ -398,21 +502,19 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                                     : text::roundToCents(p.total * k.amount / itemBase);
                         given += share;
                     }
-                    p.row[column] = share;
+                    p.row[k.column] = share;
                     if (!entry && share != 0 && p.baseIcms > 0)
                         p.baseIcms += share;
                 }
             }
             for (PendingItem &p : invoice) {
-                WorkRow &r = p.row;
+                ItemRow &r = p.row;
                 if (p.hasBase)
-                    r[QStringLiteral("BASE_ICMS")] = text::roundToCents(p.baseIcms);
-                r[QStringLiteral("TOTAL")] = text::roundToCents(
-                    p.total + r.value(QStringLiteral("FRETE")).toDouble()
-                    + r.value(QStringLiteral("SEGURO")).toDouble()
-                    + r.value(QStringLiteral("OUTRAS_DESPESAS")).toDouble()
-                    + r.value(QStringLiteral("VALOR_IPI")).toDouble()
-                    + r.value(QStringLiteral("REDUCAO_BASE_ICMS")).toDouble());
+                    r[I::BASE_ICMS] = text::roundToCents(p.baseIcms);
+                r[I::TOTAL] = text::roundToCents(
+                    p.total + r.value(I::FRETE).toDouble() + r.value(I::SEGURO).toDouble()
+                    + r.value(I::OUTRAS_DESPESAS).toDouble() + r.value(I::VALOR_IPI).toDouble()
+                    + r.value(I::REDUCAO_BASE_ICMS).toDouble());
                 items.append(std::move(r));
             }
             invoice.clear();
@@ -427,7 +529,7 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             const double total = numberOf(q, 5);
             const double subtotal = numberOf(q, 3);
             PendingItem p;
-            WorkRow &r = p.row;
+            ItemRow &r = p.row;
             p.total = total;
 
             double desconto = numberOf(q, 4);
@@ -454,33 +556,32 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             previousNumero = numero;
             previousCodnota = codnota;
 
-            r[QStringLiteral("TIPO")] = movimento;
-            r[QStringLiteral("DATA_EMISSAO")] = data.toString(QStringLiteral("MMyyyy"));
-            r[QStringLiteral("NUM_ITEM")] = QStringLiteral("%1").arg(numItem, 3, 10,
-                                                                     QLatin1Char('0'));
-            r[QStringLiteral("CD_PRODUTO")] = textOf(q, 1);
-            r[QStringLiteral("PRODUTO")] = textOf(q, 27).left(40);
-            r[QStringLiteral("APR_UND")] = textOf(q, 28);
-            r[QStringLiteral("QUANTIDADE")] = numberOf(q, 2);
-            r[QStringLiteral("SUBTOTAL")] = text::roundToCents(entry ? subtotal : total);
-            r[QStringLiteral("NOTAFISCAL")] = numero;
-            r[QStringLiteral("COD_PEDIDOS")] = numero;
-            r[QStringLiteral("VALOR_VENDA_BRUTA")] = text::roundToCents(total);
-            r[QStringLiteral("VALOR_TOTAL_GERAL")] = text::roundToCents(total);
-            r[QStringLiteral("DATAHORA_RECEBIMENTO")] = data.startOfDay();
-            r[QStringLiteral("DATAHORA")] = data.startOfDay();
-            r[QStringLiteral("MODELO_NF")] = textOf(q, 20);
-            r[QStringLiteral("MODELO_DOC")] = textOf(q, 20);
-            r[QStringLiteral("CFOP")] = textOf(q, 6);
-            r[QStringLiteral("CL_FIS")] = textOf(q, 7);
-            r[QStringLiteral("S_TRIB")] = textOf(q, 8);
-            r[QStringLiteral("MOVIMENTO")] = 1;
-            r[QStringLiteral("CODNOTA")] = codnota;
-            r[QStringLiteral("BASE_ICMS_SUBST")] = text::roundToCents(numberOf(q, 14));
-            r[QStringLiteral("REDUCAO_BASE_ICMS")] = text::roundToCents(numberOf(q, 15));
-            r[QStringLiteral("ISENTAS_ICMS")] = text::roundToCents(numberOf(q, 16));
-            r[QStringLiteral("OUTRAS_ICMS")] = text::roundToCents(numberOf(q, 17));
-            r[QStringLiteral("VALOR_DESCONTO")] = text::roundToCents(desconto);
+            r[I::TIPO] = movimento;
+            r[I::DATA_EMISSAO] = data.toString(QStringLiteral("MMyyyy"));
+            r[I::NUM_ITEM] = QStringLiteral("%1").arg(numItem, 3, 10, QLatin1Char('0'));
+            r[I::CD_PRODUTO] = textOf(q, 1);
+            r[I::PRODUTO] = textOf(q, 27).left(40);
+            r[I::APR_UND] = textOf(q, 28);
+            r[I::QUANTIDADE] = numberOf(q, 2);
+            r[I::SUBTOTAL] = text::roundToCents(entry ? subtotal : total);
+            r[I::NOTAFISCAL] = numero;
+            r[I::COD_PEDIDOS] = numero;
+            r[I::VALOR_VENDA_BRUTA] = text::roundToCents(total);
+            r[I::VALOR_TOTAL_GERAL] = text::roundToCents(total);
+            r[I::DATAHORA_RECEBIMENTO] = data.startOfDay();
+            r[I::DATAHORA] = data.startOfDay();
+            r[I::MODELO_NF] = textOf(q, 20);
+            r[I::MODELO_DOC] = textOf(q, 20);
+            r[I::CFOP] = textOf(q, 6);
+            r[I::CL_FIS] = textOf(q, 7);
+            r[I::S_TRIB] = textOf(q, 8);
+            r[I::MOVIMENTO] = 1;
+            r[I::CODNOTA] = codnota;
+            r[I::BASE_ICMS_SUBST] = text::roundToCents(numberOf(q, 14));
+            r[I::REDUCAO_BASE_ICMS] = text::roundToCents(numberOf(q, 15));
+            r[I::ISENTAS_ICMS] = text::roundToCents(numberOf(q, 16));
+            r[I::OUTRAS_ICMS] = text::roundToCents(numberOf(q, 17));
+            r[I::VALOR_DESCONTO] = text::roundToCents(desconto);
 
             const double icms = numberOf(q, 9);
             if (icms > 0) {
@@ -488,19 +589,19 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                 double valor = numberOf(q, 11);
                 if (!entry && numberOf(q, 4) > 0 && valor > 0)
                     valor = base * icms / 100;
-                r[QStringLiteral("ALIQUOTA_ICMS")] = icms;
-                r[QStringLiteral("VALOR_ICMS")] = text::roundToCents(valor);
+                r[I::ALIQUOTA_ICMS] = icms;
+                r[I::VALOR_ICMS] = text::roundToCents(valor);
                 p.baseIcms = base;
                 p.hasBase = true;
             }
             // Any IPI rate above 0 is taken (a rate of 2 % is still IPI).
             const double ipi = numberOf(q, 12);
             if (ipi > 0) {
-                r[QStringLiteral("ALIQUOTA_IPI")] = ipi;
-                r[QStringLiteral("BASE_IPI")] = text::roundToCents(total);
-                r[QStringLiteral("VALOR_IPI")] = text::roundToCents(numberOf(q, 13));
-                r[QStringLiteral("ISENTAS_IPI")] = 0.0;
-                r[QStringLiteral("OUTRAS_IPI")] = 0.0;
+                r[I::ALIQUOTA_IPI] = ipi;
+                r[I::BASE_IPI] = text::roundToCents(total);
+                r[I::VALOR_IPI] = text::roundToCents(numberOf(q, 13));
+                r[I::ISENTAS_IPI] = 0.0;
+                r[I::OUTRAS_IPI] = 0.0;
             }
             invTotalNota = numberOf(q, 22);
             invFrete = numberOf(q, 24);
@@ -514,7 +615,7 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
         closeInvoice();
 
         // Documents.
-        QList<WorkRow> docs;
+        QList<DocumentRow> docs;
         for (const Group &g : groupItems(items, summedColumns())) {
             InvoiceHead h = heads.value(g.codnota);
             const auto &s = g.sums;
@@ -540,70 +641,59 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                 // Built anyway with what comes from the invoice, customer and model left empty.
                 h = InvoiceHead();
             }
-            WorkRow d;
+            DocumentRow d;
             sumColumns(d, g);
             companyColumns(d, m_company);
-            d[QStringLiteral("TIPO")] = movimento;
-            d[QStringLiteral("CODIGO_CLIENTE")] = h.codcliente.isEmpty()
-                                                      ? QVariant()
-                                                      : QVariant(h.codcliente.toInt());
-            d[QStringLiteral("CNPJ_CLIENTE")] = digitsOf(h.cpf);
-            d[QStringLiteral("CPF_CLIENTE")] = QString();
+            d[D::TIPO] = movimento;
+            d[D::CODIGO_CLIENTE] = h.codcliente.isEmpty() ? QVariant()
+                                                          : QVariant(h.codcliente.toInt());
+            d[D::CNPJ_CLIENTE] = digitsOf(h.cpf);
+            d[D::CPF_CLIENTE] = QString();
             const QString ie = h.tipo != 2 || isIsento(h.rg) || h.rg.trimmed().isEmpty()
                                    ? QStringLiteral("ISENTO")
                                    : digitsOf(h.rg);
-            d[QStringLiteral("IE_CLIENTE")] = ie;
-            d[QStringLiteral("UF_IE_CLIENTE")] = h.uf;
-            d[QStringLiteral("NOTAFISCAL")] = h.numero;
-            d[QStringLiteral("SERIE")] = h.serie;
-            d[QStringLiteral("MODELO_NF")] = h.modelo;
-            d[QStringLiteral("ESPECIE")] = h.sigla;
-            d[QStringLiteral("TIPO_FRETE")] = h.freteConta;
-            d[QStringLiteral("NOTA_CANCELADA")] = h.situacao == 1   ? QStringLiteral("N")
-                                                  : h.situacao == 2 ? QStringLiteral("S")
-                                                                    : QString();
+            d[D::IE_CLIENTE] = ie;
+            d[D::UF_IE_CLIENTE] = h.uf;
+            d[D::NOTAFISCAL] = h.numero;
+            d[D::SERIE] = h.serie;
+            d[D::MODELO_NF] = h.modelo;
+            d[D::ESPECIE] = h.sigla;
+            d[D::TIPO_FRETE] = h.freteConta;
+            d[D::NOTA_CANCELADA] = h.situacao == 1   ? QStringLiteral("N")
+                                   : h.situacao == 2 ? QStringLiteral("S")
+                                                     : QString();
             if (h.data.isValid()) {
-                d[QStringLiteral("DATA")] = h.data.startOfDay();
-                d[QStringLiteral("DATA_ESCRITURACAO")] = h.data.startOfDay();
+                d[D::DATA] = h.data.startOfDay();
+                d[D::DATA_ESCRITURACAO] = h.data.startOfDay();
             }
-            const double totalGeral = s.value(QStringLiteral("VALOR_TOTAL_GERAL"));
-            const double accessories = positive(s.value(QStringLiteral("VALOR_IPI")))
-                                       + positive(s.value(QStringLiteral("REDUCAO_BASE_ICMS")))
-                                       + positive(s.value(QStringLiteral("OUTRAS_DESPESAS")))
-                                       + positive(s.value(QStringLiteral("FRETE")))
-                                       + positive(s.value(QStringLiteral("SEGURO")));
-            const double base = text::roundToCents(s.value(QStringLiteral("BASE_ICMS")));
+            const double totalGeral = s[I::VALOR_TOTAL_GERAL];
+            const double accessories = positive(s[I::VALOR_IPI])
+                                       + positive(s[I::REDUCAO_BASE_ICMS])
+                                       + positive(s[I::OUTRAS_DESPESAS]) + positive(s[I::FRETE])
+                                       + positive(s[I::SEGURO]);
+            const double base = text::roundToCents(s[I::BASE_ICMS]);
             if (entry) {
                 double contabil = totalGeral;
                 if (h.desconto > 0)
-                    contabil -= s.value(QStringLiteral("VALOR_DESCONTO"));
+                    contabil -= s[I::VALOR_DESCONTO];
                 contabil += accessories;
                 if (text::roundToCents(contabil) == 0)
                     contabil = totalGeral;
-                d[QStringLiteral("VALOR_CONTABIL")] = text::roundToCents(contabil);
-                d[QStringLiteral("DESCONTO")] = h.desconto;
-                d[QStringLiteral("VALOR_ICMS_CREDITADO")] = text::roundToCents(
-                    s.value(QStringLiteral("VALOR_ICMS")));
-                d[QStringLiteral("VALOR_ICMS_OUTRAS")] = text::roundToCents(
-                    s.value(QStringLiteral("OUTRAS_ICMS")));
+                d[D::VALOR_CONTABIL] = text::roundToCents(contabil);
+                d[D::DESCONTO] = h.desconto;
+                d[D::VALOR_ICMS_CREDITADO] = text::roundToCents(s[I::VALOR_ICMS]);
+                d[D::VALOR_ICMS_OUTRAS] = text::roundToCents(s[I::OUTRAS_ICMS]);
             } else {
                 // The invoice's accessory amounts enter each row by its items' shares.
-                d[QStringLiteral("VALOR_CONTABIL")] = text::roundToCents(totalGeral + accessories);
-                d[QStringLiteral("DESCONTO")] = text::roundToCents(
-                    s.value(QStringLiteral("VALOR_DESCONTO")));
-                d[QStringLiteral("VALOR_ICMS_CREDITADO")] = text::roundToCents(base * g.rate
-                                                                               / 100);
-                d[QStringLiteral("VALOR_FRETE")] = text::roundToCents(
-                    positive(s.value(QStringLiteral("FRETE"))));
-                d[QStringLiteral("VALOR_SEGURO")] = text::roundToCents(
-                    positive(s.value(QStringLiteral("SEGURO"))));
-                d[QStringLiteral("VALOR_DESPESAS")] = text::roundToCents(
-                    positive(s.value(QStringLiteral("OUTRAS_DESPESAS"))));
+                d[D::VALOR_CONTABIL] = text::roundToCents(totalGeral + accessories);
+                d[D::DESCONTO] = text::roundToCents(s[I::VALOR_DESCONTO]);
+                d[D::VALOR_ICMS_CREDITADO] = text::roundToCents(base * g.rate / 100);
+                d[D::VALOR_FRETE] = text::roundToCents(positive(s[I::FRETE]));
+                d[D::VALOR_SEGURO] = text::roundToCents(positive(s[I::SEGURO]));
+                d[D::VALOR_DESPESAS] = text::roundToCents(positive(s[I::OUTRAS_DESPESAS]));
                 if (g.cfop == QLatin1String("6114")) {
-                    d[QStringLiteral("VALOR_ICMS_OUTRAS")] = text::roundToCents(
-                        s.value(QStringLiteral("OUTRAS_ICMS")) + s.value(QStringLiteral("FRETE"))
-                        + s.value(QStringLiteral("OUTRAS_DESPESAS"))
-                        + s.value(QStringLiteral("SEGURO")));
+                    d[D::VALOR_ICMS_OUTRAS] = text::roundToCents(
+                        s[I::OUTRAS_ICMS] + s[I::FRETE] + s[I::OUTRAS_DESPESAS] + s[I::SEGURO]);
                 }
             }
 
@@ -627,8 +717,7 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                     return Outcome::Restart;
                 }
             } else {
-                const std::string document
-                    = d.value(QStringLiteral("CNPJ_CLIENTE")).toString().toStdString();
+                const std::string document = d.value(D::CNPJ_CLIENTE).toString().toStdString();
                 if (!validators::ValidarCNPJ(document).empty()
                     && !validators::ValidarCPF(document).empty()
                     && askToOpen(
@@ -725,20 +814,20 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
         }
     }
 
-    auto common = [&](WorkRow &r, const PurchaseHead &h) {
-        r[QStringLiteral("TIPO")] = QStringLiteral("E");
-        r[QStringLiteral("DATA_EMISSAO")] = h.lancamento.toString(QStringLiteral("MMyyyy"));
-        r[QStringLiteral("NOTAFISCAL")] = h.numero;
-        r[QStringLiteral("COD_PEDIDOS")] = h.numero;
-        r[QStringLiteral("DATAHORA_RECEBIMENTO")] = h.lancamento.startOfDay();
-        r[QStringLiteral("DATAHORA")] = h.lancamento.startOfDay();
-        r[QStringLiteral("MODELO_NF")] = h.modelo;
-        r[QStringLiteral("MODELO_DOC")] = h.modelo;
-        r[QStringLiteral("MOVIMENTO")] = 1;
-        r[QStringLiteral("CODNOTA")] = h.codigo;
+    auto common = [&](ItemRow &r, const PurchaseHead &h) {
+        r[I::TIPO] = QStringLiteral("E");
+        r[I::DATA_EMISSAO] = h.lancamento.toString(QStringLiteral("MMyyyy"));
+        r[I::NOTAFISCAL] = h.numero;
+        r[I::COD_PEDIDOS] = h.numero;
+        r[I::DATAHORA_RECEBIMENTO] = h.lancamento.startOfDay();
+        r[I::DATAHORA] = h.lancamento.startOfDay();
+        r[I::MODELO_NF] = h.modelo;
+        r[I::MODELO_DOC] = h.modelo;
+        r[I::MOVIMENTO] = 1;
+        r[I::CODNOTA] = h.codigo;
     };
 
-    QList<WorkRow> items;
+    QList<ItemRow> items;
     {
         QSqlQuery q = db::exec(
             m_connection,
@@ -762,24 +851,24 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
             QStringLiteral("1551"), QStringLiteral("2551")};
         while (q.next()) {
             const PurchaseHead &h = heads.at(headIndex.value(textOf(q, 0)));
-            WorkRow r;
+            ItemRow r;
             common(r, h);
             const double total = numberOf(q, 7);
             const double desconto = numberOf(q, 6);
             const QString cfop = textOf(q, 8);
             const QString cst = textOf(q, 10);
-            r[QStringLiteral("NUM_ITEM")] = textOf(q, 1);
-            r[QStringLiteral("CD_PRODUTO")] = textOf(q, 2);
-            r[QStringLiteral("PRODUTO")] = textOf(q, 3).left(40);
-            r[QStringLiteral("APR_UND")] = textOf(q, 24);
-            r[QStringLiteral("QUANTIDADE")] = numberOf(q, 4);
-            r[QStringLiteral("SUBTOTAL")] = text::roundToCents(numberOf(q, 5));
-            r[QStringLiteral("VALOR_DESCONTO")] = text::roundToCents(desconto);
-            r[QStringLiteral("VALOR_VENDA_BRUTA")] = text::roundToCents(total);
-            r[QStringLiteral("VALOR_TOTAL_GERAL")] = text::roundToCents(total);
-            r[QStringLiteral("CFOP")] = cfop;
-            r[QStringLiteral("CL_FIS")] = textOf(q, 9);
-            r[QStringLiteral("S_TRIB")] = cst;
+            r[I::NUM_ITEM] = textOf(q, 1);
+            r[I::CD_PRODUTO] = textOf(q, 2);
+            r[I::PRODUTO] = textOf(q, 3).left(40);
+            r[I::APR_UND] = textOf(q, 24);
+            r[I::QUANTIDADE] = numberOf(q, 4);
+            r[I::SUBTOTAL] = text::roundToCents(numberOf(q, 5));
+            r[I::VALOR_DESCONTO] = text::roundToCents(desconto);
+            r[I::VALOR_VENDA_BRUTA] = text::roundToCents(total);
+            r[I::VALOR_TOTAL_GERAL] = text::roundToCents(total);
+            r[I::CFOP] = cfop;
+            r[I::CL_FIS] = textOf(q, 9);
+            r[I::S_TRIB] = cst;
             double base = numberOf(q, 12);
             double valor = numberOf(q, 13);
             if ((cfop == QLatin1String("1403") || cfop == QLatin1String("2403"))
@@ -792,31 +881,30 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
                 base = 0;
                 valor = 0;
             }
-            r[QStringLiteral("ALIQUOTA_ICMS")] = numberOf(q, 11);
-            r[QStringLiteral("BASE_ICMS")] = text::roundToCents(base);
-            r[QStringLiteral("VALOR_ICMS")] = text::roundToCents(valor);
+            r[I::ALIQUOTA_ICMS] = numberOf(q, 11);
+            r[I::BASE_ICMS] = text::roundToCents(base);
+            r[I::VALOR_ICMS] = text::roundToCents(valor);
             const double ipiValor = numberOf(q, 16);
             if (ipiValor > 0) {
-                r[QStringLiteral("ALIQUOTA_IPI")] = numberOf(q, 14);
-                r[QStringLiteral("BASE_IPI")] = text::roundToCents(numberOf(q, 15));
-                r[QStringLiteral("VALOR_IPI")] = text::roundToCents(ipiValor);
-                r[QStringLiteral("ISENTAS_IPI")] = 0.0;
-                r[QStringLiteral("OUTRAS_IPI")] = 0.0;
+                r[I::ALIQUOTA_IPI] = numberOf(q, 14);
+                r[I::BASE_IPI] = text::roundToCents(numberOf(q, 15));
+                r[I::VALOR_IPI] = text::roundToCents(ipiValor);
+                r[I::ISENTAS_IPI] = 0.0;
+                r[I::OUTRAS_IPI] = 0.0;
             }
             const double subValor = numberOf(q, 18);
-            r[QStringLiteral("BASE_ICMS_SUBST")] = text::roundToCents(numberOf(q, 17));
-            r[QStringLiteral("REDUCAO_BASE_ICMS")] = text::roundToCents(subValor);
-            r[QStringLiteral("ISENTAS_ICMS")] = text::roundToCents(numberOf(q, 19));
-            r[QStringLiteral("OUTRAS_ICMS")] = text::roundToCents(numberOf(q, 20));
+            r[I::BASE_ICMS_SUBST] = text::roundToCents(numberOf(q, 17));
+            r[I::REDUCAO_BASE_ICMS] = text::roundToCents(subValor);
+            r[I::ISENTAS_ICMS] = text::roundToCents(numberOf(q, 19));
+            r[I::OUTRAS_ICMS] = text::roundToCents(numberOf(q, 20));
             const double frete = numberOf(q, 21);
             const double seguro = numberOf(q, 22);
             const double outras = numberOf(q, 23);
-            r[QStringLiteral("FRETE")] = text::roundToCents(frete);
-            r[QStringLiteral("SEGURO")] = text::roundToCents(seguro);
-            r[QStringLiteral("OUTRAS_DESPESAS")] = text::roundToCents(outras);
-            r[QStringLiteral("TOTAL")] = text::roundToCents(
-                total + frete + seguro + outras + subValor + (ipiValor > 0 ? ipiValor : 0)
-                - desconto);
+            r[I::FRETE] = text::roundToCents(frete);
+            r[I::SEGURO] = text::roundToCents(seguro);
+            r[I::OUTRAS_DESPESAS] = text::roundToCents(outras);
+            r[I::TOTAL] = text::roundToCents(total + frete + seguro + outras + subValor
+                                             + (ipiValor > 0 ? ipiValor : 0) - desconto);
             items.append(std::move(r));
             if (m_services.processEvents)
                 m_services.processEvents();
@@ -831,89 +919,85 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
             const Special &s = h.specials[k];
             if (s.valor <= 0)
                 continue;
-            WorkRow r;
+            ItemRow r;
             common(r, h);
             const bool freight = k == 0;
-            r[QStringLiteral("NUM_ITEM")] = QString::fromLatin1(codes[k]);
-            r[QStringLiteral("CD_PRODUTO")] = QString();
-            r[QStringLiteral("PRODUTO")] = QString();
-            r[QStringLiteral("APR_UND")] = QString();
-            r[QStringLiteral("QUANTIDADE")] = 0.0;
-            r[QStringLiteral("SUBTOTAL")] = text::roundToCents(s.valor);
-            r[QStringLiteral("VALOR_DESCONTO")] = 0.0;
-            r[QStringLiteral("TOTAL")] = text::roundToCents(s.valor);
-            r[QStringLiteral("VALOR_VENDA_BRUTA")] = text::roundToCents(s.valor);
-            r[QStringLiteral("VALOR_TOTAL_GERAL")] = text::roundToCents(s.valor);
-            r[QStringLiteral("CFOP")] = h.cfop;
-            r[QStringLiteral("CL_FIS")] = QString();
-            r[QStringLiteral("S_TRIB")] = QString();
-            r[QStringLiteral("ALIQUOTA_ICMS")] = freight ? 0.0 : s.aliquota;
-            r[QStringLiteral("BASE_ICMS")] = freight ? 0.0 : text::roundToCents(s.base);
-            r[QStringLiteral("VALOR_ICMS")] = freight ? 0.0 : text::roundToCents(s.icms);
-            r[QStringLiteral("ISENTAS_ICMS")] = 0.0;
-            r[QStringLiteral("OUTRAS_ICMS")] = 0.0;
-            r[QStringLiteral("FRETE")] = 0.0;
-            r[QStringLiteral("SEGURO")] = 0.0;
+            r[I::NUM_ITEM] = QString::fromLatin1(codes[k]);
+            r[I::CD_PRODUTO] = QString();
+            r[I::PRODUTO] = QString();
+            r[I::APR_UND] = QString();
+            r[I::QUANTIDADE] = 0.0;
+            r[I::SUBTOTAL] = text::roundToCents(s.valor);
+            r[I::VALOR_DESCONTO] = 0.0;
+            r[I::TOTAL] = text::roundToCents(s.valor);
+            r[I::VALOR_VENDA_BRUTA] = text::roundToCents(s.valor);
+            r[I::VALOR_TOTAL_GERAL] = text::roundToCents(s.valor);
+            r[I::CFOP] = h.cfop;
+            r[I::CL_FIS] = QString();
+            r[I::S_TRIB] = QString();
+            r[I::ALIQUOTA_ICMS] = freight ? 0.0 : s.aliquota;
+            r[I::BASE_ICMS] = freight ? 0.0 : text::roundToCents(s.base);
+            r[I::VALOR_ICMS] = freight ? 0.0 : text::roundToCents(s.icms);
+            r[I::ISENTAS_ICMS] = 0.0;
+            r[I::OUTRAS_ICMS] = 0.0;
+            r[I::FRETE] = 0.0;
+            r[I::SEGURO] = 0.0;
             items.append(std::move(r));
         }
     }
 
-    QList<WorkRow> docs;
+    QList<DocumentRow> docs;
     for (const Group &g : groupItems(items, summedColumns())) {
         const PurchaseHead empty{};
         const PurchaseHead &h = headIndex.contains(g.codnota)
                                     ? heads.at(headIndex.value(g.codnota))
                                     : empty;
         const auto &s = g.sums;
-        WorkRow d;
+        DocumentRow d;
         sumColumns(d, g);
         companyColumns(d, m_company);
-        d[QStringLiteral("TIPO")] = QStringLiteral("E");
-        d[QStringLiteral("CODIGO_CLIENTE")] = h.codfornecedor.isEmpty()
-                                                  ? QVariant()
-                                                  : QVariant(h.codfornecedor.toInt());
+        d[D::TIPO] = QStringLiteral("E");
+        d[D::CODIGO_CLIENTE] = h.codfornecedor.isEmpty() ? QVariant()
+                                                         : QVariant(h.codfornecedor.toInt());
         const QString cnpj = h.supplier ? h.cnpj : QString();
         const QString ieField = h.supplier ? h.ie : QString();
         const QString cnpjCliente = cnpj.isEmpty() ? QString() : digitsOf(cnpj);
         const QString ieCliente = ieField.isEmpty() || isIsento(ieField) ? QStringLiteral("ISENTO")
                                                                          : digitsOf(ieField);
-        d[QStringLiteral("CNPJ_CLIENTE")] = cnpjCliente;
-        d[QStringLiteral("CPF_CLIENTE")] = QString();
-        d[QStringLiteral("IE_CLIENTE")] = ieCliente;
-        d[QStringLiteral("UF_IE_CLIENTE")] = h.supplier ? h.uf : QString();
-        d[QStringLiteral("NOTAFISCAL")] = h.numero;
-        d[QStringLiteral("MODELO_NF")] = h.modelo;
-        d[QStringLiteral("SERIE")] = h.serie;
-        d[QStringLiteral("SUBSERIE")] = QString();
-        d[QStringLiteral("ESPECIE")] = h.sigla;
-        d[QStringLiteral("TIPO_FRETE")] = h.transpFrete.left(1);
-        d[QStringLiteral("NOTA_CANCELADA")] = QStringLiteral("N");
+        d[D::CNPJ_CLIENTE] = cnpjCliente;
+        d[D::CPF_CLIENTE] = QString();
+        d[D::IE_CLIENTE] = ieCliente;
+        d[D::UF_IE_CLIENTE] = h.supplier ? h.uf : QString();
+        d[D::NOTAFISCAL] = h.numero;
+        d[D::MODELO_NF] = h.modelo;
+        d[D::SERIE] = h.serie;
+        d[D::SUBSERIE] = QString();
+        d[D::ESPECIE] = h.sigla;
+        d[D::TIPO_FRETE] = h.transpFrete.left(1);
+        d[D::NOTA_CANCELADA] = QStringLiteral("N");
         if (h.lancamento.isValid()) {
-            d[QStringLiteral("DATA")] = h.lancamento.startOfDay();
-            d[QStringLiteral("DATA_ESCRITURACAO")] = h.lancamento.startOfDay();
+            d[D::DATA] = h.lancamento.startOfDay();
+            d[D::DATA_ESCRITURACAO] = h.lancamento.startOfDay();
         }
-        const double base = text::roundToCents(s.value(QStringLiteral("BASE_ICMS")));
-        const double valorIcms = s.value(QStringLiteral("VALOR_ICMS"));
+        const double base = text::roundToCents(s[I::BASE_ICMS]);
+        const double valorIcms = s[I::VALOR_ICMS];
         double credited = valorIcms;
-        double contabil = s.value(QStringLiteral("SUBTOTAL"));
-        contabil += positive(s.value(QStringLiteral("VALOR_IPI")));
-        contabil += positive(s.value(QStringLiteral("REDUCAO_BASE_ICMS")));
-        for (const QString &column :
-             {QStringLiteral("OUTRAS_DESPESAS"), QStringLiteral("FRETE")}) {
-            if (s.value(column) > 0) {
-                contabil += s.value(column);
+        double contabil = s[I::SUBTOTAL];
+        contabil += positive(s[I::VALOR_IPI]);
+        contabil += positive(s[I::REDUCAO_BASE_ICMS]);
+        for (const I column : {I::OUTRAS_DESPESAS, I::FRETE}) {
+            if (s[column] > 0) {
+                contabil += s[column];
                 if (valorIcms > 0)
                     credited = base * g.rate / 100;
             }
         }
-        contabil += positive(s.value(QStringLiteral("SEGURO")));
-        contabil -= s.value(QStringLiteral("VALOR_DESCONTO"));
-        d[QStringLiteral("VALOR_CONTABIL")] = text::roundToCents(contabil);
-        d[QStringLiteral("VALOR_ICMS_CREDITADO")] = text::roundToCents(credited);
-        d[QStringLiteral("DESCONTO")] = text::roundToCents(
-            s.value(QStringLiteral("VALOR_DESCONTO")));
-        d[QStringLiteral("VALOR_ICMS_OUTRAS")] = text::roundToCents(
-            s.value(QStringLiteral("OUTRAS_ICMS")));
+        contabil += positive(s[I::SEGURO]);
+        contabil -= s[I::VALOR_DESCONTO];
+        d[D::VALOR_CONTABIL] = text::roundToCents(contabil);
+        d[D::VALOR_ICMS_CREDITADO] = text::roundToCents(credited);
+        d[D::DESCONTO] = text::roundToCents(s[I::VALOR_DESCONTO]);
+        d[D::VALOR_ICMS_OUTRAS] = text::roundToCents(s[I::OUTRAS_ICMS]);
 
         const std::string document = cnpjCliente.toStdString();
         if (!validators::ValidarCNPJ(document).empty() && !m_library.Verifica_CNPJ(cnpj)
@@ -923,8 +1007,7 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
             return Outcome::Restart;
         }
         if (!isIsento(ieCliente)
-            && !m_library.Verifica_InscEst(ieField,
-                                           d.value(QStringLiteral("UF_IE_CLIENTE")).toString())
+            && !m_library.Verifica_InscEst(ieField, d.value(D::UF_IE_CLIENTE).toString())
             && askToOpen(QStringLiteral("Atenção"),
                          QStringLiteral("Fornecedor com Inscrição Estadual incorreta! Deseja "
                                         "visualizá-lo?"),

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
+#include <bitset>
+
 #include <functional>
 
 namespace kd::db {
@@ -19,8 +22,122 @@ namespace kd::fiscalfiles::sintegra {
 
 class SintegraLibrary;
 
-// One row of a work table, by column name; a column left out is written as null.
-using WorkRow = QHash<QString, QVariant>;
+// The columns of SINTEGRA_SAIDA_ITEM and SINTEGRA_ENTRADA_ITEM the fills write.
+enum class ItemColumn : int {
+    TIPO,
+    DATA_EMISSAO,
+    NUM_ITEM,
+    CD_PRODUTO,
+    PRODUTO,
+    APR_UND,
+    QUANTIDADE,
+    SUBTOTAL,
+    NOTAFISCAL,
+    COD_PEDIDOS,
+    VALOR_VENDA_BRUTA,
+    VALOR_TOTAL_GERAL,
+    DATAHORA_RECEBIMENTO,
+    DATAHORA,
+    MODELO_NF,
+    MODELO_DOC,
+    CFOP,
+    CL_FIS,
+    S_TRIB,
+    MOVIMENTO,
+    CODNOTA,
+    BASE_ICMS_SUBST,
+    REDUCAO_BASE_ICMS,
+    ISENTAS_ICMS,
+    OUTRAS_ICMS,
+    VALOR_DESCONTO,
+    ALIQUOTA_ICMS,
+    VALOR_ICMS,
+    BASE_ICMS,
+    ALIQUOTA_IPI,
+    BASE_IPI,
+    VALOR_IPI,
+    ISENTAS_IPI,
+    OUTRAS_IPI,
+    FRETE,
+    SEGURO,
+    OUTRAS_DESPESAS,
+    TOTAL,
+    Count
+};
+
+// The columns of SINTEGRA_SAIDA and SINTEGRA_ENTRADA the fills write.
+enum class DocumentColumn : int {
+    TIPO,
+    CODIGO,
+    CODIGO_EMPRESA,
+    CNPJ,
+    INSC_ESTADUAL,
+    UF,
+    CODIGO_CLIENTE,
+    CNPJ_CLIENTE,
+    CPF_CLIENTE,
+    IE_CLIENTE,
+    UF_IE_CLIENTE,
+    NOTAFISCAL,
+    MODELO_NF,
+    SERIE,
+    SUBSERIE,
+    ESPECIE,
+    TIPO_FRETE,
+    NOTA_CANCELADA,
+    DATA,
+    DATA_ESCRITURACAO,
+    CFOP,
+    ALIQUOTA_ICMS,
+    VALOR_MERCADORIAS,
+    BASE_ICMS,
+    BASE_SUBSTITUICAO,
+    VALOR_SUBSTITUICAO,
+    VALOR_ICMS_ISENTAS,
+    ALIQUOTA_IPI,
+    BASE_IPI,
+    VALOR_IPI_CREDITADO,
+    VALOR_IPI_CREDITADO50,
+    VALOR_IPI_ISENTAS,
+    VALOR_IPI_OUTRAS,
+    VALOR_CONTABIL,
+    DESCONTO,
+    VALOR_ICMS_CREDITADO,
+    VALOR_ICMS_OUTRAS,
+    VALOR_FRETE,
+    VALOR_SEGURO,
+    VALOR_DESPESAS,
+    Count
+};
+
+// A column's name in the work table.
+QLatin1StringView columnName(ItemColumn column);
+QLatin1StringView columnName(DocumentColumn column);
+
+// One row of a work table, by column; a column never given is left out of the insert when
+// no row of the fill gives it, and written as null otherwise.
+template<typename Column>
+class WorkRow
+{
+public:
+    static constexpr int kColumns = int(Column::Count);
+    using Given = std::bitset<kColumns>;
+
+    QVariant &operator[](Column c)
+    {
+        m_given.set(std::size_t(c));
+        return m_values[std::size_t(c)];
+    }
+    const QVariant &value(Column c) const { return m_values[std::size_t(c)]; }
+    const Given &given() const { return m_given; }
+
+private:
+    std::array<QVariant, kColumns> m_values;
+    Given m_given;
+};
+
+using ItemRow = WorkRow<ItemColumn>;
+using DocumentRow = WorkRow<DocumentColumn>;
 
 // The fiscal book of one company and period in the four work tables: the exit tables
 // SINTEGRA_SAIDA(_ITEM) from the company's own invoices, the entry tables
@@ -60,10 +177,10 @@ public:
     Outcome EntryWorkTables();
 
     // What the last build made, before or after writing (for the tests and the benchmark).
-    const QList<WorkRow> &exitItems() const { return m_exitItems; }
-    const QList<WorkRow> &exitDocuments() const { return m_exitDocs; }
-    const QList<WorkRow> &entryItems() const { return m_entryItems; }
-    const QList<WorkRow> &entryDocuments() const { return m_entryDocs; }
+    const QList<ItemRow> &exitItems() const { return m_exitItems; }
+    const QList<DocumentRow> &exitDocuments() const { return m_exitDocs; }
+    const QList<ItemRow> &entryItems() const { return m_entryItems; }
+    const QList<DocumentRow> &entryDocuments() const { return m_entryDocs; }
 
 private:
     Outcome buildExit();
@@ -80,10 +197,10 @@ private:
     QDate m_last;
     QString m_terminal;
     Services m_services;
-    QList<WorkRow> m_exitItems;
-    QList<WorkRow> m_exitDocs;
-    QList<WorkRow> m_entryItems;
-    QList<WorkRow> m_entryDocs;
+    QList<ItemRow> m_exitItems;
+    QList<DocumentRow> m_exitDocs;
+    QList<ItemRow> m_entryItems;
+    QList<DocumentRow> m_entryDocs;
 };
 
 } // namespace kd::fiscalfiles::sintegra

@@ -30,6 +30,12 @@ const QString kDocumentColumns = QStringLiteral(
     "IE_CLIENTE, UF_IE_CLIENTE, CFOP, NOTA_CANCELADA, CODIGO_CLIENTE, VALOR_ICMS_ISENTAS, "
     "VALOR_ICMS_OUTRAS, ALIQUOTA_ICMS, VALOR_CONTABIL, BASE_ICMS, VALOR_ICMS_CREDITADO, CODIGO");
 
+// What the IPI and substitution records print of a document row.
+const QString kStatementColumns = QStringLiteral(
+    "NOTAFISCAL, DATA, MODELO_NF, SERIE, CNPJ_CLIENTE, IE_CLIENTE, UF_IE_CLIENTE, CFOP, "
+    "NOTA_CANCELADA, VALOR_CONTABIL, VALOR_IPI_CREDITADO, VALOR_IPI_ISENTAS, VALOR_IPI_OUTRAS, "
+    "BASE_SUBSTITUICAO, VALOR_SUBSTITUICAO, VALOR_DESPESAS");
+
 // The rows of a work table of the run's workstation, pass `tipo`, models `models`.
 QList<RecordRow> workDocuments(SintegraRun &run, const QString &table, const QString &tipo,
                                const QString &models, bool grouped)
@@ -41,10 +47,10 @@ QList<RecordRow> workDocuments(SintegraRun &run, const QString &table, const QSt
                                "AND DATA < ? AND MODELO_NF IN (%3) GROUP BY %1 "
                                "ORDER BY DATA, CODIGO, CFOP, ALIQUOTA_ICMS")
                     .arg(kDocumentColumns, table, models)
-              : QStringLiteral("SELECT * FROM %1 WHERE TERMINAL = ? AND TIPO = ? AND DATA >= ? "
-                               "AND DATA < ? AND MODELO_NF IN (%2) "
+              : QStringLiteral("SELECT %1 FROM %2 WHERE TERMINAL = ? AND TIPO = ? AND DATA >= ? "
+                               "AND DATA < ? AND MODELO_NF IN (%3) "
                                "ORDER BY DATA, CODIGO, CFOP, ALIQUOTA_ICMS")
-                    .arg(table, models);
+                    .arg(kStatementColumns, table, models);
     return selectRows(run.connection(), sql,
                       {o.terminal, tipo, QDateTime(o.first, QTime(0, 0)),
                        QDateTime(dayAfter(o.last), QTime(0, 0))});

@@ -162,6 +162,15 @@ bool Registro75Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
         combinations.append(c);
     }
 
+    // The register read once; a code it does not hold exactly (blanks, case) is asked for alone.
+    QHash<QString, RecordRow> register_;
+    for (RecordRow &p :
+         selectRows(run.connection(),
+                    QStringLiteral("SELECT CODIGO, UNIDADE, IPI, ALIQUOTA FROM C000025"), {})) {
+        const QString key = rawText(p.value("CODIGO"));
+        p.remove(QStringLiteral("CODIGO"));
+        register_.insert(key, std::move(p));
+    }
     QHash<QString, RecordRow> products;
     const QString first = dateText(o.first);
     const QString last = dateText(o.last);
@@ -169,6 +178,11 @@ bool Registro75Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
         const QString code = rawText(c.value("CODIGO_P"));
         const QString lookup = zerarcodigo(code, 6);
         auto it = products.find(lookup);
+        if (it == products.end()) {
+            const auto known = register_.constFind(lookup);
+            if (known != register_.cend())
+                it = products.insert(lookup, *known);
+        }
         if (it == products.end()) {
             const auto rows = selectRows(
                 run.connection(),

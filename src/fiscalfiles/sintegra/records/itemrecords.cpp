@@ -82,12 +82,15 @@ bool Registro54Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
         // Every item of the pass at once, by invoice code: one statement instead of one per
         // invoice. The code ties an item to its own invoice even when two share a number.
         QHash<QString, QList<RecordRow>> byInvoice;
-        for (RecordRow &item :
-             selectRows(run.connection(),
-                        QStringLiteral("SELECT * FROM %1 WHERE TERMINAL = ? AND TIPO = ? "
-                                       "ORDER BY CODNOTA, NUM_ITEM")
-                            .arg(items),
-                        {o.terminal, tipo}))
+        for (RecordRow &item : selectRows(
+                 run.connection(),
+                 QStringLiteral("SELECT CODNOTA, CFOP, S_TRIB, NUM_ITEM, CD_PRODUTO, "
+                                "QUANTIDADE, TOTAL, SUBTOTAL, VALOR_DESCONTO, FRETE, "
+                                "SEGURO, VALOR_IPI, OUTRAS_DESPESAS, BASE_ICMS, "
+                                "BASE_ICMS_SUBST, ALIQUOTA_ICMS FROM %1 "
+                                "WHERE TERMINAL = ? AND TIPO = ? ORDER BY CODNOTA, NUM_ITEM")
+                     .arg(items),
+                 {o.terminal, tipo}))
             byInvoice[item.value("CODNOTA").toString()].append(std::move(item));
         for (const RecordRow &invoice : invoices) {
             const QString number = noteNumber(invoice.value("NOTAFISCAL"));

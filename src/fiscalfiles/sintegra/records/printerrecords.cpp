@@ -2,6 +2,7 @@
 
 #include "fiscalfiles/sintegra/library/sintegralibrary.h"
 #include "fiscalfiles/sintegra/records/recordsupport.h"
+#include "platform/db/query.h"
 #include "platform/text/decimal4.h"
 
 #include <QMap>
@@ -99,6 +100,22 @@ bool Registro60Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
         {QDateTime(o.first, QTime(0, 0)), QDateTime(dayAfter(o.last), QTime(0, 0))});
     if (!zs.isEmpty())
         run.Gauge(0, int(zs.size()), true);
+    // The day's items of a printer, each statement prepared once for every Z row.
+    QSqlQuery dayGroups = db::prepare(
+        run.connection(),
+        QStringLiteral("SELECT CODPRODUTO, ALIQUOTA, CST, SUM(QTDE) AS QUANTIDADE, "
+                       "SUM(TOTAL) AS VALOR FROM C000032 WHERE DATA >= ? AND DATA < ? "
+                       "AND ECF_SERIE = ? AND %1 GROUP BY CODPRODUTO, ALIQUOTA, CST "
+                       "ORDER BY CODPRODUTO, ALIQUOTA, CST")
+            .arg(QLatin1String(kCouponItem)));
+    QSqlQuery dayItems = db::prepare(
+        run.connection(),
+        QStringLiteral("SELECT CODPRODUTO, ALIQUOTA, CST, CUPOM_NUMERO, CUPOM_ITEM, "
+                       "CUPOM_MODELO, SUM(QTDE) AS QUANTIDADE, SUM(TOTAL) AS VALOR FROM "
+                       "C000032 WHERE DATA >= ? AND DATA < ? AND ECF_SERIE = ? AND %1 "
+                       "GROUP BY CODPRODUTO, ALIQUOTA, CST, CUPOM_NUMERO, CUPOM_ITEM, "
+                       "CUPOM_MODELO ORDER BY CUPOM_NUMERO, CUPOM_ITEM, CODPRODUTO")
+            .arg(QLatin1String(kCouponItem)));
     // A second Z row of a day and printer repeats its 60M and 60A, not the day's items.
     QSet<QString> daysDone;
     int done = 0;
@@ -191,14 +208,7 @@ bool Registro60Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
         const QVariantList dayParams = {QDateTime(day, QTime(0, 0)),
                                         QDateTime(day.addDays(1), QTime(0, 0)), serial};
         if (with60D && firstOfDay) {
-            const auto groups = selectRows(
-                run.connection(),
-                QStringLiteral("SELECT CODPRODUTO, ALIQUOTA, CST, SUM(QTDE) AS QUANTIDADE, "
-                               "SUM(TOTAL) AS VALOR FROM C000032 WHERE DATA >= ? AND DATA < ? "
-                               "AND ECF_SERIE = ? AND %1 GROUP BY CODPRODUTO, ALIQUOTA, CST "
-                               "ORDER BY CODPRODUTO, ALIQUOTA, CST")
-                    .arg(QLatin1String(kCouponItem)),
-                dayParams);
+            const auto groups = selectRows(dayGroups, dayParams);
             for (const RecordRow &row : groups) {
                 const CouponGroup g = couponGroup(row);
                 if (g.value <= 0)
@@ -229,15 +239,7 @@ bool Registro60Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
                 return stop();
         }
         if (with60I && firstOfDay) {
-            const auto groups = selectRows(
-                run.connection(),
-                QStringLiteral("SELECT CODPRODUTO, ALIQUOTA, CST, CUPOM_NUMERO, CUPOM_ITEM, "
-                               "CUPOM_MODELO, SUM(QTDE) AS QUANTIDADE, SUM(TOTAL) AS VALOR FROM "
-                               "C000032 WHERE DATA >= ? AND DATA < ? AND ECF_SERIE = ? AND %1 "
-                               "GROUP BY CODPRODUTO, ALIQUOTA, CST, CUPOM_NUMERO, CUPOM_ITEM, "
-                               "CUPOM_MODELO ORDER BY CUPOM_NUMERO, CUPOM_ITEM, CODPRODUTO")
-                    .arg(QLatin1String(kCouponItem)),
-                dayParams);
+            const auto groups = selectRows(dayItems, dayParams);
             for (const RecordRow &row : groups) {
                 const CouponGroup g = couponGroup(row);
                 const QString product = rawText(row.value("CODPRODUTO"));

@@ -88,11 +88,11 @@ bool LineSink::hand(const std::function<QString()> &make, const std::function<QS
     return false;
 }
 
-QList<RecordRow> selectRows(db::Connection &connection, const QString &sql,
-                            const QVariantList &params)
+namespace {
+
+QList<RecordRow> rowsOf(QSqlQuery &q)
 {
     QList<RecordRow> rows;
-    QSqlQuery q = db::exec(connection, sql, params);
     const QSqlRecord r = q.record();
     QStringList names;
     for (int i = 0; i < r.count(); ++i)
@@ -104,6 +104,21 @@ QList<RecordRow> selectRows(db::Connection &connection, const QString &sql,
         rows.append(row);
     }
     return rows;
+}
+
+} // namespace
+
+QList<RecordRow> selectRows(db::Connection &connection, const QString &sql,
+                            const QVariantList &params)
+{
+    QSqlQuery q = db::exec(connection, sql, params);
+    return rowsOf(q);
+}
+
+QList<RecordRow> selectRows(QSqlQuery &prepared, const QVariantList &params)
+{
+    db::bindAndExec(prepared, params);
+    return rowsOf(prepared);
 }
 
 QDate dayAfter(const QDate &date)

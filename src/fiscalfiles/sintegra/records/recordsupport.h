@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -65,6 +66,8 @@ private:
 using RecordRow = QHash<QString, QVariant>;
 QList<RecordRow> selectRows(db::Connection &connection, const QString &sql,
                             const QVariantList &params);
+// The same on a statement prepared once for many runs.
+QList<RecordRow> selectRows(QSqlQuery &prepared, const QVariantList &params);
 
 // The day after the last day of the run: rows are taken with DATA below it, so a stored time
 // on the last day still counts.
