@@ -154,8 +154,8 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
     params.insert(QStringLiteral("TEXTO"), value);
     SearchStatement statement{sql, params, {}};
     if (!indexedCodes.isEmpty()) {
-        // The candidates are sorted by their codes and names alone (a sort row of every
-        // column of the product is wide enough to spill to disk), cut to the page, and only
+        // The candidates are sorted by their codes and names alone (a sort row carries every
+        // column it names, and a product has nearly two hundred), cut to the page, and only
         // then read whole with their balance rows.
         const QString page = QStringLiteral("SELECT PROD.CODIGO FROM ") + indexedCodes
                              + QStringLiteral(" JOIN C000025 PROD ON PROD.CODIGO = B.CODIGO"
