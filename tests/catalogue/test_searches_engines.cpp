@@ -137,6 +137,27 @@ TEST_P(SearchesOnEitherEngine, ATypedBeginningFindsTheSameProducts)
     }
 }
 
+TEST_P(SearchesOnEitherEngine, APageOfASearchByPartIsTheHeadOfTheWholeSearch)
+{
+    const ProductSearch search(*m_connection);
+    for (const char *typed : {"rroz", "ARROZ_", "100%"}) {
+        SCOPED_TRACE(typed);
+        const SearchStatement statement = search.byText(
+            SearchBy::Nome, Reference::Parte, Situation::Todos, QString::fromLatin1(typed));
+        ASSERT_TRUE(statement.productPage) << "the index serves the text";
+        const QStringList whole = codes(statement);
+        ASSERT_FALSE(whole.isEmpty());
+        for (int rows = 1; rows <= whole.size(); ++rows) {
+            QStringList page;
+            QSqlQuery q = kd::db::execNamed(
+                *m_connection, firstPage(*m_connection, statement, rows), statement.params);
+            while (q.next())
+                page << q.value(0).toString();
+            EXPECT_EQ(page, whole.mid(0, rows)) << rows;
+        }
+    }
+}
+
 TEST_P(SearchesOnEitherEngine, TheGridCellAndTheSerialAreFoundByTheirBeginning)
 {
     kd::db::exec(*m_connection,

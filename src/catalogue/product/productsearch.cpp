@@ -115,13 +115,13 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
     // decides which candidates are listed.
     QVariantMap params;
     QString base = kBase;
-    QString indexedFrom;
+    QString indexedCodes;
     if (by == SearchBy::Nome && !beginning && text != QLatin1String("*")) {
         if (const auto indexed = schema::indexedSource(
                 QStringLiteral("C000025"), QStringLiteral("PRODUTO"), text.toUpper(),
                 m_connection.isMySql(), QStringLiteral("PROD"))) {
             base = baseOver(indexed->from);
-            indexedFrom = indexed->from;
+            indexedCodes = indexed->codes;
             params = indexed->params;
         }
     }
@@ -153,16 +153,20 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
     sql += QStringLiteral(" AND ") + condition + QStringLiteral(" ORDER BY ") + order;
     params.insert(QStringLiteral("TEXTO"), value);
     SearchStatement statement{sql, params, {}};
-    if (!indexedFrom.isEmpty()) {
-        // The candidates are sorted narrow and cut before their balance rows are read.
-        const QString products = QStringLiteral("SELECT PROD.* FROM ") + indexedFrom
-                                 + QStringLiteral(" WHERE 1 = 1")
-                                 + situationCondition(situation, "PROD.") + QStringLiteral(" AND ")
-                                 + condition + QStringLiteral(" ORDER BY ") + order;
+    if (!indexedCodes.isEmpty()) {
+        // The candidates are sorted by their codes and names alone (a sort row carries every
+        // column it names, and a product has nearly two hundred), cut to the page, and only
+        // then read whole with their balance rows.
+        const QString page = QStringLiteral("SELECT PROD.CODIGO FROM ") + indexedCodes
+                             + QStringLiteral(" JOIN C000025 PROD ON PROD.CODIGO = B.CODIGO"
+                                              " WHERE 1 = 1")
+                             + situationCondition(situation, "PROD.") + QStringLiteral(" AND ")
+                             + condition + QStringLiteral(" ORDER BY ") + order;
         const db::Dialect dialect(m_connection);
-        statement.productPage = [dialect, products, order](int rows) {
-            return baseOver(QLatin1Char('(') + dialect.firstRows(products, rows)
-                            + QStringLiteral(") PROD"))
+        statement.productPage = [dialect, page, order](int rows) {
+            return baseOver(
+                       QLatin1Char('(') + dialect.firstRows(page, rows)
+                       + QStringLiteral(") PAGE JOIN C000025 PROD ON PROD.CODIGO = PAGE.CODIGO"))
                    + QStringLiteral(" ORDER BY ") + order;
         };
     }

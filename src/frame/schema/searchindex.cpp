@@ -218,12 +218,12 @@ std::optional<IndexedSource> indexedSource(const QString &table, const QString &
                                        .arg(kSearchPieceLength);
     // The candidates drive the join, read by the key of the table; each row once however many
     // of its pieces match.
-    const QString from = QStringLiteral("(SELECT T.* FROM (SELECT DISTINCT CODIGO FROM %1"
-                                        " WHERE %2) B JOIN %3 T ON T.CODIGO = B.CODIGO) %4")
-                             .arg(QLatin1String(index->pieces), lookup,
-                                  QLatin1String(index->table),
+    const QString codes = QStringLiteral("(SELECT DISTINCT CODIGO FROM %1 WHERE %2) B")
+                              .arg(QLatin1String(index->pieces), lookup);
+    const QString from = QStringLiteral("(SELECT T.* FROM %1 JOIN %2 T ON T.CODIGO = B.CODIGO) %3")
+                             .arg(codes, QLatin1String(index->table),
                                   alias.isEmpty() ? QLatin1String(index->table) : alias);
-    return IndexedSource{from, {{kKeyParam, mySql ? key + QLatin1Char('%') : key}}};
+    return IndexedSource{from, {{kKeyParam, mySql ? key + QLatin1Char('%') : key}}, codes};
 }
 
 } // namespace kd::schema

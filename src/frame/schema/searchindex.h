@@ -52,6 +52,10 @@ struct IndexedSource
 {
     QString from;
     QVariantMap params;
+    // The candidates' codes alone, each once, as a derived table B (CODIGO) on the same
+    // parameter: a sort over the candidates joined to it carries only what it names, not
+    // every column of the table.
+    QString codes;
 };
 std::optional<IndexedSource> indexedSource(const QString &table, const QString &column,
                                            const QString &upperText, bool mySql,
