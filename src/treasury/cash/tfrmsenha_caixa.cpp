@@ -55,10 +55,11 @@ Tfrmsenha_caixa::Tfrmsenha_caixa(frame::Tfrmmodulo &modulo, RegisterPasswords pa
     auto *buttons = new QHBoxLayout;
     m_entrar = new QPushButton(QStringLiteral("ENTRAR"), this);
     m_entrar->setObjectName(QStringLiteral("bentrar"));
-    m_entrar->setAutoDefault(false);
+    // Enter in "SENHA:" brings the focus here; the next Enter presses the button it is on.
+    m_entrar->setAutoDefault(true);
     m_cancelar = new QPushButton(QStringLiteral("CANCELAR"), this);
     m_cancelar->setObjectName(QStringLiteral("bcancelar"));
-    m_cancelar->setAutoDefault(false);
+    m_cancelar->setAutoDefault(true);
     buttons->addWidget(m_entrar);
     buttons->addWidget(m_cancelar);
     layout->addLayout(buttons);

@@ -8,6 +8,7 @@
 #include "treasury/cards/conci/cardforms.h"
 #include "treasury/recordingreportservices.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
@@ -162,8 +163,14 @@ TEST_F(CashConferenceTest, TheEmployeeIsTypedByCodeOrNameAndAnUnclearOneOpensThe
             opened << dialog.windowTitle();
             return int(QDialog::Rejected);
         });
-        QTest::keyClicks(w.efuncionario(), QString::fromLatin1(row.typed));
-        QTest::keyClick(w.efuncionario(), Qt::Key_Return);
+        // Reached as a clerk does: a click on the field, then the keys go where the focus is.
+        w.show();
+        QApplication::setActiveWindow(&w);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QTest::mouseClick(w.efuncionario(), Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), w.efuncionario());
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(row.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(w.employeeCode(), QString::fromLatin1(row.code));
         EXPECT_EQ(opened.size(), *row.code ? 0 : 1);
     }

@@ -89,6 +89,22 @@ TEST_F(CashWindowsTest, TypedCodeIsShownZeroFilledAndItsPasswordLogsIn)
                              "cadastrada em Configurações | Operadores de Caixa."));
 }
 
+TEST_F(CashWindowsTest, EnterAfterThePasswordReachesEntrarAndTheNextEnterLogsIn)
+{
+    auto w = window();
+    activate(*w);
+    WindowDriver driver(*w, &m_script);
+    driver.type(QStringLiteral("combobox1"), QStringLiteral("3"));
+    QTest::keyClick(driver.child<QLineEdit>(QStringLiteral("combobox1")), Qt::Key_Return);
+    driver.type(QStringLiteral("edit2"), QStringLiteral("tres"));
+    QTest::keyClick(driver.child<QLineEdit>(QStringLiteral("edit2")), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), driver.child<QPushButton>(QStringLiteral("bentrar")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(w->senhaOk());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(current(), QStringLiteral("000003"));
+}
+
 TEST_F(CashWindowsTest, WithTheGeneralCashClosedAnIndividualRegisterIsRefused)
 {
     exec(QStringLiteral("UPDATE C000045 SET SITUACAO = 2 WHERE CODIGO = '000099'"));

@@ -63,8 +63,8 @@ TFrm_conferencia::TFrm_conferencia(frame::Tfrmmodulo &modulo, lookups::ReportSer
     m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm"));
     head->addRow(QStringLiteral("Data:"), m_data);
     auto *employee = new QHBoxLayout;
-    m_funcionario = readOnlyEdit(QStringLiteral("efuncionario"), this);
-    m_funcionario->setReadOnly(false);
+    // Typed by code or name as well as chosen through "...", so it takes the focus.
+    m_funcionario = lineEdit(QStringLiteral("efuncionario"), this);
     connect(m_funcionario, &QLineEdit::textEdited, this, [this] { m_employeeCode.clear(); });
     connect(m_funcionario, &QLineEdit::editingFinished, this, &TFrm_conferencia::employeeTyped);
     auto *bfuncionario = button(QStringLiteral("bfuncionario"), QStringLiteral("..."), this);
