@@ -90,17 +90,19 @@ TEST_P(LinkLost, AServerRestartedWhileTheStationWasIdleIsFoundBeforeTheNextActio
     m_server->startAgain();
     kd::db::Connection::setIdleProbeMs(0);
     insert(2);
-    kd::db::Connection::setIdleProbeMs(2000);
     EXPECT_EQ(m_reconnected, 1);
-    // Used a moment ago, it cannot know before it speaks: the first statement tells it.
+    // Used a moment ago, it cannot know before it speaks: the first statement tells it. The
+    // probe waits longer than any restart takes, however slow the machine is.
+    kd::db::Connection::setIdleProbeMs(600'000);
     m_server->stop();
     m_server->startAgain();
     try {
         insert(3);
-        FAIL() << "a statement went through a link the server dropped";
+        ADD_FAILURE() << "a statement went through a link the server dropped";
     } catch (const Error &error) {
         EXPECT_TRUE(error.isConnectionLost()) << qPrintable(error.engineText());
     }
+    kd::db::Connection::setIdleProbeMs(2000);
     insert(4);
     EXPECT_EQ(m_reconnected, 2);
     EXPECT_EQ(rows(m_params), 3);
