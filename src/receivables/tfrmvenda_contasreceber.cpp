@@ -63,6 +63,8 @@ void PlanGridWindow::build(const QString &caption, const QStringList &fields,
     m_combocondpgto->setMinimumWidth(220);
     m_combocondpgto->installEventFilter(this);
     m_combocondpgto->lineEdit()->installEventFilter(this);
+    // A condition picked from the open list by the mouse plans at once, as one typed and left.
+    connect(m_combocondpgto, &QComboBox::activated, this, [this] { leaveCondition(); });
     headerRow->addWidget(m_combocondpgto, 1);
     layout->addWidget(m_header);
 
@@ -339,7 +341,10 @@ bool PlanGridWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const bool onCondition = watched == m_combocondpgto || watched == m_combocondpgto->lineEdit();
     if (onCondition && event->type() == QEvent::FocusIn) {
-        reloadConditions();
+        // Back from its own open list the list stays as it is: rebuilt then, it would lose the
+        // line just picked.
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            reloadConditions();
     } else if (onCondition && event->type() == QEvent::FocusOut) {
         auto *focus = static_cast<QFocusEvent *>(event);
         if (watched == m_combocondpgto && focus->reason() != Qt::PopupFocusReason

@@ -3,6 +3,7 @@
 #include "receivablesworkstation.h"
 #include "support/windowdriver.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -115,6 +116,28 @@ TEST_F(SaleGridTest, AConditionWithADownPaymentGivesDatedRowsAndAsksTheKindOnce)
     EXPECT_EQ(t.spin_credito, 2);
     EXPECT_DOUBLE_EQ(t.rsoma, 100);
     EXPECT_TRUE(m_script.calls().isEmpty());
+}
+
+// The condition picked with the mouse from the open list plans as one typed does.
+TEST_F(SaleGridTest, AConditionPickedFromTheOpenListByTheMouseGivesItsRows)
+{
+    auto window = open();
+    auto *combo = window->findChild<QComboBox *>(QStringLiteral("combocondpgto"));
+    combo->setFocus();
+    QApplication::processEvents();
+    combo->showPopup();
+    QAbstractItemView *list = combo->view();
+    ASSERT_TRUE(list->isVisible());
+    const int row = combo->findText(QStringLiteral("30/60/90/120"));
+    ASSERT_GE(row, 0);
+    const QModelIndex index = list->model()->index(row, combo->modelColumn());
+    list->scrollTo(index);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+    QApplication::processEvents();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("30/60/90/120"));
+    ASSERT_EQ(window->grid()->rowCount(), 4);
+    EXPECT_EQ(cell(*window, 3, 2), QStringLiteral("25,00"));
+    EXPECT_TRUE(window->planBuilt());
 }
 
 TEST_F(SaleGridTest, ThirdsOfAConditionAddUpToTheSale)
