@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -63,7 +65,9 @@ void buildFreshDatabase(const db::ConnectionParams &params, const QString &citie
                         QFile::encodeName(params.database).constData())
             != 0)
             throw db::Error(
-                QStringLiteral("Could not move %1 to %2").arg(side.database, params.database));
+                QStringLiteral("Não foi possível dar ao banco de dados novo o nome "
+                               "\"%1\": %2.")
+                    .arg(params.database, QString::fromLocal8Bit(std::strerror(errno))));
         flushToDisk(QFileInfo(params.database).absolutePath());
     } catch (...) {
         QFile::remove(side.database);

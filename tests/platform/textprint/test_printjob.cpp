@@ -4,6 +4,7 @@
 #include "platform/textprint/printsink.h"
 #include "platform/textprint/textdocument.h"
 
+#include "support/missing.h"
 #include "support/privatecups.h"
 #include "support/testdatabase.h"
 
@@ -242,7 +243,7 @@ TEST(PrintJob, PathsThatNameNoPrinterHereAreRefused)
 TEST(PrintJob, ABareCupsQueueNameReceivesTheBytes)
 {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "cupsd runs as root";
+        KARDOMIR_MISSING(QStringLiteral("a CUPS scheduler of the test's own, which runs as root"));
     QTemporaryDir folder;
     // The scheduler's lp user passes through it to its spool.
     QFile::setPermissions(folder.path(), QFileDevice::Permissions(0x7755));
