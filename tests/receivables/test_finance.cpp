@@ -5,9 +5,11 @@
 #include "receivables/tfrmlista_financeira.h"
 
 #include "platform/report/report.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/modalrunner.h"
 #include "receivablesworkstation.h"
 #include "registers/lookups/reportwindow.h"
+#include "support/typeddates.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -119,7 +121,7 @@ TEST_F(FinanceTest, AManualEntryTravelsThroughTheEntryBlockAndIsListed)
         f.enterFinanceira();
         EXPECT_EQ(f.findChild<QLineEdit *>(QStringLiteral("enome_financeira"))->text(),
                   QStringLiteral("FINANCIADORA ALFA"));
-        EXPECT_EQ(f.findChild<QDateEdit *>(QStringLiteral("edata_pgto"))->date(),
+        EXPECT_EQ(f.findChild<kd::ui::DateBox *>(QStringLiteral("edata_pgto"))->date(),
                   QDate(2026, 3, 5));
         f.findChild<QLineEdit *>(QStringLiteral("ecliente"))->setText(QStringLiteral("7"));
         f.enterCliente();
@@ -139,6 +141,36 @@ TEST_F(FinanceTest, AManualEntryTravelsThroughTheEntryBlockAndIsListed)
     EXPECT_EQ(e.dataPgto, QDate(2026, 3, 5));
     EXPECT_EQ(e.data, QDate(2026, 3, 20));
     EXPECT_EQ(logged, QStringList{QStringLiteral("1:Incluiu Mov.Financeira - CodVenda: 000900")});
+}
+
+// The receipt's "Data:" is typed: a date without separators is stored; an impossible or a
+// five-digit one is refused by its caption, an empty one asked for, and the row stays open.
+TEST_F(FinanceTest, AReceiptIsDatedAsTypedOrRefused)
+{
+    const QString code = addEntry(QStringLiteral("000201"), 1000.0, QStringLiteral("000904"));
+    FinanceEntry entry;
+    entry.codigo = code;
+    entry.valor = 1000.0;
+    entry.codvenda = QStringLiteral("000904");
+    for (const kd::testing::TypedDate &c : kd::testing::typedDatesAfterBlank()) {
+        SCOPED_TRACE(c.typed);
+        TfrmFinanceira_Pgto receipt(*m_modulo, entry, {});
+        auto *date = receipt.findChild<kd::ui::DateBox *>(QStringLiteral("edata"));
+        kd::testing::typeInto(date, QString::fromLatin1(c.typed));
+        if (!c.read.isValid())
+            m_script.answer(Button::Ok);
+        EXPECT_EQ(receipt.confirmar(), c.read.isValid());
+        if (!c.read.isValid()) {
+            const QString refusal = *c.typed ? QStringLiteral("\"Data:\"")
+                                             : QStringLiteral("Favor informar a data!");
+            EXPECT_TRUE(kd::testing::lastMessageNames(m_script, refusal))
+                << m_script.calls().last().text.toStdString();
+            EXPECT_EQ(date->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(row(code), QStringLiteral("1|1000.00|0.00|30/03/2026"));
+            continue;
+        }
+        EXPECT_EQ(row(code), QStringLiteral("2|1000.00|1000.00|15/03/2027"));
+    }
 }
 
 TEST_F(FinanceTest, AReceiptStoresWhatCameInAndItsReversalKeepsTheReceiptDate)
