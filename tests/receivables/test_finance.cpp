@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 using kd::dialogs::Button;
 using kd::receivables::FinanceEntries;
 using kd::receivables::FinanceEntry;
@@ -141,6 +143,69 @@ TEST_F(FinanceTest, AManualEntryTravelsThroughTheEntryBlockAndIsListed)
     EXPECT_EQ(e.dataPgto, QDate(2026, 3, 5));
     EXPECT_EQ(e.data, QDate(2026, 3, 20));
     EXPECT_EQ(logged, QStringList{QStringLiteral("1:Incluiu Mov.Financeira - CodVenda: 000900")});
+}
+
+// The manual entry's "Data:" and "Data Ressarcimento:" are typed: a date without separators
+// is listed as typed; an impossible, a five-digit or an empty one is refused by its caption
+// and the form stays open with nothing listed.
+TEST_F(FinanceTest, AManualEntryIsDatedAsTypedOrRefused)
+{
+    struct Box
+    {
+        const char *name;
+        const char *caption;
+        QDate FinanceEntry::*date;
+    };
+    const Box boxes[] = {
+        {"edata", "\"Data:\"", &FinanceEntry::data},
+        {"edata_pgto", "\"Data Ressarcimento:\"", &FinanceEntry::dataPgto},
+    };
+    int sale = 910;
+    for (const Box &b : boxes) {
+        for (const kd::testing::TypedDate &c : kd::testing::typedDatesAfterBlank()) {
+            SCOPED_TRACE(std::string(b.name) + " " + c.typed);
+            const QString code = QString::number(++sale).rightJustified(6, u'0');
+            TfrmFinanceira window(*m_modulo, services());
+            const qsizetype before = window.rows().size();
+            kd::ui::ModalRunner runner;
+            bool confirmed = false;
+            runner.whenShown<kd::receivables::Tfrmfinanceira_ficha>([&](FinanceEntryForm &f) {
+                f.findChild<QLineEdit *>(QStringLiteral("efinanceira"))
+                    ->setText(QStringLiteral("201"));
+                f.enterFinanceira();
+                f.findChild<QLineEdit *>(QStringLiteral("ecliente"))->setText(QStringLiteral("7"));
+                f.enterCliente();
+                f.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(250);
+                f.findChild<QLineEdit *>(QStringLiteral("ecodvenda"))->setText(code);
+                auto *date = f.findChild<kd::ui::DateBox *>(QString::fromLatin1(b.name));
+                kd::testing::typeInto(date, QString::fromLatin1(c.typed));
+                if (!c.read.isValid())
+                    m_script.answer(Button::Ok);
+                confirmed = f.confirmar();
+                if (!confirmed) {
+                    EXPECT_TRUE(
+                        kd::testing::lastMessageNames(m_script, QString::fromUtf8(b.caption)))
+                        << m_script.calls().last().text.toStdString();
+                    EXPECT_EQ(date->text(), QString::fromLatin1(c.typed));
+                    f.reject();
+                }
+            });
+            window.incluir();
+            ASSERT_TRUE(runner.called());
+            EXPECT_EQ(confirmed, c.read.isValid());
+            const QList<FinanceEntry> listed = window.rows();
+            const auto entry = std::find_if(
+                listed.begin(), listed.end(),
+                [&](const FinanceEntry &e) { return e.codvenda == code; });
+            if (!c.read.isValid()) {
+                EXPECT_EQ(listed.size(), before);
+                EXPECT_EQ(entry, listed.end());
+                continue;
+            }
+            ASSERT_NE(entry, listed.end());
+            EXPECT_EQ((*entry).*b.date, c.read);
+        }
+    }
 }
 
 // The receipt's "Data:" is typed: a date without separators is stored; an impossible or a
