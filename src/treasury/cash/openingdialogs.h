@@ -1,9 +1,9 @@
 #pragma once
 
-// What the opening and closing dialogs share: the date field (a box where a date is typed,
-// an edit where a period is chosen), "F2 | Confirmar" and
-// "ESC | Cancelar" with their pop-up entries "Gravar" (F2, which moves the focus to the
-// button first) and "Cancelar" (ESC).
+// What the opening and closing dialogs share: the date field (a date box where a day is
+// typed, a date edit where a period is chosen), "F2 | Confirmar" and "ESC | Cancelar" with
+// their pop-up entries "Gravar" (F2, which moves the focus to the button first) and
+// "Cancelar" (ESC).
 
 #include <functional>
 
