@@ -3,10 +3,11 @@
 #include "frame/datamodule.h"
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "registers/lookups/tfrmxloc_funcionario.h"
 
-#include <QDateEdit>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -120,10 +121,9 @@ Tfrm_Fechamento_posto::Tfrm_Fechamento_posto(frame::Tfrmmodulo &modulo, QWidget 
     m_caixa->setObjectName(QStringLiteral("edit_caixa"));
     top->addWidget(m_caixa, 0, 1);
     top->addWidget(new QLabel(QStringLiteral("Data:")), 0, 2);
-    m_data = new QDateEdit(QDate::currentDate());
+    m_data = new ui::DateBox(QStringLiteral("Data:"));
     m_data->setObjectName(QStringLiteral("dt_conf"));
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_data->setCalendarPopup(true);
+    m_data->setDate(QDate::currentDate());
     top->addWidget(m_data, 0, 3);
     top->addWidget(new QLabel(QStringLiteral("Turno:")), 1, 0);
     m_func = new QLineEdit;
@@ -186,17 +186,23 @@ Tfrm_Fechamento_posto::Tfrm_Fechamento_posto(frame::Tfrmmodulo &modulo, QWidget 
 
 bool Tfrm_Fechamento_posto::dt_time_fimChange()
 {
+    QDate day;
+    try {
+        day = m_data->date();
+    } catch (const text::DateError &) {
+    }
+    if (!day.isValid())
+        return false;
     QVector<NozzleShift> rows;
     try {
-        rows = ShiftClosing(m_modulo.Conexao_Posto)
-                   .compute(m_data->date(), m_inicio->time(), m_fim->time());
+        rows = ShiftClosing(m_modulo.Conexao_Posto).compute(day, m_inicio->time(), m_fim->time());
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;
     }
     m_rows = rows;
     m_computed = true;
-    m_computedDate = m_data->date();
+    m_computedDate = day;
     m_computedStart = m_inicio->time();
     m_computedEnd = m_fim->time();
     m_grid->setRowCount(0);
@@ -242,6 +248,8 @@ bool Tfrm_Fechamento_posto::Btn_SalvarClick()
                          QStringLiteral("Selecione o Funcionário!"));
         return false;
     }
+    if (!ui::checkRequiredDates({m_data}))
+        return false;
     // What is saved is what the grid shows: computed now when it never was or when the
     // date or hours changed since.
     if (!m_computed || m_computedDate != m_data->date() || m_computedStart != m_inicio->time()

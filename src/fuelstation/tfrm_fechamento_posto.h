@@ -6,7 +6,6 @@
 
 #include <optional>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,6 +15,10 @@ class QTimeEdit;
 namespace kd::frame {
 class Tfrmmodulo;
 } // namespace kd::frame
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::fuelstation {
 
@@ -29,7 +32,8 @@ class Tfrm_Fechamento_posto : public QDialog
 public:
     explicit Tfrm_Fechamento_posto(frame::Tfrmmodulo &modulo, QWidget *owner = nullptr);
 
-    // Changing the end time: the computation. Shows a database failure; false then.
+    // Changing the end time: the computation. Shows a database failure; false then, and
+    // also while "Data:" holds no readable date (the save refuses it by its caption).
     bool dt_time_fimChange();
     // The employee look-up; its name fills "Turno:".
     void btnBLOCCLIENTEClick();
@@ -41,7 +45,7 @@ public:
 private:
     frame::Tfrmmodulo &m_modulo;
     QLineEdit *m_caixa = nullptr;
-    QDateEdit *m_data = nullptr;
+    ui::DateBox *m_data = nullptr;
     QLineEdit *m_func = nullptr;
     QTimeEdit *m_inicio = nullptr;
     QTimeEdit *m_fim = nullptr;

@@ -4,12 +4,12 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "receivables/formparts.h"
 #include "receivables/tfrmxloc_financeira.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
 
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -32,13 +32,11 @@ QLineEdit *lineEdit(QWidget *parent, const QString &name, int length, bool readO
     return edit;
 }
 
-QDateEdit *dateEdit(QWidget *parent, const QString &name)
+ui::DateBox *dateBox(QWidget *parent, const QString &name, const QString &caption)
 {
-    auto *edit = new QDateEdit(parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edit->setCalendarPopup(true);
-    return edit;
+    auto *box = new ui::DateBox(caption, parent);
+    box->setObjectName(name);
+    return box;
 }
 
 QString zeroFilledCode(const QString &typed)
@@ -86,14 +84,15 @@ FinanceEntryForm::FinanceEntryForm(frame::Tfrmmodulo &modulo, Kind kind, const Q
                  }));
     m_proposta = lineEdit(this, QStringLiteral("eproposta"), 20);
     m_bordero = lineEdit(this, QStringLiteral("ebordero"), 10);
-    m_dataPgto = dateEdit(this, QStringLiteral("edata_pgto"));
+    m_dataPgto = dateBox(this, QStringLiteral("edata_pgto"),
+                         QStringLiteral("Data Ressarcimento:"));
     m_dataPgto->setDate(m_today);
     form->addRow(QStringLiteral("Proposta:"), m_proposta);
     form->addRow(QStringLiteral("Borderô:"), m_bordero);
     form->addRow(QStringLiteral("Data Ressarcimento:"), m_dataPgto);
     QList<QWidget *> order{m_financeira, m_proposta, m_bordero, m_dataPgto};
     if (m_kind != Kind::Sale) {
-        m_data = dateEdit(this, QStringLiteral("edata"));
+        m_data = dateBox(this, QStringLiteral("edata"), QStringLiteral("Data:"));
         m_data->setDate(m_today);
         m_cliente = lineEdit(this, QStringLiteral("ecliente"), 10);
         m_nomeCliente = lineEdit(this, QStringLiteral("enome_cliente"), 0, true);
@@ -187,7 +186,10 @@ void FinanceEntryForm::takeCompany(const QString &numero, const QString &banco,
 {
     m_financeira->setText(numero);
     m_nomeFinanceira->setText(banco);
-    m_dataPgto->setDate(reimbursementDate(ressarcimento, prazo, m_today, m_dataPgto->date()));
+    // The company's rule may leave the date as typed, even one that does not read yet.
+    if (const QDate proposed = reimbursementDate(ressarcimento, prazo, m_today, QDate());
+        proposed.isValid())
+        m_dataPgto->setDate(proposed);
     m_proposta->setFocus();
 }
 
@@ -265,6 +267,10 @@ bool FinanceEntryForm::confirmar()
         m_cliente->setFocus();
         return false;
     }
+    if (!ui::checkRequiredDates({m_dataPgto}))
+        return false;
+    if (m_kind == Kind::Manual && !ui::checkRequiredDates({m_data}))
+        return false;
     FinanceLaunch launch;
     launch.codbanco = m_financeira->text().trimmed();
     launch.nome = m_nomeFinanceira->text();

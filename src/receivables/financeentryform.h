@@ -12,10 +12,13 @@
 #include <functional>
 #include <optional>
 
-class QDateEdit;
 class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::receivables {
 
@@ -72,8 +75,8 @@ private:
     QLineEdit *m_nomeFinanceira = nullptr;
     QLineEdit *m_proposta = nullptr;
     QLineEdit *m_bordero = nullptr;
-    QDateEdit *m_dataPgto = nullptr;
-    QDateEdit *m_data = nullptr;
+    ui::DateBox *m_dataPgto = nullptr;
+    ui::DateBox *m_data = nullptr;
     QLineEdit *m_cliente = nullptr;
     QLineEdit *m_nomeCliente = nullptr;
     QDoubleSpinBox *m_valor = nullptr;

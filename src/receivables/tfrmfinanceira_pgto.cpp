@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "receivables/formparts.h"
 
@@ -27,9 +28,9 @@ TfrmFinanceira_Pgto::TfrmFinanceira_Pgto(frame::Tfrmmodulo &modulo, FinanceEntry
     setWindowTitle(QStringLiteral("FINANCEIRA | Baixa "));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    m_data = new QLineEdit(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")), this);
+    m_data = new ui::DateBox(QStringLiteral("Data:"), this);
     m_data->setObjectName(QStringLiteral("edata"));
-    m_data->setInputMask(QStringLiteral("99/99/9999;_"));
+    m_data->setDate(QDate::currentDate());
     m_valor = moneyBox(this, QStringLiteral("evalor"));
     m_valor->setValue(m_entry.valor);
     form->addRow(QStringLiteral("Data:"), m_data);
@@ -53,12 +54,14 @@ TfrmFinanceira_Pgto::TfrmFinanceira_Pgto(frame::Tfrmmodulo &modulo, FinanceEntry
 
 bool TfrmFinanceira_Pgto::confirmar()
 {
-    const QDate date = QDate::fromString(m_data->text(), QStringLiteral("dd/MM/yyyy"));
-    if (!date.isValid()) {
+    if (m_data->isBlank()) {
         dialogs::error(QStringLiteral("Erro"), QStringLiteral("Favor informar a data!"));
         m_data->setFocus();
         return false;
     }
+    if (!ui::checkRequiredDates({m_data}))
+        return false;
+    const QDate date = m_data->date();
     try {
         FinanceEntries(m_modulo).receive(m_entry.codigo, date, m_valor->value());
     } catch (const kd::Error &e) {

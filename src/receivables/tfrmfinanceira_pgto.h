@@ -10,7 +10,10 @@
 #include <functional>
 
 class QDoubleSpinBox;
-class QLineEdit;
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::receivables {
 
@@ -29,7 +32,7 @@ private:
     frame::Tfrmmodulo &m_modulo;
     FinanceEntry m_entry;
     std::function<void(const QString &, int)> m_logUC;
-    QLineEdit *m_data = nullptr;
+    ui::DateBox *m_data = nullptr;
     QDoubleSpinBox *m_valor = nullptr;
 };
 

@@ -3,12 +3,13 @@
 
 #include "fuelstation/shiftclosing.h"
 #include "fuelstation/tfrm_fechamento_posto.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/modalrunner.h"
 #include "registers/lookups/tfrmxloc_funcionario.h"
 #include "support/shopscreen.h"
+#include "support/typeddates.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -68,7 +69,7 @@ protected:
     {
         auto w = std::make_unique<Tfrm_Fechamento_posto>(*m_modulo);
         WindowDriver d(*w);
-        d.child<QDateEdit>(QStringLiteral("dt_conf"))->setDate(QDate(2024, 3, 5));
+        d.child<kd::ui::DateBox>(QStringLiteral("dt_conf"))->setDate(QDate(2024, 3, 5));
         d.child<QTimeEdit>(QStringLiteral("dt_time_inicio"))->setTime(QTime(6, 0));
         d.child<QTimeEdit>(QStringLiteral("dt_time_fim"))->setTime(QTime(14, 0));
         return w;
@@ -171,7 +172,7 @@ TEST_F(ShiftClosingTest, TheHourBoxesTakeTypedDigits)
     auto w = std::make_unique<Tfrm_Fechamento_posto>(*m_modulo);
     w->show();
     WindowDriver d(*w);
-    d.child<QDateEdit>(QStringLiteral("dt_conf"))->setDate(QDate(2024, 3, 5));
+    d.child<kd::ui::DateBox>(QStringLiteral("dt_conf"))->setDate(QDate(2024, 3, 5));
     for (const auto &[name, digits, time] : {std::tuple{"dt_time_inicio", "060000", QTime(6, 0)},
                                              std::tuple{"dt_time_fim", "140000", QTime(14, 0)}}) {
         SCOPED_TRACE(name);
@@ -186,6 +187,35 @@ TEST_F(ShiftClosingTest, TheHourBoxesTakeTypedDigits)
                             QStringLiteral("1|GASOLINA COMUM|251,55|45,000|1000|1045"),
                             QStringLiteral("2|DIESEL S10|1.334,56|20,000|500|520"),
                         }));
+}
+
+// "Data:" is typed: the shift of a date typed without separators is computed and saved; an
+// impossible, a five-digit or an empty date is refused by its caption and nothing is saved.
+TEST_F(ShiftClosingTest, TheShiftIsDatedAsTypedOrRefusedByItsDate)
+{
+    fuelling("01", "2027-03-14", "20:00:00", 50.00, 10, 3000);
+    fuelling("01", "2027-03-15", "09:00:00", 60.00, 12, 3012);
+    for (const kd::testing::TypedDate &c : kd::testing::typedDatesAfterBlank()) {
+        SCOPED_TRACE(c.typed);
+        auto w = openShift();
+        WindowDriver d(*w);
+        d.child<QLineEdit>(QStringLiteral("edit_func"))->setText(QStringLiteral("MARIA PISTA"));
+        auto *date = d.child<kd::ui::DateBox>(QStringLiteral("dt_conf"));
+        kd::testing::typeInto(date, QString::fromLatin1(c.typed));
+        m_script.answer(Button::Ok);
+        EXPECT_EQ(w->Btn_SalvarClick(), c.read.isValid());
+        if (!c.read.isValid()) {
+            EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("\"Data:\"")))
+                << m_script.calls().last().text.toStdString();
+            EXPECT_EQ(date->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(peer(QStringLiteral("select count(*) from encerrantes")).toInt(), 0);
+            continue;
+        }
+        EXPECT_EQ(grid(*w),
+                  QStringList{QStringLiteral("1|GASOLINA COMUM|60,00|12,000|3000|3012")});
+        EXPECT_EQ(peerRows(QStringLiteral("select Data, Hora, Bico, Operador from encerrantes")),
+                  QStringList{QStringLiteral("2027-03-15|14:00:00|1|MARIA PISTA")});
+    }
 }
 
 TEST_F(ShiftClosingTest, ShiftWithoutFuellingsShowsZeroTotals)

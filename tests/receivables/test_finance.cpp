@@ -5,9 +5,11 @@
 #include "receivables/tfrmlista_financeira.h"
 
 #include "platform/report/report.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/modalrunner.h"
 #include "receivablesworkstation.h"
 #include "registers/lookups/reportwindow.h"
+#include "support/typeddates.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 using kd::dialogs::Button;
 using kd::receivables::FinanceEntries;
@@ -119,7 +123,7 @@ TEST_F(FinanceTest, AManualEntryTravelsThroughTheEntryBlockAndIsListed)
         f.enterFinanceira();
         EXPECT_EQ(f.findChild<QLineEdit *>(QStringLiteral("enome_financeira"))->text(),
                   QStringLiteral("FINANCIADORA ALFA"));
-        EXPECT_EQ(f.findChild<QDateEdit *>(QStringLiteral("edata_pgto"))->date(),
+        EXPECT_EQ(f.findChild<kd::ui::DateBox *>(QStringLiteral("edata_pgto"))->date(),
                   QDate(2026, 3, 5));
         f.findChild<QLineEdit *>(QStringLiteral("ecliente"))->setText(QStringLiteral("7"));
         f.enterCliente();
@@ -139,6 +143,99 @@ TEST_F(FinanceTest, AManualEntryTravelsThroughTheEntryBlockAndIsListed)
     EXPECT_EQ(e.dataPgto, QDate(2026, 3, 5));
     EXPECT_EQ(e.data, QDate(2026, 3, 20));
     EXPECT_EQ(logged, QStringList{QStringLiteral("1:Incluiu Mov.Financeira - CodVenda: 000900")});
+}
+
+// The manual entry's "Data:" and "Data Ressarcimento:" are typed: a date without separators
+// is listed as typed; an impossible, a five-digit or an empty one is refused by its caption
+// and the form stays open with nothing listed.
+TEST_F(FinanceTest, AManualEntryIsDatedAsTypedOrRefused)
+{
+    struct Box
+    {
+        const char *name;
+        const char *caption;
+        QDate FinanceEntry::*date;
+    };
+    const Box boxes[] = {
+        {"edata", "\"Data:\"", &FinanceEntry::data},
+        {"edata_pgto", "\"Data Ressarcimento:\"", &FinanceEntry::dataPgto},
+    };
+    int sale = 910;
+    for (const Box &b : boxes) {
+        for (const kd::testing::TypedDate &c : kd::testing::typedDatesAfterBlank()) {
+            SCOPED_TRACE(std::string(b.name) + " " + c.typed);
+            const QString code = QString::number(++sale).rightJustified(6, u'0');
+            TfrmFinanceira window(*m_modulo, services());
+            const qsizetype before = window.rows().size();
+            kd::ui::ModalRunner runner;
+            bool confirmed = false;
+            runner.whenShown<kd::receivables::Tfrmfinanceira_ficha>([&](FinanceEntryForm &f) {
+                f.findChild<QLineEdit *>(QStringLiteral("efinanceira"))
+                    ->setText(QStringLiteral("201"));
+                f.enterFinanceira();
+                f.findChild<QLineEdit *>(QStringLiteral("ecliente"))->setText(QStringLiteral("7"));
+                f.enterCliente();
+                f.findChild<QDoubleSpinBox *>(QStringLiteral("evalor"))->setValue(250);
+                f.findChild<QLineEdit *>(QStringLiteral("ecodvenda"))->setText(code);
+                auto *date = f.findChild<kd::ui::DateBox *>(QString::fromLatin1(b.name));
+                kd::testing::typeInto(date, QString::fromLatin1(c.typed));
+                if (!c.read.isValid())
+                    m_script.answer(Button::Ok);
+                confirmed = f.confirmar();
+                if (!confirmed) {
+                    EXPECT_TRUE(
+                        kd::testing::lastMessageNames(m_script, QString::fromUtf8(b.caption)))
+                        << m_script.calls().last().text.toStdString();
+                    EXPECT_EQ(date->text(), QString::fromLatin1(c.typed));
+                    f.reject();
+                }
+            });
+            window.incluir();
+            ASSERT_TRUE(runner.called());
+            EXPECT_EQ(confirmed, c.read.isValid());
+            const QList<FinanceEntry> listed = window.rows();
+            const auto entry = std::find_if(
+                listed.begin(), listed.end(),
+                [&](const FinanceEntry &e) { return e.codvenda == code; });
+            if (!c.read.isValid()) {
+                EXPECT_EQ(listed.size(), before);
+                EXPECT_EQ(entry, listed.end());
+                continue;
+            }
+            ASSERT_NE(entry, listed.end());
+            EXPECT_EQ((*entry).*b.date, c.read);
+        }
+    }
+}
+
+// The receipt's "Data:" is typed: a date without separators is stored; an impossible or a
+// five-digit one is refused by its caption, an empty one asked for, and the row stays open.
+TEST_F(FinanceTest, AReceiptIsDatedAsTypedOrRefused)
+{
+    const QString code = addEntry(QStringLiteral("000201"), 1000.0, QStringLiteral("000904"));
+    FinanceEntry entry;
+    entry.codigo = code;
+    entry.valor = 1000.0;
+    entry.codvenda = QStringLiteral("000904");
+    for (const kd::testing::TypedDate &c : kd::testing::typedDatesAfterBlank()) {
+        SCOPED_TRACE(c.typed);
+        TfrmFinanceira_Pgto receipt(*m_modulo, entry, {});
+        auto *date = receipt.findChild<kd::ui::DateBox *>(QStringLiteral("edata"));
+        kd::testing::typeInto(date, QString::fromLatin1(c.typed));
+        if (!c.read.isValid())
+            m_script.answer(Button::Ok);
+        EXPECT_EQ(receipt.confirmar(), c.read.isValid());
+        if (!c.read.isValid()) {
+            const QString refusal = *c.typed ? QStringLiteral("\"Data:\"")
+                                             : QStringLiteral("Favor informar a data!");
+            EXPECT_TRUE(kd::testing::lastMessageNames(m_script, refusal))
+                << m_script.calls().last().text.toStdString();
+            EXPECT_EQ(date->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(row(code), QStringLiteral("1|1000.00|0.00|30/03/2026"));
+            continue;
+        }
+        EXPECT_EQ(row(code), QStringLiteral("2|1000.00|1000.00|15/03/2027"));
+    }
 }
 
 TEST_F(FinanceTest, AReceiptStoresWhatCameInAndItsReversalKeepsTheReceiptDate)

@@ -6,6 +6,7 @@
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/choicedelegate.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/numberboxes.h"
 #include "receivables/boleto/billingaccount.h"
 #include "receivables/boleto/cedentechoice.h"
@@ -14,7 +15,6 @@
 #include "receivables/instalmentplan.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -79,9 +79,9 @@ Tfrmcontasreceber_boleto::Tfrmcontasreceber_boleto(frame::Tfrmmodulo &modulo,
     add(QStringLiteral("Intervalo (dias):"), m_intervalo);
     ui::makeNumberBox(m_intervalo, QStringLiteral("Intervalo (dias):"),
                       text::NumberRule::quantity(-1));
-    m_emissao = new QDateEdit(QDate::currentDate());
+    m_emissao = new ui::DateBox(QStringLiteral("Data da Emissão:"));
     m_emissao->setObjectName(QStringLiteral("DateEdit1"));
-    m_emissao->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_emissao->setDate(QDate::currentDate());
     add(QStringLiteral("Data da Emissão:"), m_emissao);
     auto *gerar = new QPushButton(QStringLiteral("Gerar Parcelas..."));
     gerar->setObjectName(QStringLiteral("BitBtn1"));
@@ -164,6 +164,9 @@ Tfrmcontasreceber_boleto::Tfrmcontasreceber_boleto(frame::Tfrmmodulo &modulo,
 
 bool Tfrmcontasreceber_boleto::eventFilter(QObject *watched, QEvent *event)
 {
+    // An emptied issue date is today again once the box is entered.
+    if (watched == m_emissao && event->type() == QEvent::FocusIn && m_emissao->isBlank())
+        m_emissao->setDate(QDate::currentDate());
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -233,6 +236,14 @@ void Tfrmcontasreceber_boleto::gerarParcelas()
                          QStringLiteral("O valor líquido está zerado!"));
         return;
     }
+    if (m_emissao->isBlank()) {
+        dialogs::warning(QStringLiteral("Atenção"),
+                         QStringLiteral("Data de emissão não informada!"));
+        m_emissao->setFocus();
+        return;
+    }
+    if (!ui::checkRequiredDates({m_emissao}))
+        return;
     double count = 1;
     double interval = 30;
     try {
@@ -275,6 +286,8 @@ void Tfrmcontasreceber_boleto::showPlan()
 
 void Tfrmcontasreceber_boleto::gravar()
 {
+    if (!ui::checkRequiredDates({m_emissao}))
+        return;
     SlipRenegotiationRequest r;
     r.renegotiation.input = m_input;
     r.renegotiation.liquido = m_liquido->value();

@@ -7,7 +7,6 @@
 #include <QStringList>
 
 class QComboBox;
-class QDateEdit;
 class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
@@ -16,6 +15,10 @@ class QTableWidget;
 namespace kd::frame {
 class Tfrmmodulo;
 } // namespace kd::frame
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::receivables::boleto {
 
@@ -48,7 +51,7 @@ private:
     QList<PlanRow> m_plan;
     QDoubleSpinBox *m_desconto, *m_acrescimo, *m_liquido;
     QLineEdit *m_prestacoes, *m_intervalo;
-    QDateEdit *m_emissao;
+    ui::DateBox *m_emissao;
     QComboBox *m_cedente;
     QLineEdit *m_instrucoes[3];
     QLineEdit *m_notas[2];

@@ -1,6 +1,7 @@
 #include "treasury/bank/bankwidgets.h"
 
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 
 #include <QAction>
@@ -101,6 +102,14 @@ QDateEdit *dateEdit(const QString &name, QWidget *parent)
     edit->setCalendarPopup(true);
     edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     return edit;
+}
+
+ui::DateBox *dateBox(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *box = new ui::DateBox(caption, parent);
+    box->setObjectName(name);
+    box->setDate(QDate::currentDate());
+    return box;
 }
 
 InactivationFields inactivationForm(QDialog *dialog, QBoxLayout *layout,

@@ -14,6 +14,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
+
 namespace kd::bank::detail {
 
 inline const QString kMoneyMask = QStringLiteral("###,###,##0.00");
@@ -30,6 +34,8 @@ QLineEdit *readOnlyEdit(const QString &name, QWidget *parent);
 QPushButton *button(const QString &name, const QString &caption, QWidget *parent);
 // Today, with the calendar pop-up, dd/MM/yyyy.
 QDateEdit *dateEdit(const QString &name, QWidget *parent);
+// A date a form stores: today in the date box, refused by its caption.
+ui::DateBox *dateBox(const QString &name, const QString &caption, QWidget *parent);
 // Enter in a line edit under root moves to the next field; the focus colour on every field.
 void formConventions(QWidget *root);
 // The foot of a form: the save button (F2 clicks it) and "ESC | Cancelar", which rejects the

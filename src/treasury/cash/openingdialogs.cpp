@@ -1,5 +1,6 @@
 #include "treasury/cash/openingdialogs.h"
 
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "treasury/cash/cashformparts.h"
 
@@ -19,6 +20,14 @@ QDateEdit *makeDateEdit(QWidget *parent)
     edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     ui::installFocusColor(edit);
     return edit;
+}
+
+ui::DateBox *makeDateBox(QWidget *parent)
+{
+    auto *box = new ui::DateBox(QStringLiteral("Data Caixa:"), parent);
+    box->setObjectName(QStringLiteral("edata"));
+    ui::installFocusColor(box);
+    return box;
 }
 
 QPushButton *addConfirmButtons(QDialog *dialog, QBoxLayout *layout,

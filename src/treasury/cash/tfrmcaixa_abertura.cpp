@@ -1,12 +1,12 @@
 #include "treasury/cash/tfrmcaixa_abertura.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/numberboxes.h"
 #include "treasury/cash/cashday.h"
 #include "treasury/cash/cashformparts.h"
 #include "treasury/cash/openingdialogs.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,7 +22,7 @@ Tfrmcaixa_abertura::Tfrmcaixa_abertura(frame::Tfrmmodulo &modulo, QWidget *owner
     setWindowTitle(QStringLiteral("CAIXA | Abertura do Caixa Geral"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    m_edata = makeDateEdit(this);
+    m_edata = makeDateBox(this);
     form->addRow(QStringLiteral("Data Caixa:"), m_edata);
     m_rsaldo = makeAmountEdit(this, QStringLiteral("rsaldo"), QStringLiteral("Saldo Anterior:"));
     form->addRow(QStringLiteral("Saldo Anterior:"), m_rsaldo);
@@ -41,7 +41,7 @@ void Tfrmcaixa_abertura::propose(const QDate &date, double saldo)
 
 bool Tfrmcaixa_abertura::confirmar()
 {
-    if (!ui::checkNumberBoxes(this))
+    if (!ui::checkNumberBoxes(this) || !ui::checkRequiredDates({m_edata}))
         return false;
     const double typed = amountOf(m_rsaldo);
     try {

@@ -6,13 +6,16 @@
 
 #include <QDialog>
 
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
 namespace kd::frame {
 class Tfrmmodulo;
 } // namespace kd::frame
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::cash {
 
@@ -28,12 +31,12 @@ public:
     // "F2 | Confirmar": true when the day was opened (the dialog then closes).
     bool confirmar();
 
-    QDateEdit *edata() const { return m_edata; }
+    ui::DateBox *edata() const { return m_edata; }
     QLineEdit *rsaldo() const { return m_rsaldo; }
 
 private:
     frame::Tfrmmodulo &m_modulo;
-    QDateEdit *m_edata = nullptr;
+    ui::DateBox *m_edata = nullptr;
     QLineEdit *m_rsaldo = nullptr;
     QPushButton *m_bconfirmar = nullptr;
     double m_proposed = 0.0;

@@ -1,12 +1,12 @@
 #include "treasury/cash/tfrmcaixa_abertura_individual.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/numberboxes.h"
 #include "treasury/cash/cashday.h"
 #include "treasury/cash/cashformparts.h"
 #include "treasury/cash/openingdialogs.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,7 +23,7 @@ Tfrmcaixa_abertura_individual::Tfrmcaixa_abertura_individual(frame::Tfrmmodulo &
     setWindowTitle(QStringLiteral("CAIXA | Abertura Individual"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    m_edata = makeDateEdit(this);
+    m_edata = makeDateBox(this);
     m_edata->setDate(QDate::currentDate());
     form->addRow(QStringLiteral("Data Caixa:"), m_edata);
     m_rsuprimento = makeAmountEdit(this, QStringLiteral("rsuprimento"),
@@ -37,7 +37,7 @@ Tfrmcaixa_abertura_individual::Tfrmcaixa_abertura_individual(frame::Tfrmmodulo &
 
 bool Tfrmcaixa_abertura_individual::confirmar()
 {
-    if (!ui::checkNumberBoxes(this))
+    if (!ui::checkNumberBoxes(this) || !ui::checkRequiredDates({m_edata}))
         return false;
     bool opened = false;
     try {

@@ -6,12 +6,15 @@
 
 #include <QDialog>
 
-class QDateEdit;
 class QLineEdit;
 
 namespace kd::frame {
 class Tfrmmodulo;
 } // namespace kd::frame
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::cash {
 
@@ -26,12 +29,12 @@ public:
     // but a failure of the unit of work, which it reports.
     bool confirmar();
 
-    QDateEdit *edata() const { return m_edata; }
+    ui::DateBox *edata() const { return m_edata; }
     QLineEdit *rsuprimento() const { return m_rsuprimento; }
 
 private:
     frame::Tfrmmodulo &m_modulo;
-    QDateEdit *m_edata = nullptr;
+    ui::DateBox *m_edata = nullptr;
     QLineEdit *m_rsuprimento = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/report/report.h"
 #include "platform/report/templatefinder.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "registers/lookups/tfrmxloc_funcionario.h"
 #include "treasury/bank/bankwidgets.h"
 #include "treasury/vouchers/employeevouchers.h"
@@ -87,7 +88,7 @@ TfrmVale::TfrmVale(frame::Tfrmmodulo &modulo, lookups::ReportServices &services,
     title->setObjectName(QStringLiteral("ltitulo"));
     layout->addWidget(title);
     auto *form = new QFormLayout;
-    m_data = dateEdit(QStringLiteral("edata"), this);
+    m_data = dateBox(QStringLiteral("edata"), QStringLiteral("Data:"), this);
     form->addRow(QStringLiteral("Data:"), m_data);
     m_funcionario = employeeRow(form, this, [this] { chooseEmployee(); });
     m_descricao = new QPlainTextEdit(this);
@@ -142,6 +143,8 @@ bool TfrmVale::finalizar()
         return false;
     }
     if (m_tipo->currentIndex() < 0)
+        return false;
+    if (!ui::checkRequiredDates({m_data}))
         return false;
     VoucherInput input;
     input.date = m_data->date();

@@ -26,6 +26,10 @@ namespace kd::report {
 class Report;
 } // namespace kd::report
 
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
+
 namespace kd::vouchers {
 
 // How a window shows its forms modally and its previews; tests drive them instead.
@@ -50,7 +54,7 @@ public:
     void relatorios();
 
     QString savedCode() const { return m_saved; }
-    QDateEdit *edata() const { return m_data; }
+    ui::DateBox *edata() const { return m_data; }
     QLineEdit *efuncionario() const { return m_funcionario; }
     QPlainTextEdit *mdescricao() const { return m_descricao; }
     QComboBox *combo_tipo() const { return m_tipo; }
@@ -66,7 +70,7 @@ private:
     PreviewRunner m_preview;
     QString m_employeeCode;
     QString m_saved;
-    QDateEdit *m_data = nullptr;
+    ui::DateBox *m_data = nullptr;
     QLineEdit *m_funcionario = nullptr;
     QPlainTextEdit *m_descricao = nullptr;
     QComboBox *m_tipo = nullptr;

@@ -7,6 +7,8 @@
 #include "receivables/receivableslist.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/datebox.h"
+#include "support/typeddates.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -208,7 +210,7 @@ TEST_F(PreprintedSlips, TheWindowRefusesAnEmptyGridThenSavesTheGeneratedOne)
         ->setValue(p.renegotiation.input.rselecao - 100);
     w.recalcular();
     w.findChild<QLineEdit *>(QStringLiteral("rprestacao"))->setText(QStringLiteral("3"));
-    w.findChild<QDateEdit *>(QStringLiteral("DateEdit1"))->setDate(QDate(2026, 3, 1));
+    w.findChild<kd::ui::DateBox *>(QStringLiteral("DateEdit1"))->setDate(QDate(2026, 3, 1));
     m_script.answer(kd::dialogs::Button::Ok);
     w.gravar();
     EXPECT_TRUE(m_script.calls().last().text.startsWith(QStringLiteral("Nenhuma parcela")));
@@ -222,6 +224,66 @@ TEST_F(PreprintedSlips, TheWindowRefusesAnEmptyGridThenSavesTheGeneratedOne)
     EXPECT_TRUE(impresso().endsWith("\x0C\r\n"));
 }
 
+// "Data da Emissão:" is typed: the plan counts from a date typed without separators and the
+// new series is issued on it; an impossible or a five-digit date is refused by its caption,
+// with no plan and nothing stored.
+TEST_F(PreprintedSlips, TheSeriesIsIssuedOnTheTypedDateOrRefused)
+{
+    setCounter(QStringLiteral("000048"), QStringLiteral("C000048"), 700);
+    m_modulo->porta_impressora = porta;
+    const auto p = pedido(2);
+    for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        Tfrmcontasreceber_boleto w(*m_modulo, p.renegotiation.input);
+        w.findChild<QLineEdit *>(QStringLiteral("rprestacao"))->setText(QStringLiteral("2"));
+        auto *date = w.findChild<kd::ui::DateBox *>(QStringLiteral("DateEdit1"));
+        kd::testing::typeInto(date, QString::fromLatin1(c.typed));
+        if (!c.read.isValid())
+            m_script.answer(kd::dialogs::Button::Ok);
+        w.gerarParcelas();
+        if (!c.read.isValid()) {
+            EXPECT_TRUE(
+                kd::testing::lastMessageNames(m_script, QStringLiteral("\"Data da Emissão:\"")))
+                << m_script.calls().last().text.toStdString();
+            EXPECT_TRUE(w.plan().isEmpty());
+            m_script.answer(kd::dialogs::Button::Ok);
+            w.gravar();
+            EXPECT_TRUE(
+                kd::testing::lastMessageNames(m_script, QStringLiteral("\"Data da Emissão:\"")));
+            EXPECT_EQ(date->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM C000049")).toInt(), 5);
+            continue;
+        }
+        ASSERT_EQ(w.plan().size(), 2);
+        EXPECT_EQ(w.plan().at(0).vencimento, QDate(2027, 4, 14));
+        w.gravar();
+        EXPECT_EQ(value(QStringLiteral("SELECT LIST(DISTINCT CAST(DATA_EMISSAO AS DATE)) FROM "
+                                       "C000049 WHERE CODVENDA = '000700'"))
+                      .toString(),
+                  QStringLiteral("2027-03-15"));
+    }
+}
+
+// An emptied issue date is today again when the box is entered, as the plan needs one.
+TEST_F(PreprintedSlips, AnEmptiedIssueDateIsTodayOnEntry)
+{
+    const auto p = pedido(1);
+    Tfrmcontasreceber_boleto w(*m_modulo, p.renegotiation.input);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto *date = w.findChild<kd::ui::DateBox *>(QStringLiteral("DateEdit1"));
+    w.findChild<QLineEdit *>(QStringLiteral("rprestacao"))->setFocus();
+    kd::testing::typeInto(date, QString());
+    m_script.answer(kd::dialogs::Button::Ok);
+    w.gerarParcelas();
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Data de emissão não informada!"));
+    EXPECT_TRUE(w.plan().isEmpty());
+    w.findChild<QLineEdit *>(QStringLiteral("rprestacao"))->setFocus();
+    date->setFocus();
+    EXPECT_EQ(date->date(), QDate::currentDate());
+}
+
 TEST_F(PreprintedSlips, TheGeneratedGridIsTypedBeforeTheSave)
 {
     setCounter(QStringLiteral("000048"), QStringLiteral("C000048"), 700);
@@ -232,7 +294,7 @@ TEST_F(PreprintedSlips, TheGeneratedGridIsTypedBeforeTheSave)
         ->setValue(p.renegotiation.input.rselecao - 100);
     w.recalcular();
     w.findChild<QLineEdit *>(QStringLiteral("rprestacao"))->setText(QStringLiteral("3"));
-    w.findChild<QDateEdit *>(QStringLiteral("DateEdit1"))->setDate(QDate(2026, 3, 1));
+    w.findChild<kd::ui::DateBox *>(QStringLiteral("DateEdit1"))->setDate(QDate(2026, 3, 1));
     w.gerarParcelas();
     auto *grid = w.findChild<QTableWidget *>(QStringLiteral("wwDBGrid1"));
     ASSERT_EQ(grid->rowCount(), 3);

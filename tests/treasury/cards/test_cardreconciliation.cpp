@@ -7,8 +7,10 @@
 #include "frame/datamodule.h"
 #include "platform/db/transaction.h"
 #include "platform/report/report.h"
+#include "platform/ui/datebox.h"
 #include "registers/lookups/reportwindow.h"
 #include "support/typedamounts.h"
+#include "support/typeddates.h"
 #include "treasury/bank/bankfixture.h"
 #include "treasury/recordingreportservices.h"
 
@@ -268,6 +270,57 @@ TEST_F(CardReconciliationTest, AnAmountTypedIsReadAloneAndARefusalNamesItsBoxAnd
     EXPECT_FALSE(f.confirmar());
     EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("Taxa Administrativa:")));
     EXPECT_EQ(rows(QStringLiteral("C000124")), 0);
+}
+
+// The sale's date and the first receipt's are typed: each is stored as typed without
+// separators; an impossible, a five-digit or an empty one is refused by its caption and no
+// receivable is written.
+TEST_F(CardReconciliationTest, AnEntryIsDatedAsTypedOrRefusedByItsDate)
+{
+    struct Box
+    {
+        const char *caption;
+        const char *column;
+        kd::ui::DateBox *(Tfrm_conci_cartao_ficha::*box)() const;
+    };
+    const Box boxes[] = {
+        {"\"Data:\"", "DATA_VENDA", &Tfrm_conci_cartao_ficha::edata},
+        {"\"Dt.Recebimento:\"", "DATA_RECEBIMENTO", &Tfrm_conci_cartao_ficha::edata_pgto},
+    };
+    int sale = 700;
+    for (const Box &b : boxes) {
+        for (const kd::testing::TypedDate &c : kd::testing::typedDatesAfterBlank()) {
+            SCOPED_TRACE(std::string(b.column) + " " + c.typed);
+            const QString code = QString::number(++sale).rightJustified(6, u'0');
+            Tfrm_conci_cartao_ficha f(*m_modulo);
+            f.setSaleCode(code);
+            f.ebanco()->setText(QStringLiteral("000101"));
+            f.leaveAdmin();
+            f.setCustomer(QStringLiteral("000001"));
+            f.edata()->setDate(QDate(2026, 3, 10));
+            f.edata_pgto()->setDate(QDate(2026, 4, 9));
+            kd::testing::typeInto((f.*b.box)(), QString::fromLatin1(c.typed));
+            f.evalor()->setText(QStringLiteral("90,00"));
+            f.leaveValue();
+            const int before = rows(QStringLiteral("C000124"));
+            m_script.answer(Button::Ok);
+            EXPECT_EQ(f.confirmar(), c.read.isValid());
+            if (!c.read.isValid()) {
+                EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QString::fromUtf8(b.caption)))
+                    << m_script.calls().last().text.toStdString();
+                EXPECT_EQ((f.*b.box)()->text(), QString::fromLatin1(c.typed));
+                EXPECT_EQ(rows(QStringLiteral("C000124")), before);
+                continue;
+            }
+            // The column comes from the fixed list above.
+            EXPECT_EQ(committed(QStringLiteral("SELECT CAST(%1 AS DATE) FROM C000124 WHERE "
+                                               "COD_VENDA = ?")
+                                    .arg(QString::fromLatin1(b.column)),
+                                {code})
+                          .toDate(),
+                      c.read);
+        }
+    }
 }
 
 TEST_F(CardReconciliationTest, ChangeAndDeletionOfReceivables)

@@ -15,9 +15,11 @@
 #include "platform/report/report.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/modalrunner.h"
 #include "support/failure.h"
 #include "support/typedamounts.h"
+#include "support/typeddates.h"
 #include "support/windowdriver.h"
 #include "treasury/recordingreportservices.h"
 
@@ -322,6 +324,37 @@ TEST_F(CashDayWindowsTest, AFailureInsideTheOpeningLeavesNothingAndKeepsTheDialo
     EXPECT_TRUE(movements(kNextDay).isEmpty());
     EXPECT_EQ(registers(), before);
     EXPECT_EQ(kd::cash::CurrentRegister(*m_modulo).state(), 2);
+}
+
+// "Data Caixa:" is typed: the day opens on a date typed without separators; an impossible,
+// a five-digit or an empty one is refused by its caption and no register or movement moves.
+TEST_F(CashDayWindowsTest, TheGeneralOpeningOpensOnTheTypedDateOrRefusesIt)
+{
+    const QStringList before = registers();
+    for (const kd::testing::TypedDate &c : kd::testing::typedDatesAfterBlank()) {
+        SCOPED_TRACE(c.typed);
+        kd::cash::Tfrmcaixa_abertura w(*m_modulo);
+        w.propose(kNextDay, 150.0);
+        activate(w);
+        kd::testing::typeInto(w.edata(), QString::fromLatin1(c.typed));
+        m_script.answer(Button::Ok);
+        EXPECT_EQ(w.confirmar(), c.read.isValid());
+        if (!c.read.isValid()) {
+            EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("\"Data Caixa:\"")))
+                << m_script.calls().last().text.toStdString();
+            EXPECT_EQ(w.edata()->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(registers(), before);
+            EXPECT_TRUE(movements(kNextDay).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Caixa aberto com sucesso!"));
+        EXPECT_EQ(w.edata()->text(), QStringLiteral("15/03/2027"));
+        EXPECT_TRUE(
+            registers().contains(QStringLiteral("000099:1:") + c.read.toString(Qt::ISODate)))
+            << registers().join(' ').toStdString();
+        EXPECT_EQ(movements(c.read).size(), 1);
+        EXPECT_TRUE(movements(kNextDay).isEmpty());
+    }
 }
 
 TEST_F(CashDayWindowsTest, SupplyIntoAClosedRegisterWritesNothingAndTheFormCloses)

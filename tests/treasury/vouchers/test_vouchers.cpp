@@ -3,6 +3,8 @@
 
 #include "frame/datamodule.h"
 #include "platform/report/report.h"
+#include "platform/ui/datebox.h"
+#include "support/typeddates.h"
 #include "treasury/recordingreportservices.h"
 #include "treasury/treasuryworkstation.h"
 
@@ -112,6 +114,34 @@ TEST_F(VoucherTest, EachKindIsStoredWithItsSuffixAndItsSignedReceipt)
                     .simplified()
                     .contains(QStringLiteral("a quantia de: R$ 50,00")));
     EXPECT_EQ(m_previews, 3);
+}
+
+// "Data:" is typed: a payment is dated as typed without separators; an impossible, a
+// five-digit or an empty date is refused by its caption, with no row and no receipt.
+TEST_F(VoucherTest, APaymentIsDatedAsTypedOrRefusedByItsDate)
+{
+    for (const kd::testing::TypedDate &c : kd::testing::typedDatesAfterBlank()) {
+        SCOPED_TRACE(c.typed);
+        auto w = entry(VoucherKind::Vale, QStringLiteral("50,00"), QStringLiteral("almoço"));
+        kd::testing::typeInto(w->edata(), QString::fromLatin1(c.typed));
+        const int before = vouchers();
+        const int previews = m_previews;
+        m_script.answer(Button::Ok);
+        EXPECT_EQ(w->finalizar(), c.read.isValid());
+        if (!c.read.isValid()) {
+            EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("\"Data:\"")))
+                << m_script.calls().last().text.toStdString();
+            EXPECT_EQ(w->edata()->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(vouchers(), before);
+            EXPECT_EQ(m_previews, previews);
+            continue;
+        }
+        EXPECT_EQ(committed(QStringLiteral("SELECT CAST(DATA_EMISSAO AS DATE) FROM C000135 "
+                                           "WHERE CODIGO = ?"),
+                            {w->savedCode()})
+                      .toDate(),
+                  c.read);
+    }
 }
 
 TEST_F(VoucherTest, ARefusedPaymentWritesNothing)

@@ -7,6 +7,7 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/numberboxes.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
 #include "treasury/bank/bankwidgets.h"
@@ -14,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -54,9 +54,9 @@ void CardFields::buildFields(const QString &feeCaption)
     auto *bbanco = button(QStringLiteral("bbanco"), QStringLiteral("..."), this);
     m_nomeBanco = readOnlyEdit(QStringLiteral("enome_banco"), this);
     form->addRow(QStringLiteral("Bandeira:"), codeRow(m_banco, bbanco, m_nomeBanco));
-    m_dataPgto = dateEdit(QStringLiteral("edata_pgto"), this);
+    m_dataPgto = dateBox(QStringLiteral("edata_pgto"), QStringLiteral("Dt.Recebimento:"), this);
     form->addRow(QStringLiteral("Dt.Recebimento:"), m_dataPgto);
-    m_data = dateEdit(QStringLiteral("edata"), this);
+    m_data = dateBox(QStringLiteral("edata"), QStringLiteral("Data:"), this);
     form->addRow(QStringLiteral("Data:"), m_data);
     m_cliente = lineEdit(QStringLiteral("ecliente"), this, 6);
     auto *bcliente = button(QStringLiteral("bcliente"), QStringLiteral("..."), this);
@@ -242,7 +242,7 @@ void Tfrm_conci_cartao_ficha::leaveValue()
 
 bool Tfrm_conci_cartao_ficha::confirmar()
 {
-    if (!ui::checkNumberBoxes(this))
+    if (!ui::checkNumberBoxes(this) || !ui::checkRequiredDates({m_data, m_dataPgto}))
         return false;
     CardEntry entry;
     entry.admin = m_banco->text().trimmed();
@@ -321,7 +321,7 @@ void Tfrm_conci_cartao_alterar::adminChosen(const CardAdministrator &admin)
 
 bool Tfrm_conci_cartao_alterar::confirmar()
 {
-    if (!ui::checkNumberBoxes(this))
+    if (!ui::checkNumberBoxes(this) || !ui::checkRequiredDates({m_data, m_dataPgto}))
         return false;
     if (m_banco->text().trimmed().isEmpty()) {
         dialogs::error(QStringLiteral("Erro"), QStringLiteral("Favor informar a cartao!"));
@@ -376,7 +376,7 @@ Tfrm_conci_Cartao_PGTO::Tfrm_conci_Cartao_PGTO(double liquido, double anticipati
     setWindowTitle(QStringLiteral("Pagamento | Baixa"));
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    m_data = dateEdit(QStringLiteral("edata"), this);
+    m_data = dateBox(QStringLiteral("edata"), QStringLiteral("Data:"), this);
     form->addRow(QStringLiteral("Data:"), m_data);
     m_valor = lineEdit(QStringLiteral("evalor"), this);
     ui::makeNumberBox(m_valor, QStringLiteral("Valor Recebido:"), text::NumberRule::amount());
@@ -421,10 +421,13 @@ bool Tfrm_conci_Cartao_PGTO::confirmar()
         m_valor->setFocus();
         return false;
     }
-    if (!m_data->date().isValid()) {
+    if (m_data->isBlank()) {
         dialogs::error(QStringLiteral("Erro"), QStringLiteral("Favor informar a data!"));
+        m_data->setFocus();
         return false;
     }
+    if (!ui::checkRequiredDates({m_data}))
+        return false;
     m_received = value.toDouble();
     return true;
 }

@@ -10,13 +10,16 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLineEdit;
 class QSpinBox;
 
 namespace kd::frame {
 class Tfrmmodulo;
 } // namespace kd::frame
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::cards {
 
@@ -44,8 +47,8 @@ public:
     QLineEdit *ecomissao() const { return m_comissao; }
     QLineEdit *eliquido() const { return m_liquido; }
     QLineEdit *ecodvenda() const { return m_codvenda; }
-    QDateEdit *edata() const { return m_data; }
-    QDateEdit *edata_pgto() const { return m_dataPgto; }
+    ui::DateBox *edata() const { return m_data; }
+    ui::DateBox *edata_pgto() const { return m_dataPgto; }
     QComboBox *combotipo() const { return m_tipo; }
     QSpinBox *eparcela() const { return m_parcela; }
 
@@ -67,8 +70,8 @@ protected:
     QLineEdit *m_comissao = nullptr;
     QLineEdit *m_liquido = nullptr;
     QLineEdit *m_codvenda = nullptr;
-    QDateEdit *m_data = nullptr;
-    QDateEdit *m_dataPgto = nullptr;
+    ui::DateBox *m_data = nullptr;
+    ui::DateBox *m_dataPgto = nullptr;
     QComboBox *m_tipo = nullptr;
     QSpinBox *m_parcela = nullptr;
 };
@@ -141,7 +144,7 @@ public:
     double received() const { return m_received; }
     bool anticipated() const;
 
-    QDateEdit *edata() const { return m_data; }
+    ui::DateBox *edata() const { return m_data; }
     QLineEdit *evalor() const { return m_valor; }
     QCheckBox *cantecipacao() const { return m_antecipacao; }
     QLineEdit *etaxa() const { return m_taxa; }
@@ -150,7 +153,7 @@ private:
     double m_liquido = 0;
     double m_fee = 0;
     double m_received = 0;
-    QDateEdit *m_data = nullptr;
+    ui::DateBox *m_data = nullptr;
     QLineEdit *m_valor = nullptr;
     QCheckBox *m_antecipacao = nullptr;
     QLineEdit *m_taxa = nullptr;
