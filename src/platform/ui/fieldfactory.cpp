@@ -3,6 +3,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/databinding.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/maskededit.h"
 
 #include <QBoxLayout>
@@ -98,6 +99,14 @@ QLineEdit *FieldFactory::makeEdit(QWidget *parent, const FieldRow &row)
     case FieldKind::Code:
         edit = new CodeField(parent);
         break;
+    case FieldKind::Date: {
+        // The one date box: typed with or without separators, shown with them once left.
+        QString caption = row.caption;
+        if (caption.endsWith(QLatin1Char(':')))
+            caption.chop(1);
+        edit = new DateBox(caption, parent);
+        break;
+    }
     default:
         edit = new QLineEdit(parent);
         break;

@@ -195,6 +195,37 @@ TEST_F(ClienteTest, NewPersonIsStoredWithMaskedCpfPhoneBookAuditAndUserLog)
         QStringLiteral("(82)3333-4444"));
 }
 
+// The birth date typed by keys as a clerk types it, without separators: read and shown with
+// them; an impossible one is refused where it was typed.
+TEST_F(ClienteTest, ABirthDateTypedWithoutSeparatorsIsTakenAndAnImpossibleOneRefused)
+{
+    setAskForCpf(0);
+    ASSERT_NO_FATAL_FAILURE(includeAnaInAnActiveWindow());
+    auto *birth = child<QLineEdit>(QStringLiteral("enascimento"));
+    const auto typeAndLeave = [&](const QString &text) {
+        birth->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        birth->selectAll();
+        QTest::keyClicks(birth, text);
+        // Left by a click on the name (the next field by Tab opens its own look-up).
+        QTest::mouseClick(child<QLineEdit>(QStringLiteral("enome")), Qt::LeftButton);
+        QApplication::processEvents();
+    };
+    m_script.answer(Button::Ok);
+    typeAndLeave(QStringLiteral("31021990"));
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Data Inválida"));
+    EXPECT_TRUE(birth->hasFocus());
+
+    typeAndLeave(QStringLiteral("07091981"));
+    EXPECT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(birth->text(), QStringLiteral("07/09/1981"));
+    child<QPushButton>(QStringLiteral("bgravar"))->click();
+    ASSERT_FALSE(m_window->isEditing());
+    EXPECT_EQ(value(QStringLiteral("select nascimento from c000007 where nome = 'ANA'")).toString(),
+              QStringLiteral("07/09/1981"));
+}
+
 TEST_F(ClienteTest, ChangeWritesAlterouAndNoPhoneBookRow)
 {
     addCustomer(QStringLiteral("000001"), QStringLiteral("MARIA"), kCpf);
