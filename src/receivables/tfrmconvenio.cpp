@@ -6,6 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/text/text.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/fieldfactory.h"
 #include "platform/ui/maskededit.h"
 #include "receivables/tfrmxloc_convenio.h"
@@ -65,9 +66,9 @@ Tfrmconvenio::Tfrmconvenio(frame::Tfrmmodulo &modulo, ui::RegisterServices &serv
         .add(area, {QStringLiteral("Código:"), QStringLiteral("CODIGO"), 6, TextCase::AsTyped,
                     FieldKind::ReadOnly})
         ->setMaximumWidth(90);
-    m_data = fields.add(area,
-                        {QStringLiteral("Data do Cadastro:"), QStringLiteral("DATA_CADASTRO"), 10,
-                         TextCase::AsTyped, FieldKind::Date});
+    m_data = static_cast<ui::DateBox *>(
+        fields.add(area, {QStringLiteral("Data do Cadastro:"), QStringLiteral("DATA_CADASTRO"), 10,
+                          TextCase::AsTyped, FieldKind::Date}));
     m_nome = fields.add(area,
                         {QStringLiteral("Nome:"), QStringLiteral("NOME"), 80, TextCase::Upper});
     fields.add(area,
@@ -100,7 +101,8 @@ Tfrmconvenio::Tfrmconvenio(frame::Tfrmmodulo &modulo, ui::RegisterServices &serv
     layout->addStretch(1);
 
     setEnterTarget(m_diaPagamento, button(QStringLiteral("bgravar")));
-    for (QLineEdit *edit : {m_data, m_nome, m_cnpj, m_desconto, m_limite})
+    for (QLineEdit *edit :
+         {static_cast<QLineEdit *>(m_data), m_nome, m_cnpj, m_desconto, m_limite})
         edit->installEventFilter(this);
     // The menu's "Relatórios" does nothing for this register.
     if (QPushButton *reports = button(QStringLiteral("brelatorios")))
@@ -113,7 +115,10 @@ bool Tfrmconvenio::eventFilter(QObject *watched, QEvent *event)
     if (edit && isEditing()) {
         if (event->type() == QEvent::FocusIn && (edit == m_desconto || edit == m_limite))
             m_entered.insert(edit, edit->text());
-        if (event->type() == QEvent::FocusOut) {
+        // A refusal puts the focus back, which leaves the field the user had gone to: that
+        // is no leaving of it, or two refusing fields would pass the focus to and fro.
+        if (event->type() == QEvent::FocusOut && !m_leaving) {
+            m_leaving = true;
             if (edit == m_nome)
                 leaveName();
             else if (edit == m_cnpj)
@@ -122,6 +127,7 @@ bool Tfrmconvenio::eventFilter(QObject *watched, QEvent *event)
                 leaveDate();
             else
                 leaveGuarded(edit);
+            m_leaving = false;
         }
     }
     return ui::RegisterWindow::eventFilter(watched, event);
@@ -158,7 +164,7 @@ bool Tfrmconvenio::leaveCnpj()
 
 bool Tfrmconvenio::leaveDate()
 {
-    if (partners::PartnerChecks::validDate(m_data->text()))
+    if (m_data->isDateOrBlank())
         return true;
     dialogs::message(dialogs::Icon::None, QString(), QStringLiteral("Data Inválida"));
     m_data->setFocus();

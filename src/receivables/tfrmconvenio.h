@@ -14,6 +14,10 @@ namespace kd::frame {
 class Tfrmmodulo;
 } // namespace kd::frame
 
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
+
 namespace kd::receivables {
 
 class Tfrmconvenio : public ui::RegisterWindow
@@ -54,13 +58,14 @@ protected:
 
 private:
     frame::Tfrmmodulo &m_modulo;
-    QLineEdit *m_data = nullptr;
+    ui::DateBox *m_data = nullptr;
     QLineEdit *m_nome = nullptr;
     QLineEdit *m_cnpj = nullptr;
     QLineEdit *m_desconto = nullptr;
     QLineEdit *m_limite = nullptr;
     QLineEdit *m_diaPagamento = nullptr;
     QHash<QLineEdit *, QString> m_entered; // the guarded fields' texts when entered
+    bool m_leaving = false;                // a field's leaving is being checked
 };
 
 } // namespace kd::receivables

@@ -5,6 +5,9 @@
 #include "support/windowdriver.h"
 #include "support/workstation.h"
 
+#include <QApplication>
+#include <QDate>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -62,6 +65,45 @@ TEST_F(BrandTest, ACnpjOfDigitsIsStoredWithItsPunctuationAndAWrongOneKeepsTheFoc
     window.gravar();
     EXPECT_EQ(value("select CNPJ from c000019 where NOME = 'MAKITA'").toString(),
               "11.222.333/0001-81");
+}
+
+// The registration date typed by keys, without separators, over the day the new card
+// offers: an impossible one is refused and kept to be mended; a real one is saved as a day.
+TEST_F(BrandTest, ARegistrationDateTypedByKeysIsSavedAndAnImpossibleOneKeptToMend)
+{
+    Tfrmmarca window(*m_modulo, *m_services);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_F2);
+    ASSERT_TRUE(window.isEditing());
+    kd::testing::WindowDriver driver(window, &m_script);
+    auto *data = driver.child<QLineEdit>("edata");
+    ASSERT_TRUE(data->hasFocus());
+    EXPECT_EQ(data->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+
+    data->selectAll();
+    QTest::keyClicks(data, "28/12/20262");
+    m_script.answer(Button::Ok);
+    QTest::keyClick(data, Qt::Key_Tab);
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].text, "Data Inválida");
+    EXPECT_TRUE(data->hasFocus());
+    EXPECT_EQ(data->text(), "28/12/20262");
+
+    data->selectAll();
+    QTest::keyClicks(data, "02032027");
+    QTest::keyClick(data, Qt::Key_Tab);
+    EXPECT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(data->text(), "02/03/2027");
+    auto *nome = driver.child<QLineEdit>("enome");
+    ASSERT_TRUE(nome->hasFocus());
+    QTest::keyClicks(nome, "tramontina");
+    QTest::keyClick(nome, Qt::Key_F2);
+    ASSERT_FALSE(window.isEditing());
+    EXPECT_EQ(value("select DATA from c000019 where NOME = 'TRAMONTINA'").toDate(),
+              QDate(2027, 3, 2));
+    EXPECT_EQ(data->text(), "02/03/2027");
 }
 
 TEST_F(BrandTest, TheBrandSearchClosedWithEscGivesNothing)

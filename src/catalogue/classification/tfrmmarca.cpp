@@ -7,6 +7,7 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/text.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/fieldfactory.h"
 
 #include <QDate>
@@ -17,19 +18,6 @@
 #include <QSqlQuery>
 
 namespace kd::catalogue {
-
-namespace {
-
-// Leaving a field runs check; a refusal puts the focus back.
-void onLeave(QLineEdit *edit, std::function<bool()> check)
-{
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit, check] {
-        if (!check())
-            edit->setFocus();
-    });
-}
-
-} // namespace
 
 Tfrmmarca::Tfrmmarca(frame::Tfrmmodulo &modulo, ui::RegisterServices &services, QWidget *owner)
     : ui::RegisterWindow(services, modulo.dataset(QStringLiteral("qrmarca")),
@@ -69,13 +57,27 @@ Tfrmmarca::Tfrmmarca(frame::Tfrmmodulo &modulo, ui::RegisterServices &services, 
          {QStringLiteral("Celular:"), QStringLiteral("CELULAR2"), 11, TextCase::AsTyped,
           FieldKind::Mobile},
          {QStringLiteral("Home Page:"), QStringLiteral("HOMEPAGE"), 80, TextCase::Lower}});
-    m_edata = edits.at(1);
+    m_edata = static_cast<ui::DateBox *>(edits.at(1));
     m_enome = edits.at(2);
     m_ecnpj = edits.at(13);
     onLeave(m_enome, [this] { return nomeSaiu(); });
     onLeave(m_ecnpj, [this] { return cnpjSaiu(); });
     onLeave(m_edata, [this] { return dataSaiu(); });
     setEnterTarget(edits.at(17), button(QStringLiteral("bgravar")));
+}
+
+void Tfrmmarca::onLeave(QLineEdit *edit, const std::function<bool()> &check)
+{
+    connect(edit, &QLineEdit::editingFinished, this, [this, edit, check] {
+        // The focus a refusal puts back leaves the field the user had gone to: that is no
+        // leaving of it, or a refused date and an empty name would pass the focus to and fro.
+        if (m_leaving)
+            return;
+        m_leaving = true;
+        if (!check())
+            edit->setFocus();
+        m_leaving = false;
+    });
 }
 
 QString Tfrmmarca::formattedCnpj(const QString &digits)
@@ -163,14 +165,10 @@ bool Tfrmmarca::cnpjSaiu()
 
 bool Tfrmmarca::dataSaiu()
 {
-    const QString typed = m_edata->text().trimmed();
-    if (!isEditing() || typed.isEmpty() || typed == QLatin1String("/  /"))
+    if (!isEditing() || m_edata->isDateOrBlank())
         return true;
-    if (!QDate::fromString(typed, QStringLiteral("dd/MM/yyyy")).isValid()) {
-        dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("Data Inválida"));
-        return false;
-    }
-    return true;
+    dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("Data Inválida"));
+    return false;
 }
 
 bool Tfrmmarca::validate()

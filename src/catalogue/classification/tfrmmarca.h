@@ -2,11 +2,17 @@
 
 #include "platform/ui/registerwindow.h"
 
+#include <functional>
+
 class QLineEdit;
 
 namespace kd::frame {
 class Tfrmmodulo;
 } // namespace kd::frame
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::catalogue {
 
@@ -38,10 +44,14 @@ protected:
     QWidget *firstField() const override;
 
 private:
+    // Leaving the field runs check; a refusal puts the focus back.
+    void onLeave(QLineEdit *edit, const std::function<bool()> &check);
+
     frame::Tfrmmodulo &m_modulo;
-    QLineEdit *m_edata = nullptr;
+    ui::DateBox *m_edata = nullptr;
     QLineEdit *m_enome = nullptr;
     QLineEdit *m_ecnpj = nullptr;
+    bool m_leaving = false; // a field's leaving is being checked
 };
 
 } // namespace kd::catalogue

@@ -261,7 +261,7 @@ void bindDateEdit(QDateEdit *edit, Dataset &dataset, const QString &field)
                      });
 }
 
-void bindDateBox(DateBox *box, Dataset &dataset, const QString &field)
+void bindDateBox(DateBox *box, Dataset &dataset, const QString &field, DateRefusal refusal)
 {
     Guard guard = std::make_shared<bool>(false);
     // Typed and not yet written: a save by key, or from a window not active, writes it.
@@ -274,8 +274,15 @@ void bindDateBox(DateBox *box, Dataset &dataset, const QString &field)
     follow(box, dataset, field, show);
     auto writeDate = [&dataset, field, show, pending](const QDate &date) {
         *pending = false;
-        if (!write(dataset, field,
-                   [&](Field f) { f.setValue(date.isValid() ? QVariant(date) : QVariant()); }))
+        if (!write(dataset, field, [&](Field f) {
+                // A date kept as text is kept as it is shown, never as "1981-09-07".
+                if (!date.isValid())
+                    f.clear();
+                else if (f.type().id() == QMetaType::QString)
+                    f.setValue(text::formatDate(date));
+                else
+                    f.setValue(date);
+            }))
             show();
     };
     // Emptying the box is its leaving: the field is blank at once.
@@ -288,19 +295,22 @@ void bindDateBox(DateBox *box, Dataset &dataset, const QString &field)
     });
     // Set while a refusal is shown: the message taking the focus is no second leaving.
     auto refusing = std::make_shared<bool>(false);
-    QObject::connect(box, &QLineEdit::editingFinished, box, [box, guard, refusing, writeDate] {
-        if (*guard || *refusing)
-            return;
-        try {
-            writeDate(box->date());
-        } catch (const text::DateError &e) {
-            // What was typed stays to be mended; the save refuses it as well.
-            *refusing = true;
-            dialogs::warning(QStringLiteral("Atenção"), e.text());
-            *refusing = false;
-            box->setFocus(Qt::OtherFocusReason);
-        }
-    });
+    QObject::connect(box, &QLineEdit::editingFinished, box,
+                     [box, guard, refusing, writeDate, refusal] {
+                         if (*guard || *refusing)
+                             return;
+                         try {
+                             writeDate(box->date());
+                         } catch (const text::DateError &e) {
+                             // What was typed stays to be mended; the save refuses it as well.
+                             if (refusal == DateRefusal::ByWindow)
+                                 return;
+                             *refusing = true;
+                             dialogs::warning(QStringLiteral("Atenção"), e.text());
+                             *refusing = false;
+                             box->setFocus(Qt::OtherFocusReason);
+                         }
+                     });
     QObject::connect(&dataset, &Dataset::flushRequested, box, [box, guard, pending, writeDate] {
         if (*guard || !*pending)
             return;

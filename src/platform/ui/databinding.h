@@ -37,10 +37,18 @@ void bindCheckBox(QCheckBox *box, db::Dataset &dataset, const QString &field,
                   const QVariant &checkedValue = 1, const QVariant &uncheckedValue = 0);
 // A null date shows the minimum date; with a special value text that date writes null.
 void bindDateEdit(QDateEdit *edit, db::Dataset &dataset, const QString &field);
+// Who refuses, as the box is left, a text that is no date.
+enum class DateRefusal {
+    // The binding, by the box's caption.
+    ByBox,
+    // The window, by its own check and text when the box is left.
+    ByWindow,
+};
 // A null date shows empty; an emptied box writes null. What was typed is written as the box
-// is left; an impossible date ("31/02") is refused by the box's caption, stays in the box to
-// be mended, and the field keeps its value.
-void bindDateBox(DateBox *box, db::Dataset &dataset, const QString &field);
+// is left (a text column takes it as "dd/mm/yyyy"); an impossible date ("31/02") is refused,
+// stays in the box to be mended, and the field keeps its value.
+void bindDateBox(DateBox *box, db::Dataset &dataset, const QString &field,
+                 DateRefusal refusal = DateRefusal::ByBox);
 
 // A read-only grid over the dataset with those columns (none: every field); selecting a row
 // moves the dataset and moving the dataset selects its row. The model belongs to the view.

@@ -74,6 +74,16 @@ bool DateBox::isBlank() const
     return typed.trimmed().isEmpty();
 }
 
+bool DateBox::isDateOrBlank() const
+{
+    try {
+        date();
+    } catch (const text::DateError &) {
+        return false;
+    }
+    return true;
+}
+
 void DateBox::showCalendar()
 {
     if (!m_calendar) {

@@ -38,6 +38,8 @@ public:
     // The typed date, a null one for a blank box. Throws text::DateError.
     QDate date() const;
     bool isBlank() const;
+    // Blank or a real date: what a window's own check takes when the box is left.
+    bool isDateOrBlank() const;
 
     // The calendar over the box; a date chosen in it is written as typed and left.
     void showCalendar();

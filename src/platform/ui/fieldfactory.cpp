@@ -3,6 +3,7 @@
 #include "platform/db/dataset.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/databinding.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/maskededit.h"
 
 #include <QBoxLayout>
@@ -98,23 +99,31 @@ QLineEdit *FieldFactory::makeEdit(QWidget *parent, const FieldRow &row)
     case FieldKind::Code:
         edit = new CodeField(parent);
         break;
+    case FieldKind::Date:
+        edit = new DateBox(row.caption, parent);
+        break;
     default:
         edit = new QLineEdit(parent);
         break;
     }
     edit->setObjectName(controlName(QLatin1Char('e'), row.column));
     // A masked field stores more than is typed (a postcode typed as 8 digits is stored
-    // with its dash): its length limits what is typed, not what is shown.
+    // with its dash): its length limits what is typed, not what is shown. A date box keeps
+    // its own limit: a digit too many ("28/12/20262") must reach it to be refused, not be
+    // cut off.
     if (row.length > 0 && qobject_cast<MaskedEdit *>(edit))
         new TypedLimit(edit, row.length);
-    else if (row.length > 0)
+    else if (row.length > 0 && row.kind != FieldKind::Date)
         edit->setMaxLength(row.length);
     if (row.kind == FieldKind::Digits)
         makeDigitsOnly(edit);
     if (row.kind == FieldKind::ReadOnly)
         edit->setReadOnly(true);
     applyCase(edit, row.textCase);
-    bindLineEdit(edit, m_dataset, row.column);
+    if (auto *box = qobject_cast<DateBox *>(edit))
+        bindDateBox(box, m_dataset, row.column, DateRefusal::ByWindow);
+    else
+        bindLineEdit(edit, m_dataset, row.column);
     m_fields.insert(row.column.toUpper(), edit);
     m_kinds.append({row.kind, edit});
     return edit;

@@ -30,7 +30,8 @@ enum class FieldKind {
     ReadOnly,
     // Digits only (document numbers, municipal codes).
     Digits,
-    // A day as "dd/mm/yyyy", checked by the window when left.
+    // A day in the date box (typed with or without separators), checked by the window when
+    // left; the row's length does not apply.
     Date,
     // Postcode, phone and mobile: masked when left; the row's length limits what is typed.
     Cep,

@@ -7,11 +7,13 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
 #include "platform/text/text.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/databinding.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
@@ -537,9 +539,9 @@ QWidget *Tfrmcliente::buildCadastro()
         m_pdados,
         {QStringLiteral("Data:"), QStringLiteral("DATA_CADASTRO"), 10, plain, FieldKind::Date});
     watchLeave(cadastro);
-    m_enascimento = m_factory->add(
-        m_pdados,
-        {QStringLiteral("Nascimento:"), QStringLiteral("NASCIMENTO"), 10, plain, FieldKind::Date});
+    m_enascimento = static_cast<ui::DateBox *>(
+        m_factory->add(m_pdados, {QStringLiteral("Nascimento:"), QStringLiteral("NASCIMENTO"), 10,
+                                  plain, FieldKind::Date}));
     watchLeave(m_enascimento);
     m_factory->add(
         m_pdados,
@@ -1279,8 +1281,12 @@ void Tfrmcliente::aplicarLayout(bool juridica)
         {"EMPRESA", "Empresa:", "Titular:"},
     };
     for (const auto &caption : captions) {
+        const QString shown = QString::fromUtf8(juridica ? caption.company : caption.person);
         if (QLabel *label = m_factory->label(QString::fromLatin1(caption.field)))
-            label->setText(QString::fromUtf8(juridica ? caption.company : caption.person));
+            label->setText(shown);
+        // A refused date names the box as its label reads.
+        if (auto *box = qobject_cast<ui::DateBox *>(field(caption.field)))
+            box->setCaption(shown);
     }
     for (const char *column : {"RG_ORGAO", "RG_ESTADO", "RG_EMISSAO"}) {
         m_factory->label(QString::fromLatin1(column))->setVisible(!juridica);
@@ -1423,7 +1429,7 @@ bool Tfrmcliente::validate()
         edit->applyMask();
     const bool juridica = m_etipo->currentIndex() == 1;
     const CustomerEntry entry{m_enome->text(), m_euf->currentText(), m_ecpf->text(), juridica,
-                              m_enascimento->text()};
+                              nascimentoDigitado()};
     if (const CustomerProblem problem = CustomerRegister::check(entry)) {
         if (problem.required)
             dialogs::error(QStringLiteral("Atenção"), problem.message);
@@ -1449,7 +1455,7 @@ bool Tfrmcliente::validate()
     mostrarPagina(0, 0);
     colorirSituacao();
     CustomerRegister::storeChoices(dataset(), m_etipo->currentIndex(), m_esituacao->currentIndex(),
-                                   m_enascimento->text());
+                                   entry.nascimento);
     return true;
 }
 
@@ -1549,9 +1555,10 @@ bool Tfrmcliente::eventFilter(QObject *watched, QEvent *event)
             m_leaving = false;
         }
     }
-    if (event->type() == QEvent::FocusIn && isEditing()
+    if (event->type() == QEvent::FocusIn && isEditing() && !m_leaving
         && dataset().state() == db::DatasetState::Insert) {
-        // Entering these dates of a new customer sets its registration date to today.
+        // Entering these dates of a new customer sets its registration date to today; the
+        // focus put back by a refusal is no entering, and leaves the refused text to mend.
         for (const char *field : {"DATA_CADASTRO", "RG_EMISSAO", "PREVISAO"}) {
             if (watched == m_factory->field(QString::fromLatin1(field))) {
                 dataset()
@@ -1622,13 +1629,21 @@ bool Tfrmcliente::sairUf()
     return false;
 }
 
+QString Tfrmcliente::nascimentoDigitado() const
+{
+    // Saved by key without leaving the box, "07091981" is still as typed: the birth date is
+    // kept as the box reads it.
+    if (m_enascimento->isDateOrBlank())
+        return text::formatDate(m_enascimento->date());
+    return m_enascimento->text();
+}
+
 bool Tfrmcliente::sairData(QLineEdit *edit)
 {
     if (!isEditing() || !edit)
         return true;
-    if (!m_factory->fieldsOfKind(FieldKind::Date).contains(edit))
-        return true;
-    if (PartnerChecks::validDate(edit->text()))
+    auto *box = qobject_cast<ui::DateBox *>(edit);
+    if (!box || !m_factory->fieldsOfKind(FieldKind::Date).contains(edit) || box->isDateOrBlank())
         return true;
     dialogs::message(dialogs::Icon::None, QString(), QStringLiteral("Data Inválida"));
     edit->setFocus(Qt::OtherFocusReason);

@@ -32,6 +32,7 @@ class Tfrmmodulo;
 namespace kd::ui {
 class CodeField;
 class DataGrid;
+class DateBox;
 class FieldFactory;
 class FormRegistry;
 } // namespace kd::ui
@@ -75,6 +76,8 @@ public:
     bool sairCpf();
     bool sairUf();
     bool sairData(QLineEdit *edit);
+    // The birth date as it is stored, "dd/mm/yyyy", or the typed text it could not read.
+    QString nascimentoDigitado() const;
     void pesquisarCidade();
     void pesquisarCnae();
 
@@ -173,7 +176,7 @@ private:
     QGroupBox *m_gcredito = nullptr;
     QPushButton *m_bcad = nullptr;
     QComboBox *m_esituacao = nullptr;
-    QLineEdit *m_enascimento = nullptr;
+    ui::DateBox *m_enascimento = nullptr;
     QLineEdit *m_ecpf = nullptr;
     QComboBox *m_euf = nullptr;
     ui::CodeField *m_ecodregiao = nullptr;

@@ -30,7 +30,8 @@ bool readDateText(const QString &text, QDate *date)
         *date = QDate();
         return true;
     }
-    for (const char *format : {"dd/MM/yyyy", "d/M/yyyy"}) {
+    // Typed without separators, as the date box takes it.
+    for (const char *format : {"dd/MM/yyyy", "d/M/yyyy", "ddMMyyyy"}) {
         const QDate parsed = QDate::fromString(trimmed, QLatin1String(format));
         if (parsed.isValid()) {
             *date = parsed;

@@ -228,6 +228,8 @@ TEST_F(WindowTeardownTest, EveryDateBoxReadsTypedDatesAndRefusesImpossibleOnesBy
         {"15032027", QDate(2027, 3, 15)},
         {"28/12/20262", QDate()},
     };
+    // The customer register includes at once, not through its first step's window.
+    sql(QStringLiteral("update c000001 set cliente_pede_cpf = 0"));
     QSet<QString> reached;
     for (const QString &name : m_forms.classNames()) {
         SCOPED_TRACE(name.toStdString());
@@ -250,6 +252,13 @@ TEST_F(WindowTeardownTest, EveryDateBoxReadsTypedDatesAndRefusesImpossibleOnesBy
             for (const Typed &t : typed) {
                 SCOPED_TRACE(t.text);
                 box->setFocus(Qt::TabFocusReason);
+                // A window that keeps the focus on a date it refused lets no other box take
+                // it: that date is mended first, as a person would.
+                auto *held = qobject_cast<kd::ui::DateBox *>(QApplication::focusWidget());
+                if (held && held != box && !held->isDateOrBlank()) {
+                    held->clear();
+                    box->setFocus(Qt::TabFocusReason);
+                }
                 box->selectAll();
                 QTest::keyClick(box, Qt::Key_Delete);
                 QTest::keyClicks(box, QString::fromLatin1(t.text));
@@ -278,7 +287,9 @@ TEST_F(WindowTeardownTest, EveryDateBoxReadsTypedDatesAndRefusesImpossibleOnesBy
     }
     std::signal(SIGSEGV, SIG_DFL);
     std::signal(SIGABRT, SIG_DFL);
-    // The windows named by the new users take the box.
-    for (const char *window : {"Tfrmempresa", "TfrmOrcamento", "Tfrmproduto"})
+    // The windows named by the new users take the box, and so do the registers whose fields
+    // are laid out from rows.
+    for (const char *window : {"Tfrmempresa", "TfrmOrcamento", "Tfrmproduto", "Tfrmcliente",
+                               "Tfrmconvenio", "Tfrmmarca"})
         EXPECT_TRUE(reached.contains(QString::fromLatin1(window))) << window;
 }

@@ -195,6 +195,59 @@ TEST_F(ClienteTest, NewPersonIsStoredWithMaskedCpfPhoneBookAuditAndUserLog)
         QStringLiteral("(82)3333-4444"));
 }
 
+// The birth date typed by keys as a clerk types it, without separators: an impossible one is
+// refused where it was typed and kept to be mended; a real one is saved as the day it reads,
+// whether the box was left before the save or the save key was pressed in it.
+TEST_F(ClienteTest, ABirthDateTypedWithoutSeparatorsIsSavedAsTheDayItReads)
+{
+    struct Case
+    {
+        const char *name;
+        bool leftBeforeSaving;
+    };
+    const Case cases[] = {{"left, then saved", true}, {"saved from the box", false}};
+    setAskForCpf(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sql(QStringLiteral("delete from c000007"));
+        m_script.clear();
+        ASSERT_NO_FATAL_FAILURE(includeAnaInAnActiveWindow());
+        auto *birth = child<QLineEdit>(QStringLiteral("enascimento"));
+        auto *nome = child<QLineEdit>(QStringLiteral("enome"));
+        const auto typeIn = [&](const char *text) {
+            birth->setFocus(Qt::OtherFocusReason);
+            birth->selectAll();
+            QTest::keyClicks(birth, QString::fromLatin1(text));
+        };
+        typeIn("31021990");
+        m_script.answer(Button::Ok);
+        // Left by a click on the name: the next field by Tab opens its own look-up.
+        QTest::mouseClick(nome, Qt::LeftButton);
+        ASSERT_EQ(m_script.calls().size(), 1);
+        EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Data Inválida"));
+        EXPECT_TRUE(birth->hasFocus());
+        EXPECT_EQ(birth->text(), QStringLiteral("31021990"));
+
+        typeIn("07091981");
+        if (c.leftBeforeSaving) {
+            QTest::mouseClick(nome, Qt::LeftButton);
+            EXPECT_EQ(birth->text(), QStringLiteral("07/09/1981"));
+            child<QPushButton>(QStringLiteral("bgravar"))->click();
+        } else {
+            QTest::keyClick(birth, Qt::Key_F2);
+        }
+        EXPECT_EQ(m_script.calls().size(), 1);
+        ASSERT_FALSE(m_window->isEditing());
+        QSqlQuery row = kd::db::exec(
+            m_modulo->Conexao,
+            QStringLiteral("select nascimento, dt_nasc from c000007 where nome = 'ANA'"));
+        ASSERT_TRUE(row.next());
+        EXPECT_EQ(row.value(0).toString(), QStringLiteral("07/09/1981"));
+        EXPECT_EQ(row.value(1).toDate(), QDate(1981, 9, 7));
+        EXPECT_EQ(birth->text(), QStringLiteral("07/09/1981"));
+    }
+}
+
 TEST_F(ClienteTest, ChangeWritesAlterouAndNoPhoneBookRow)
 {
     addCustomer(QStringLiteral("000001"), QStringLiteral("MARIA"), kCpf);

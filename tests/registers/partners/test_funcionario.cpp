@@ -371,6 +371,15 @@ TEST_F(FuncionarioTest, InvalidDateKeepsTheFocusAndSavesNothing)
     EXPECT_EQ(value(QStringLiteral("select nascimento from c000008")).toDate(), QDate(1990, 3, 5));
 }
 
+TEST_F(FuncionarioTest, ABirthDateTypedWithoutSeparatorsIsSavedAsThatDay)
+{
+    include(QStringLiteral("ana"));
+    type(QStringLiteral("enascimento"), QStringLiteral("07091981"));
+    click(QStringLiteral("bgravar"));
+    EXPECT_TRUE(m_script.calls().isEmpty());
+    EXPECT_EQ(value(QStringLiteral("select nascimento from c000008")).toDate(), QDate(1981, 9, 7));
+}
+
 TEST_F(FuncionarioTest, EmployeeNamedBySalesPurchasesOrServiceOrdersIsNotDeleted)
 {
     const struct
