@@ -1,11 +1,11 @@
 #include "stockfixture.h"
 
 #include "platform/report/report.h"
+#include "platform/ui/datebox.h"
 #include "stock/documents/tfrminventario.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -254,6 +254,78 @@ TEST_F(InventarioWindowTest, EnterMovesThroughTheNewInventoryPanelToGerar)
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(next));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The new inventory's date is typed by keys: leaving it carries the copy to the next day, and
+// "Gerar..." stores both; an impossible date is refused by its caption and nothing is generated.
+TEST_F(InventarioWindowTest, TheNewInventoryIsDatedAsTypedOrRefusedByItsDate)
+{
+    struct Case
+    {
+        const char *typed;
+        QDate stored; // null: refused
+    };
+    const Case cases[] = {
+        {"15032027", QDate(2027, 3, 15)},
+        {"31/02/2027", QDate()},
+        {"28/12/20262", QDate()},
+        {"", QDate()},
+    };
+    static_cast<QWidget *>(m_form.get())->show();
+    QApplication::setActiveWindow(m_form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->findChild<QWidget *>(QStringLiteral("pnovo"))->show();
+    auto *data = m_form->findChild<kd::ui::DateBox *>(QStringLiteral("DateEdit1"));
+    auto *posterior = m_form->findChild<kd::ui::DateBox *>(QStringLiteral("DateEdit2"));
+    ASSERT_TRUE(data && posterior);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        sql(QStringLiteral("delete from inventario"));
+        m_form->setNewInventory(2027, 3, true, QDate(2026, 4, 30));
+        data->setFocus();
+        data->selectAll();
+        QTest::keyClick(data, Qt::Key_Delete);
+        QTest::keyClicks(data, QString::fromLatin1(c.typed));
+        QTest::keyClick(data, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), posterior);
+        m_script.answer(Button::Ok);
+        m_form->gerar();
+        if (!c.stored.isValid()) {
+            EXPECT_EQ(m_script.calls().last().text,
+                      *c.typed
+                          ? QStringLiteral(
+                                u"A data digitada em \"Data:\" não é uma data válida: \"%1\"!")
+                                .arg(QString::fromLatin1(c.typed))
+                          : QStringLiteral("Informe a data em \"Data:\"!"));
+            EXPECT_EQ(data->text(), QString::fromLatin1(c.typed));
+            // The copy keeps the day after the date it held.
+            EXPECT_EQ(posterior->text(), QStringLiteral("01/05/2026"));
+            EXPECT_EQ(value(QStringLiteral("select count(*) from inventario")).toInt(), 0);
+            continue;
+        }
+        EXPECT_EQ(m_script.calls().last().text, QStringLiteral(u"Processamento concluído!"));
+        EXPECT_EQ(data->text(), QStringLiteral("15/03/2027"));
+        EXPECT_EQ(posterior->text(), QStringLiteral("16/03/2027"));
+        EXPECT_EQ(value(QStringLiteral("select cast(DATA as date) from inventario")).toDate(),
+                  c.stored);
+        EXPECT_EQ(
+            value(QStringLiteral("select cast(DATA_POSTERIOR as date) from inventario")).toDate(),
+            c.stored.addDays(1));
+    }
+
+    // A copy's date typed impossible is refused by its own caption.
+    sql(QStringLiteral("delete from inventario"));
+    m_form->setNewInventory(2027, 3, true, QDate(2027, 3, 15));
+    posterior->setText(QStringLiteral("31/04/2027"));
+    m_script.answer(Button::Ok);
+    m_form->gerar();
+    EXPECT_TRUE(m_script.calls().last().text.contains(u"\"Transportar uma cópia para:\""))
+        << m_script.calls().last().text.toStdString();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from inventario")).toInt(), 0);
 }
 
 } // namespace
