@@ -767,9 +767,15 @@ Tfrmdados_inventario::Tfrmdados_inventario(const QString &programFolder,
                                QStringLiteral(u"Data do Inventário:")};
     const BookRegistration stored = BookRegistration::read(programFolder);
     for (int i = 0; i < 7; ++i) {
-        m_fields[i] = new QLineEdit(stored.values[size_t(i)]);
+        // The registration's and the inventory's dates are typed as dates.
+        if (i == 4 || i == 6) {
+            m_fields[i] = new ui::DateBox(captions.at(i));
+            m_fields[i]->setText(stored.values[size_t(i)]);
+        } else {
+            m_fields[i] = new QLineEdit(stored.values[size_t(i)]);
+            m_fields[i]->setMaxLength(99);
+        }
         m_fields[i]->setObjectName(QStringLiteral("edit%1").arg(i + 1));
-        m_fields[i]->setMaxLength(99);
         layout->addRow(captions.at(i), m_fields[i]);
     }
     connect(m_fields[0], &QLineEdit::editingFinished, this,
@@ -787,9 +793,15 @@ Tfrmdados_inventario::Tfrmdados_inventario(const QString &programFolder,
 
 void Tfrmdados_inventario::imprimir()
 {
+    if (!ui::checkDateBoxes(this))
+        return;
     BookRegistration registration;
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 7; ++i) {
         registration.values[size_t(i)] = m_fields[i]->text();
+        // A date typed without separators is kept, and printed, with them.
+        if (auto *box = qobject_cast<ui::DateBox *>(m_fields[i]))
+            registration.values[size_t(i)] = text::formatDate(box->date());
+    }
     try {
         registration.write(m_programFolder);
     } catch (const text::LineFileError &error) {

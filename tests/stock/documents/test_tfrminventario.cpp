@@ -136,6 +136,59 @@ TEST_F(InventarioWindowTest, PrintingWritesTheRegistrationAndShowsTheBook)
     EXPECT_EQ(m_asked.last(), QStringLiteral(u"Editar Relatórios/4"));
 }
 
+// The book's inventory date is typed by keys: read without separators it is kept in the file
+// and printed with them; an impossible one is refused by its caption and neither the file nor
+// the book is written.
+TEST_F(InventarioWindowTest, TheBooksInventoryDateIsKeptAsTypedOrRefusedByItsCaption)
+{
+    m_modulo->emitente_cidade = QStringLiteral("PELOTAS/RS");
+    struct Case
+    {
+        const char *typed;
+        const char *line; // the printed place and date; null: refused
+    };
+    const Case cases[] = {
+        {"15032027", "PELOTAS/RS, segunda-feira, 15 de março de 2027"},
+        {"31/02/2027", nullptr},
+        {"28/12/20262", nullptr},
+    };
+    // The file as the program names it, found whatever the case of its name.
+    QDir bd(m_folder.path() + QStringLiteral("/BD"));
+    const auto written = [&bd] {
+        const QStringList found = bd.entryList({QStringLiteral("edi.inf")}, QDir::Files);
+        return found.isEmpty() ? QString() : bd.filePath(found.first());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (!written().isEmpty())
+            QFile::remove(written());
+        m_script.clear();
+        Tfrmdados_inventario dados(m_folder.path() + QLatin1Char('/'), m_modulo->emitente_cidade);
+        auto *data = dados.findChild<kd::ui::DateBox *>(QStringLiteral("edit7"));
+        ASSERT_NE(data, nullptr);
+        QTest::keyClicks(data, QString::fromLatin1(c.typed));
+        if (!c.line) {
+            m_script.answer(Button::Ok);
+            dados.imprimir();
+            EXPECT_EQ(m_script.calls().last().text,
+                      QStringLiteral(
+                          u"A data digitada em \"Data do Inventário:\" não é uma data válida: "
+                          u"\"%1\"!")
+                          .arg(QString::fromLatin1(c.typed)));
+            EXPECT_TRUE(dados.headerLines().isEmpty());
+            EXPECT_NE(dados.result(), QDialog::Accepted);
+            EXPECT_TRUE(written().isEmpty());
+            continue;
+        }
+        dados.imprimir();
+        ASSERT_EQ(dados.headerLines().size(), 9);
+        EXPECT_EQ(dados.headerLines().at(8), QString::fromUtf8(c.line));
+        QFile book(written());
+        ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(book.readAll().contains("715/03/2027"));
+    }
+}
+
 TEST_F(InventarioWindowTest, TheAddProductFormSaysWhatIsWrong)
 {
     m_form->setNewInventory(2025, 12, true, QDate(2025, 12, 31));
