@@ -707,3 +707,49 @@ TEST_F(NfeEntryTest, ThePaymentDialogPlansInstalmentsAndACreditInvoiceKeepsThemA
 
 } // namespace
 } // namespace kd::testing
+
+namespace kd::testing {
+namespace {
+
+// An instalment's due date is typed in its cell as in a date box: without separators it is read
+// and shown with them, and the duplicate and the receivable fall on it.
+TEST_F(NfeEntryTest, AnInstalmentsDueDateTypedWithoutSeparatorsIsRead)
+{
+    auto form = open();
+    WindowDriver driver(*form, &m_script);
+    driver.click(QStringLiteral("bcliente"));
+    driver.child<QComboBox>(QStringLiteral("cboperacao"))->setCurrentIndex(1);
+    addItem(*form, QStringLiteral("000030"));
+    ui::ModalRunner runner;
+    runner.whenShown<invoicing::Tfrm_nfe_pgto>([](invoicing::Tfrm_nfe_pgto &dialog) {
+        QTableWidget *grid = dialog.grid();
+        ASSERT_GE(grid->rowCount(), 1);
+        grid->setCurrentCell(0, 2);
+        grid->editItem(grid->item(0, 2));
+        auto *box = grid->findChild<ui::DateBox *>();
+        ASSERT_NE(box, nullptr);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, QStringLiteral("15032027"));
+        QTest::keyClick(box, Qt::Key_Return);
+        // The view commits the cell once the key is handled.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("15/03/2027"));
+        QTest::keyClick(&dialog, Qt::Key_F2);
+    });
+    driver.click(QStringLiteral("bgravar"));
+    ASSERT_TRUE(runner.called());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(
+        text(QStringLiteral("select cast(VENCIMENTO as date) from c000117 where COD_NOTA = ?"),
+             {form->nfe_codigo}),
+        QStringLiteral("2027-03-15"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000049 where CODVENDA = ? and "
+                                   "DATA_VENCIMENTO = '2027-03-15'"),
+                    {QStringLiteral("NF") + form->nfe_codigo})
+                  .toInt(),
+              1);
+}
+
+} // namespace
+} // namespace kd::testing
