@@ -94,6 +94,54 @@ TEST_F(SerialTest, WithoutSupplierNothingIsWrittenAndTheListIsKept)
     EXPECT_EQ(value("select count(*) from c000022 where SERIAL = 'SN-1'").toInt(), 1);
 }
 
+// The purchase date is typed by keys and may stay blank; an impossible one is refused by
+// "Data:" and no serial is written.
+TEST_F(SerialTest, ThePurchaseDateIsStoredAsTypedBlankOrRefusedByItsCaption)
+{
+    struct Case
+    {
+        const char *typed;
+        QDate stored;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"15032027", QDate(2027, 3, 15), nullptr},
+        {"", QDate(), nullptr},
+        {"31/02/2027", QDate(), "31/02/2027"},
+        {"28/12/20262", QDate(), "28/12/20262"},
+    };
+    int serial = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_script.clear();
+        const int before = value("select count(*) from c000022").toInt();
+        TfrmProduto_serial_ficha card(*m_modulo, "000007");
+        card.show();
+        kd::testing::WindowDriver driver(card, &m_script);
+        driver.type("edata", QString::fromLatin1(c.typed));
+        driver.type("efornecedor", "000012");
+        const QString typedSerial = QStringLiteral("SD-%1").arg(++serial);
+        driver.type("eserial", typedSerial);
+        if (c.refusal)
+            m_script.answer(Button::Ok);
+        driver.click("bgravar");
+        if (c.refusal) {
+            ASSERT_EQ(m_script.calls().size(), 1);
+            EXPECT_EQ(
+                m_script.calls()[0].text,
+                QStringLiteral(u"A data digitada em \"Data:\" não é uma data válida: \"%1\"!")
+                    .arg(QString::fromLatin1(c.refusal)));
+            EXPECT_TRUE(card.isVisible());
+            EXPECT_EQ(value("select count(*) from c000022").toInt(), before);
+            continue;
+        }
+        EXPECT_EQ(card.result(), QDialog::Accepted);
+        const QVariant stored = value("select DATACOMPRA from c000022 where SERIAL = ?",
+                                      {typedSerial});
+        EXPECT_EQ(stored.toDate(), c.stored);
+    }
+}
+
 TEST_F(SerialTest, TheConsultationFindsTheSerialsThatBeginWithTheText)
 {
     sql("insert into c000022 (CODIGO, CODPRODUTO, SERIAL, SITUACAO, CODNOTA)"

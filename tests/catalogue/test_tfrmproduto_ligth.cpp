@@ -3,6 +3,7 @@
 #include "frame/commands.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/datebox.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
 
@@ -108,6 +109,65 @@ TEST_F(LigthRegisterTest, TheBoxesStoreTheirColumnsAndTheDisplayReadsThemBack)
     driver.click("bgravar");
     EXPECT_TRUE(value("select DATA_PROMOCAO from c000025 where CODIGO = '000040'").isNull());
     EXPECT_EQ(value("select USA_BALANCA from c000025 where CODIGO = '000040'").toInt(), 1);
+}
+
+// The register's dates are typed by keys: read without separators, kept blank as no date, and
+// an impossible one (a fifth digit of the year included) refused by its caption with nothing
+// stored, instead of being cut by a mask or stored as none.
+TEST_F(LigthRegisterTest, TheDatesAreStoredAsTypedOrRefusedByTheirCaption)
+{
+    struct Case
+    {
+        const char *box;
+        const char *column;
+        const char *typed;
+        QDate stored; // null: none stored, or refused when there is a refusal
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"edata_cadastro", "DATA_CADASTRO", "15032027", QDate(2027, 3, 15), nullptr},
+        {"efim_promocao", "FIM_PROMOCAO", "15032027", QDate(2027, 3, 15), nullptr},
+        {"einicio_promocao", "DATA_PROMOCAO", "", QDate(), nullptr},
+        {"edata_cadastro", "DATA_CADASTRO", "31/02/2027", QDate(), "Data Cad.:"},
+        {"edata_cadastro", "DATA_CADASTRO", "28/12/20262", QDate(), "Data Cad.:"},
+        {"efim_promocao", "FIM_PROMOCAO", "31/02/2027", QDate(), "Até:"},
+    };
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        m_script.clear();
+        const int before = value("select count(*) from c000025").toInt();
+        const QString name = QStringLiteral("CAMISETA GOLA %1").arg(++made);
+        fillNew(driver, name);
+        driver.type("epreco_promocao", "3,99");
+        driver.type("einicio_promocao", "01/03/2027");
+        auto *box = driver.child<kd::ui::DateBox>(QString::fromLatin1(c.box));
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        if (c.refusal) {
+            m_script.answer(Button::Ok);
+            driver.click("bgravar");
+            EXPECT_EQ(
+                texts(),
+                QStringList{
+                    QStringLiteral(u"A data digitada em \"%1\" não é uma data válida: \"%2\"!")
+                        .arg(QString::fromUtf8(c.refusal), QString::fromLatin1(c.typed))});
+            EXPECT_TRUE(window->isEditing());
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(value("select count(*) from c000025").toInt(), before);
+            window->cancelar();
+            continue;
+        }
+        driver.click("bgravar");
+        ASSERT_FALSE(window->isEditing()) << texts().join('|').toStdString();
+        const QVariant stored = value(QStringLiteral("select %1 from c000025 where PRODUTO = ?")
+                                          .arg(QLatin1String(c.column)),
+                                      {name});
+        EXPECT_EQ(stored.toDate(), c.stored);
+    }
 }
 
 TEST_F(LigthRegisterTest, TheSaveChecksThePriceFirstThenTheNameThenPisCofins)

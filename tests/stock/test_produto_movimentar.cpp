@@ -3,12 +3,12 @@
 #include "frame/commands.h"
 #include "frame/startup.h"
 #include "platform/db/query.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "stock/ledger/produto_movimentar.h"
 #include "stock/ledger/registerforms.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -53,7 +53,8 @@ protected:
         window->setClock([] { return kNow; });
         EXPECT_TRUE(window->abrirProduto(product));
         window->show();
-        window->findChild<QDateEdit *>(QStringLiteral("DateEdit1"))->setDate(QDate(2025, 5, 30));
+        window->findChild<kd::ui::DateBox *>(QStringLiteral("DateEdit1"))
+            ->setDate(QDate(2025, 5, 30));
         auto *combo = window->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
         combo->setCurrentIndex(combo->findText(kind));
         type(*window, QStringLiteral("rqtde"), qtde);
@@ -218,6 +219,53 @@ TEST_F(ProdutoMovimentarTest, AQuantityOfZeroOrBelowIsRefusedAndTheWindowStays)
     }
     EXPECT_EQ(movements(), 0);
     EXPECT_TRUE(authorisations.isEmpty());
+}
+
+// The date is typed by keys, with or without its separators; an impossible or a missing one
+// is refused by "Data:" before anything moves, and the window stays as typed.
+TEST_F(ProdutoMovimentarTest, TheMovementIsDatedAsTypedOrRefusedByItsDate)
+{
+    struct Case
+    {
+        const char *typed;
+        QDate stored; // null: refused
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"15032027", QDate(2027, 3, 15), {}},
+        {"31/02/2027", QDate(),
+         QStringLiteral(u"A data digitada em \"Data:\" não é uma data válida: \"31/02/2027\"!")},
+        {"28/12/20262", QDate(),
+         QStringLiteral(u"A data digitada em \"Data:\" não é uma data válida: \"28/12/20262\"!")},
+        {"", QDate(), QStringLiteral("Informe a data em \"Data:\"!")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_script.clear();
+        const int before = movements();
+        const double stock = balance(QStringLiteral("000010"));
+        auto window = open(QStringLiteral("000010"), QStringLiteral("ENTRADA"),
+                           QStringLiteral("2"), QStringLiteral("5,00"));
+        auto *data = window->findChild<kd::ui::DateBox *>(QStringLiteral("DateEdit1"));
+        data->selectAll();
+        QTest::keyClick(data, Qt::Key_Delete);
+        QTest::keyClicks(data, QString::fromLatin1(c.typed));
+        if (!c.refusal.isEmpty())
+            m_script.answer(Button::Ok);
+        gravar(*window);
+        if (!c.stored.isValid()) {
+            ASSERT_EQ(m_script.calls().size(), 1);
+            EXPECT_EQ(m_script.calls()[0].text, c.refusal);
+            EXPECT_TRUE(window->isVisible());
+            EXPECT_EQ(data->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(movements(), before);
+            EXPECT_DOUBLE_EQ(balance(QStringLiteral("000010")), stock);
+            continue;
+        }
+        EXPECT_EQ(window->result(), QDialog::Accepted);
+        EXPECT_EQ(rows().last().data, QDateTime(c.stored, kNow.time()));
+        EXPECT_DOUBLE_EQ(balance(QStringLiteral("000010")), stock + 2);
+    }
 }
 
 TEST_F(ProdutoMovimentarTest, AFaultAtTheComponentRowLeavesNeitherRowAndShowsTheError)

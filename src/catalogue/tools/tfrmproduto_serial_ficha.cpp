@@ -8,6 +8,7 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/numberboxes.h"
 #include "registers/lookups/tfrmloc_fornecedor.h"
@@ -44,7 +45,9 @@ TfrmProduto_serial_ficha::TfrmProduto_serial_ficha(frame::Tfrmmodulo &modulo,
 {
     setObjectName(QStringLiteral("TfrmProduto_serial_ficha"));
     setWindowTitle(QStringLiteral("Inclusão de Serial"));
-    m_edata = cardField(this, "edata");
+    m_edata = new ui::DateBox(QStringLiteral("Data:"), this);
+    m_edata->setObjectName(QStringLiteral("edata"));
+    ui::installFocusColor(m_edata);
     m_enota = cardField(this, "enota");
     m_efornecedor = cardField(this, "efornecedor");
     m_lfornecedor = new QLabel(this);
@@ -81,7 +84,8 @@ TfrmProduto_serial_ficha::TfrmProduto_serial_ficha(frame::Tfrmmodulo &modulo,
     layout->addLayout(form);
     layout->addWidget(m_lserial, 1);
     layout->addLayout(bar);
-    for (QLineEdit *e : {m_edata, m_enota, m_efornecedor, m_epreco, m_eserial})
+    for (QLineEdit *e :
+         {static_cast<QLineEdit *>(m_edata), m_enota, m_efornecedor, m_epreco, m_eserial})
         e->installEventFilter(this);
     resize(520, 460);
 }
@@ -130,13 +134,16 @@ void TfrmProduto_serial_ficha::fornecedor()
 
 void TfrmProduto_serial_ficha::gravar()
 {
+    // The purchase date may stay blank; an impossible one is refused by its caption.
+    if (!ui::checkDateBoxes(this))
+        return;
     // A serial still being typed joins the list.
     addSerial();
     QStringList serials;
     for (int i = 0; i < m_lserial->count(); ++i)
         serials << m_lserial->item(i)->text();
     SerialPurchase purchase;
-    purchase.data = QDate::fromString(m_edata->text(), QStringLiteral("dd/MM/yyyy"));
+    purchase.data = m_edata->date();
     purchase.numeroNota = m_enota->text().trimmed();
     purchase.codFornecedor = m_efornecedor->text().trimmed();
     try {
@@ -163,8 +170,8 @@ void TfrmProduto_serial_ficha::gravar()
 
 bool TfrmProduto_serial_ficha::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && watched == m_edata && m_edata->text().isEmpty())
-        m_edata->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    if (event->type() == QEvent::FocusIn && watched == m_edata && m_edata->isBlank())
+        m_edata->setDate(QDate::currentDate());
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -13,7 +13,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -77,8 +76,6 @@ void installEnterAsTab(QWidget *window)
         edit->installEventFilter(filter);
     for (QComboBox *combo : window->findChildren<QComboBox *>())
         combo->installEventFilter(filter);
-    for (QDateEdit *date : window->findChildren<QDateEdit *>())
-        date->installEventFilter(filter);
     ui::installFocusColors(window);
 }
 

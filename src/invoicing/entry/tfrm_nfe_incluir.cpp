@@ -11,13 +11,13 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/error/error.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -267,14 +267,12 @@ void Tfrm_nfe_incluir::build()
     }
     head->setColumnStretch(3, 1);
     head->addWidget(caption(QStringLiteral("Emissão:"), this), r, 7);
-    m_eemissao = new QDateEdit(this);
+    m_eemissao = new ui::DateBox(QStringLiteral("Emissão:"), this);
     m_eemissao->setObjectName(QStringLiteral("eemissao"));
-    m_eemissao->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     head->addWidget(m_eemissao, r, 8);
     head->addWidget(caption(QStringLiteral("Saída:"), this), r, 9);
-    m_esaida = new QDateEdit(this);
+    m_esaida = new ui::DateBox(QStringLiteral("Saída:"), this);
     m_esaida->setObjectName(QStringLiteral("esaida"));
-    m_esaida->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     head->addWidget(m_esaida, r, 10);
     m_ehora = namedEdit(this, "ehora");
     head->addWidget(m_ehora, r, 11);
@@ -472,7 +470,7 @@ void Tfrm_nfe_incluir::build()
     connect(m_ecfop, &QLineEdit::editingFinished, this, [this] { cfopLeft(); });
     connect(btransportador, &QPushButton::clicked, this, &Tfrm_nfe_incluir::chooseCarrier);
     connect(m_cbfinalidade, &QComboBox::activated, this, &Tfrm_nfe_incluir::purposeChanged);
-    connect(m_esaida, &QDateEdit::dateChanged, this, [this] {
+    connect(m_esaida, &QLineEdit::textChanged, this, [this] {
         m_ehora->setText(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
     });
     // A box that holds no number leaves the totals as they are, for "Gravar" to refuse.
@@ -961,7 +959,7 @@ bool Tfrm_nfe_incluir::check()
 
 bool Tfrm_nfe_incluir::Gravar()
 {
-    if (!ui::checkNumberBoxes(this))
+    if (!ui::checkRequiredDates({m_eemissao, m_esaida}) || !ui::checkNumberBoxes(this))
         return false;
     readHeaderFields();
     readReferences();

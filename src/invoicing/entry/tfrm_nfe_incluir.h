@@ -12,13 +12,16 @@
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::invoicing {
 
@@ -114,7 +117,7 @@ private:
            *m_ltransportador = nullptr;
     QComboBox *m_cbtipo = nullptr, *m_cboperacao = nullptr, *m_cbfinalidade = nullptr,
               *m_cbpresenca = nullptr;
-    QDateEdit *m_eemissao = nullptr, *m_esaida = nullptr;
+    ui::DateBox *m_eemissao = nullptr, *m_esaida = nullptr;
     QLineEdit *m_ehora = nullptr, *m_enumero = nullptr, *m_emodelo = nullptr, *m_eserie = nullptr,
               *m_einteg = nullptr;
     QCheckBox *m_check_estoque = nullptr, *m_check_desconto = nullptr,

@@ -7,8 +7,8 @@
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/secretprotector.h"
+#include "platform/ui/datebox.h"
 
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -56,10 +56,9 @@ void Tfrmintegracaonfe_emporium::buildControls()
         return e;
     };
     m_ecupom = edit("ecupom");
-    m_edata = new QDateEdit(QDate::currentDate(), this);
+    m_edata = new ui::DateBox(QStringLiteral("Data do Cupom:"), this);
     m_edata->setObjectName(QStringLiteral("edata"));
-    m_edata->setCalendarPopup(true);
-    m_edata->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_edata->setDate(QDate::currentDate());
     m_epdv = edit("epdv");
     m_ecpf = edit("ecpf");
     form->addRow(QStringLiteral("Código do Cupom:"), m_ecupom);
@@ -138,6 +137,9 @@ bool Tfrmintegracaonfe_emporium::FormShow()
 
 void Tfrmintegracaonfe_emporium::bimportarClick()
 {
+    // A blank date is one of the fields the import asks for; an impossible one is refused here.
+    if (!ui::checkDateBoxes(this))
+        return;
     if (!connected() && !FormShow())
         return;
     EmporiumImport import(

@@ -11,13 +11,16 @@
 
 #include <memory>
 
-class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
 namespace kd::db {
 class Connection;
 } // namespace kd::db
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::frame {
 class Tfrmmodulo;
@@ -70,7 +73,7 @@ private:
     std::unique_ptr<db::Connection> m_pos;
     bool m_shown = false;
     QLineEdit *m_ecupom = nullptr;
-    QDateEdit *m_edata = nullptr;
+    ui::DateBox *m_edata = nullptr;
     QLineEdit *m_epdv = nullptr;
     QLineEdit *m_ecpf = nullptr;
 };

@@ -4,12 +4,13 @@
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
 #include "platform/text/text.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -101,15 +102,16 @@ QComboBox *valueList(QWidget *owner, const char *name, const QStringList &items)
     return combo;
 }
 
-QVariant dateOrNull(const QDateEdit *edit)
+// A blank box stores no date. Read after the window's check: an impossible one never gets here.
+QVariant dateOrNull(const ui::DateBox *box)
 {
-    return edit->date() == edit->minimumDate() ? QVariant() : QVariant(edit->date().startOfDay());
+    const QDate date = box->date();
+    return date.isValid() ? QVariant(date.startOfDay()) : QVariant();
 }
 
-void setDate(QDateEdit *edit, const QVariant &value)
+void setDate(ui::DateBox *box, const QVariant &value)
 {
-    const QDate date = value.toDate();
-    edit->setDate(date.isValid() ? date : edit->minimumDate());
+    box->setDate(value.toDate());
 }
 
 QString money(double value, const char *mask = "###,###,##0.00")
@@ -162,14 +164,9 @@ void Tfrmmemorando::build()
         });
         return e;
     };
-    auto date = [this](const char *name) {
-        auto *d = new QDateEdit(this);
+    auto date = [this](const char *name, const char *caption) {
+        auto *d = new ui::DateBox(QString::fromUtf8(caption), this);
         d->setObjectName(QString::fromLatin1(name));
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-        d->setMinimumDate(QDate(1900, 1, 1));
-        d->setSpecialValueText(QStringLiteral(" "));
-        d->setDate(d->minimumDate());
         d->installEventFilter(this);
         return d;
     };
@@ -181,7 +178,7 @@ void Tfrmmemorando::build()
         return l;
     };
     m_ememorando = line("ememorando", 6);
-    m_edata = date("edata");
+    m_edata = date("edata", "DATA DE EMISSÃO");
     m_lsituacao = label("lsituacao");
     head->addWidget(new QLabel(QStringLiteral("MEMORANDO"), this));
     head->addWidget(m_ememorando);
@@ -219,11 +216,11 @@ void Tfrmmemorando::build()
     grid->addWidget(m_lfornecedor, r, 2, 1, 2);
     grid->addWidget(m_enf_entrada, r++, 4);
     m_edespacho = line("edespacho", 20);
-    m_edespacho_data = date("edespacho_data");
+    m_edespacho_data = date("edespacho_data", "DESPACHO DE EXPORTAÇÃO");
     m_eregistro = line("eregistro", 20);
-    m_eregistro_data = date("eregistro_data");
+    m_eregistro_data = date("eregistro_data", "REGISTRO DE EXPORTAÇÃO");
     m_eembarque = line("eembarque", 20);
-    m_eembarque_data = date("eembarque_data");
+    m_eembarque_data = date("eembarque_data", "CONHECIMENTO DE EMBARQUE");
     for (auto [caption, edit, when] :
          {std::tuple{"DESPACHO DE EXPORTAÇÃO", m_edespacho, m_edespacho_data},
           std::tuple{"REGISTRO DE EXPORTAÇÃO", m_eregistro, m_eregistro_data},
@@ -275,7 +272,7 @@ void Tfrmmemorando::build()
     m_econhecimento = line("econhecimento", 6);
     m_econhecimento_modelo = line("econhecimento_modelo", 10);
     m_econhecimento_serie = line("econhecimento_serie", 10);
-    m_econhecimento_data = date("econhecimento_data");
+    m_econhecimento_data = date("econhecimento_data", "DATA DO CONHECIMENTO");
     form->addRow(QStringLiteral("NÚMERO DO CONHECIMENTO"), m_econhecimento);
     form->addRow(QStringLiteral("MODELO DO CONHECIMENTO"), m_econhecimento_modelo);
     form->addRow(QStringLiteral("SÉRIE DO CONHECIMENTO"), m_econhecimento_serie);
@@ -302,7 +299,7 @@ void Tfrmmemorando::build()
     connect(bsair, &QPushButton::clicked, this, &QDialog::reject);
     connect(bfornecedor, &QPushButton::clicked, this, [this] { chooseFornecedor(); });
     connect(btransportador, &QPushButton::clicked, this, [this] { chooseTransportador(); });
-    setStyleSheet(QStringLiteral("QLineEdit:focus, QDateEdit:focus, QComboBox:focus "
+    setStyleSheet(QStringLiteral("QLineEdit:focus, QComboBox:focus "
                                  "{ background-color: #FFFFE0; }"));
     resize(820, 560);
 }
@@ -544,6 +541,21 @@ QVariantMap Tfrmmemorando::columns() const
 
 bool Tfrmmemorando::Gravar()
 {
+    // Every date may be left blank; an impossible one is refused on its own page.
+    for (ui::DateBox *box :
+         {m_edata, m_edespacho_data, m_eregistro_data, m_eembarque_data, m_econhecimento_data}) {
+        try {
+            box->date();
+        } catch (const text::DateError &error) {
+            for (int page = 0; page < m_tabs->count(); ++page) {
+                if (m_tabs->widget(page)->isAncestorOf(box))
+                    m_tabs->setCurrentIndex(page);
+            }
+            dialogs::warning(kTitle, error.text());
+            box->setFocus();
+            return false;
+        }
+    }
     // Fields typed but not yet left are checked as leaving them would.
     if (!m_export || m_export->numero != zeroFilled6(m_enotafiscal->text())) {
         if (!notaSaidaLeft())

@@ -14,12 +14,15 @@
 #include <optional>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::invoicing::memorandum {
 
@@ -73,8 +76,8 @@ private:
               *m_enf_entrada = nullptr, *m_edespacho = nullptr, *m_eregistro = nullptr,
               *m_eembarque = nullptr, *m_etransportador = nullptr, *m_econhecimento = nullptr,
               *m_econhecimento_modelo = nullptr, *m_econhecimento_serie = nullptr;
-    QDateEdit *m_edata = nullptr, *m_edespacho_data = nullptr, *m_eregistro_data = nullptr,
-              *m_eembarque_data = nullptr, *m_econhecimento_data = nullptr;
+    ui::DateBox *m_edata = nullptr, *m_edespacho_data = nullptr, *m_eregistro_data = nullptr,
+                *m_eembarque_data = nullptr, *m_econhecimento_data = nullptr;
     QLabel *m_lsituacao = nullptr, *m_lmodelo = nullptr, *m_lserie = nullptr,
            *m_ldata_nf = nullptr, *m_lfornecedor = nullptr, *m_ltransportador = nullptr;
     QComboBox *m_cbestado = nullptr, *m_cbpais_destino = nullptr,

@@ -8,7 +8,9 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
+#include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "purchasing/orders/ordergrids.h"
@@ -97,6 +99,13 @@ void Tfrmproduto_pedido::buildWindow()
         m_edits.insert(column, e);
         return e;
     };
+    auto date = [this](const QString &column, const char *name, const QString &caption) {
+        auto *e = new ui::DateBox(caption, this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->installEventFilter(this);
+        m_edits.insert(column, e);
+        return e;
+    };
     header->addWidget(new QLabel(QStringLiteral("Código:"), this), 0, 0);
     QLineEdit *codigo = edit(QStringLiteral("CODIGO"), "ecodigo", 6);
     codigo->setReadOnly(true);
@@ -104,7 +113,7 @@ void Tfrmproduto_pedido::buildWindow()
     header->addWidget(new QLabel(QStringLiteral("Número:"), this), 0, 1);
     header->addWidget(edit(QStringLiteral("NUMERO"), "enumero", 6), 1, 1);
     header->addWidget(new QLabel(QStringLiteral("Data:"), this), 0, 2);
-    header->addWidget(edit(QStringLiteral("DATA"), "edata", 10), 1, 2);
+    header->addWidget(date(QStringLiteral("DATA"), "edata", QStringLiteral("Data:")), 1, 2);
     header->addWidget(new QLabel(QStringLiteral("Fornecedor:"), this), 0, 3);
     auto *supplier = new QHBoxLayout;
     supplier->addWidget(edit(QStringLiteral("CODFORNECEDOR"), "efornecedor", 6));
@@ -122,7 +131,9 @@ void Tfrmproduto_pedido::buildWindow()
     supplier->addWidget(m_fornecedor, 1);
     header->addLayout(supplier, 1, 3);
     header->addWidget(new QLabel(QStringLiteral("Previsão de\nEntrega:"), this), 0, 4);
-    header->addWidget(edit(QStringLiteral("PREVISAO"), "eprevisao", 10), 1, 4);
+    header->addWidget(
+        date(QStringLiteral("PREVISAO"), "eprevisao", QStringLiteral("Previsão de Entrega:")), 1,
+        4);
     header->addWidget(new QLabel(QStringLiteral("Condição de Pgto.:"), this), 2, 0, 1, 2);
     header->addWidget(edit(QStringLiteral("CONDPGTO"), "econdpgto", 50), 3, 0, 1, 4);
     auto *statusBox = new QGroupBox(QStringLiteral("Status"), this);
@@ -366,9 +377,8 @@ void Tfrmproduto_pedido::showDocument()
     const ColumnRow &h = m_order.header;
     for (auto it = m_edits.constBegin(); it != m_edits.constEnd(); ++it) {
         const QVariant v = h.value(it.key());
-        if (it.key() == QLatin1String("DATA") || it.key() == QLatin1String("PREVISAO")) {
-            const QDate d = v.toDate();
-            it.value()->setText(d.isValid() ? d.toString(kDateFormat) : QString());
+        if (auto *box = qobject_cast<ui::DateBox *>(it.value())) {
+            box->setDate(v.toDate());
         } else {
             it.value()->setText(v.toString());
         }
@@ -428,10 +438,12 @@ void Tfrmproduto_pedido::readHeader()
           QStringLiteral("OBS1"), QStringLiteral("OBS2"), QStringLiteral("OBS3"),
           QStringLiteral("OBS4")})
         h.set(column, m_edits.value(column)->text());
+    // A date that does not read keeps the one held; leaving it or saving refuses it.
     for (const QString &column : {QStringLiteral("DATA"), QStringLiteral("PREVISAO")}) {
-        QDate d;
-        if (readOrderDate(m_edits.value(column)->text(), &d))
-            h.set(column, d);
+        try {
+            h.set(column, dateBox(column)->date());
+        } catch (const text::DateError &) {
+        }
     }
 }
 
@@ -674,12 +686,19 @@ void Tfrmproduto_pedido::dateEntered()
         m_edits.value(QStringLiteral("DATA"))->setText(m_services.today().toString(kDateFormat));
 }
 
+ui::DateBox *Tfrmproduto_pedido::dateBox(const QString &column) const
+{
+    return static_cast<ui::DateBox *>(m_edits.value(column));
+}
+
 bool Tfrmproduto_pedido::dateLeft(const QString &column)
 {
     QDate d;
-    if (!readOrderDate(m_edits.value(column)->text(), &d)) {
-        dialogs::warning(kAtencao, QStringLiteral("Data Inválida"));
-        m_edits.value(column)->setFocus();
+    try {
+        d = dateBox(column)->date();
+    } catch (const text::DateError &error) {
+        dialogs::warning(kAtencao, error.text());
+        dateBox(column)->setFocus();
         return false;
     }
     m_order.header.set(column, d);

@@ -21,6 +21,10 @@ class QPushButton;
 class QTableWidget;
 class QTabWidget;
 
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
+
 namespace kd::purchasing::orders {
 
 class Tfrmproduto_pedido_item;
@@ -68,6 +72,7 @@ public:
     // Leaving the header fields; false when the cursor stays.
     bool numeroLeft();
     bool fornecedorLeft();
+    ui::DateBox *dateBox(const QString &column) const;
     bool dateLeft(const QString &column);
     void dateEntered();
     void selectItem(int row);

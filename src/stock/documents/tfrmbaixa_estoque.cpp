@@ -11,6 +11,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/linefile.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "stock/documents/writeoffprint.h"
 
@@ -146,7 +147,7 @@ Tfrmbaixa_estoque::Tfrmbaixa_estoque(frame::Tfrmmodulo &modulo, ui::RegisterServ
     auto *layout = new QVBoxLayout(pficha());
     auto *header = new QFormLayout;
     layout->addLayout(header);
-    m_data = new QLineEdit;
+    m_data = new ui::DateBox(QStringLiteral("Data:"));
     m_data->setObjectName(QStringLiteral("edata"));
     header->addRow(QStringLiteral("Data:"), m_data);
     m_tipo = new QComboBox;
@@ -282,7 +283,15 @@ void Tfrmbaixa_estoque::loadCurrent()
 
 void Tfrmbaixa_estoque::showDocument()
 {
-    m_data->setText(text::formatDate(m_doc.data.date()));
+    // A date typed that does not read stays as typed while editing, for the save to refuse.
+    bool unreadable = false;
+    try {
+        m_data->date();
+    } catch (const text::DateError &) {
+        unreadable = true;
+    }
+    if (!unreadable || !isEditing())
+        m_data->setDate(m_doc.data.date());
     m_tipo->setCurrentIndex(qBound(0, m_doc.tipo, 4));
     m_cliente->setText(m_doc.tipo == WriteOff::TransferenciaFilial ? m_doc.codfilial
                                                                    : m_doc.codcliente);
@@ -340,7 +349,12 @@ void Tfrmbaixa_estoque::kindLeft()
 
 void Tfrmbaixa_estoque::readHeader()
 {
-    m_doc.data = QDateTime(text::parseDate(m_data->text()), QTime(0, 0));
+    try {
+        const QDate typed = m_data->date();
+        m_doc.data = typed.isValid() ? QDateTime(typed, QTime(0, 0)) : QDateTime();
+    } catch (const text::DateError &) {
+        // Kept as it was: the save refuses the box by its caption.
+    }
     m_doc.tipo = m_tipo->currentIndex();
     const QString who = baixaZeroFill(m_cliente->text());
     if (m_doc.tipo == WriteOff::TransferenciaFilial) {
@@ -661,6 +675,8 @@ void Tfrmbaixa_estoque::excluirProduto()
 
 bool Tfrmbaixa_estoque::saveRecord()
 {
+    if (!ui::checkRequiredDates({m_data}))
+        return false;
     readHeader();
     for (int row = 0; row < m_doc.lines.size(); ++row) {
         if (!(m_doc.lines.at(row).qtde > 0)) {

@@ -20,6 +20,7 @@ class QTableWidget;
 class QToolButton;
 
 namespace kd::ui {
+class DateBox;
 class FormRegistry;
 } // namespace kd::ui
 
@@ -120,7 +121,7 @@ private:
     std::function<QDateTime()> m_clock;
     std::function<void(report::Report &)> m_printout;
 
-    QLineEdit *m_data = nullptr;
+    ui::DateBox *m_data = nullptr;
     QComboBox *m_tipo = nullptr;
     QLabel *m_clienteLabel = nullptr;
     QLineEdit *m_cliente = nullptr;

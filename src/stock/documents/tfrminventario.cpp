@@ -11,6 +11,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/linefile.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/enterchain.h"
 #include "platform/ui/numberboxes.h"
 #include "stock/documents/bookprint.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -117,22 +117,28 @@ TfrmInventario::TfrmInventario(frame::Tfrmmodulo &modulo, Authorizer authorizer,
     m_estoque->addItems({QStringLiteral("Com Estoque"), QStringLiteral("Todos")});
     novo->addWidget(m_estoque);
     novo->addWidget(new QLabel(QStringLiteral("Data:")));
-    m_data = new QDateEdit;
+    m_data = new ui::DateBox(QStringLiteral("Data:"));
     m_data->setObjectName(QStringLiteral("DateEdit1"));
-    m_data->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     novo->addWidget(m_data);
     novo->addWidget(new QLabel(QStringLiteral("Transportar uma cópia para:")));
-    m_posterior = new QDateEdit;
+    m_posterior = new ui::DateBox(QStringLiteral("Transportar uma cópia para:"));
     m_posterior->setObjectName(QStringLiteral("DateEdit2"));
-    m_posterior->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     novo->addWidget(m_posterior);
     QPushButton *gerarB = inventoryButton(novo, QStringLiteral("bgerar"),
                                           QStringLiteral("Gerar..."));
     connect(gerarB, &QPushButton::clicked, this, &TfrmInventario::gerar);
     // Enter moves month, year, stock list, date, carried-forward date, then to "Gerar...".
     ui::chainEnter({m_rgmes, m_rgano, m_estoque, m_data, m_posterior, gerarB});
-    connect(m_data, &QDateEdit::editingFinished, this,
-            [this] { m_posterior->setDate(m_data->date().addDays(1)); });
+    // Leaving the date carries the copy to the next day; a date not read leaves it alone for
+    // the refusal at "Gerar...".
+    connect(m_data, &QLineEdit::editingFinished, this, [this] {
+        try {
+            const QDate data = m_data->date();
+            if (data.isValid())
+                m_posterior->setDate(data.addDays(1));
+        } catch (const text::DateError &) {
+        }
+    });
     layout->addWidget(m_novo);
     m_novo->hide();
     m_bar = new QProgressBar;
@@ -228,7 +234,7 @@ TfrmInventario::TfrmInventario(frame::Tfrmmodulo &modulo, Authorizer authorizer,
     m_rmes->setValue(today.month());
     m_rano->setValue(today.year());
     m_data->setDate(proposedInventoryDate(today));
-    m_posterior->setDate(m_data->date().addDays(1));
+    m_posterior->setDate(proposedInventoryDate(today).addDays(1));
     resize(1100, 680);
 }
 
@@ -236,7 +242,11 @@ TfrmInventario::~TfrmInventario() = default;
 
 QDate TfrmInventario::proposedDate() const
 {
-    return m_data->date();
+    try {
+        return m_data->date();
+    } catch (const text::DateError &) {
+        return {};
+    }
 }
 
 int TfrmInventario::rowsShown() const
@@ -387,6 +397,9 @@ void TfrmInventario::searchBarcode(const QString &typed)
 void TfrmInventario::gerar()
 {
     commitPending();
+    // The carried copy may be left blank; an impossible one is refused as the date is.
+    if (!ui::checkRequiredDates({m_data}) || !ui::checkDateBoxes(m_novo))
+        return;
     const int ano = m_rgano->value();
     const int mes = m_rgmes->value();
     m_bar->show();
@@ -754,9 +767,15 @@ Tfrmdados_inventario::Tfrmdados_inventario(const QString &programFolder,
                                QStringLiteral(u"Data do Inventário:")};
     const BookRegistration stored = BookRegistration::read(programFolder);
     for (int i = 0; i < 7; ++i) {
-        m_fields[i] = new QLineEdit(stored.values[size_t(i)]);
+        // The registration's and the inventory's dates are typed as dates.
+        if (i == 4 || i == 6) {
+            m_fields[i] = new ui::DateBox(captions.at(i));
+            m_fields[i]->setText(stored.values[size_t(i)]);
+        } else {
+            m_fields[i] = new QLineEdit(stored.values[size_t(i)]);
+            m_fields[i]->setMaxLength(99);
+        }
         m_fields[i]->setObjectName(QStringLiteral("edit%1").arg(i + 1));
-        m_fields[i]->setMaxLength(99);
         layout->addRow(captions.at(i), m_fields[i]);
     }
     connect(m_fields[0], &QLineEdit::editingFinished, this,
@@ -774,9 +793,15 @@ Tfrmdados_inventario::Tfrmdados_inventario(const QString &programFolder,
 
 void Tfrmdados_inventario::imprimir()
 {
+    if (!ui::checkDateBoxes(this))
+        return;
     BookRegistration registration;
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 7; ++i) {
         registration.values[size_t(i)] = m_fields[i]->text();
+        // A date typed without separators is kept, and printed, with them.
+        if (auto *box = qobject_cast<ui::DateBox *>(m_fields[i]))
+            registration.values[size_t(i)] = text::formatDate(box->date());
+    }
     try {
         registration.write(m_programFolder);
     } catch (const text::LineFileError &error) {

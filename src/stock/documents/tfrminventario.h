@@ -10,7 +10,6 @@
 #include <functional>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -21,6 +20,10 @@ class QWidget;
 namespace kd::frame {
 class Tfrmmodulo;
 } // namespace kd::frame
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::report {
 class Report;
@@ -118,8 +121,8 @@ private:
     QSpinBox *m_rgmes = nullptr;
     QSpinBox *m_rgano = nullptr;
     QComboBox *m_estoque = nullptr;
-    QDateEdit *m_data = nullptr;
-    QDateEdit *m_posterior = nullptr;
+    ui::DateBox *m_data = nullptr;
+    ui::DateBox *m_posterior = nullptr;
     QProgressBar *m_bar = nullptr;
     QLabel *m_status = nullptr;
     QTableWidget *m_grid = nullptr;

@@ -5,13 +5,13 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/numberboxes.h"
 #include "stock/ledger/manualmovement.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -64,10 +64,8 @@ Tfrmproduto_movimentar::Tfrmproduto_movimentar(frame::Tfrmmodulo &modulo, Author
     layout->addLayout(product);
 
     auto *fields = new QFormLayout;
-    m_DateEdit1 = new QDateEdit(this);
+    m_DateEdit1 = new ui::DateBox(QStringLiteral("Data:"), this);
     m_DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    m_DateEdit1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_DateEdit1->setCalendarPopup(true);
     fields->addRow(QStringLiteral("Data:"), m_DateEdit1);
     m_ComboBox1 = new QComboBox(this);
     m_ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -178,7 +176,7 @@ void Tfrmproduto_movimentar::calcularTotal()
 
 void Tfrmproduto_movimentar::gravar()
 {
-    if (!ui::checkNumberBoxes(this))
+    if (!ui::checkRequiredDates({m_DateEdit1}) || !ui::checkNumberBoxes(this))
         return;
     calcularTotal();
     ManualMovementEntry entry;

@@ -8,10 +8,13 @@
 #include <functional>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
 
 namespace kd::frame {
 class Tfrmmodulo;
@@ -67,7 +70,7 @@ private:
     QLabel *m_LPRODUTO = nullptr;
     QLabel *m_lunidade = nullptr;
     QLabel *m_LESTOQUE = nullptr;
-    QDateEdit *m_DateEdit1 = nullptr;
+    ui::DateBox *m_DateEdit1 = nullptr;
     QComboBox *m_ComboBox1 = nullptr;
     QLineEdit *m_rqtde = nullptr;
     QLineEdit *m_runitario = nullptr;

@@ -1,11 +1,11 @@
 #include "entrytest.h"
 
 #include "platform/db/connection.h"
+#include "platform/ui/datebox.h"
 #include "support/failure.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -108,6 +108,66 @@ TEST_F(NfeEntryTest, AFaultAtThePaymentRowWritesNothingAndKeepsTheFormOpen)
               0);
     EXPECT_EQ(text(QStringLiteral("select NOTAFISCAL from c000004 where CODIGO = '000001'")),
               QStringLiteral("125"));
+}
+
+// The issue and exit dates are typed by keys, with or without separators; an impossible or a
+// missing one is refused by its caption before the payment dialog, and nothing is written.
+TEST_F(NfeEntryTest, TheDatesAreStoredAsTypedOrRefusedByTheirCaption)
+{
+    struct Case
+    {
+        const char *box;
+        const char *typed;
+        QDate stored; // null: refused
+        QString refusal;
+    };
+    const auto invalid = [](const char *caption, const char *typed) {
+        return QStringLiteral(u"A data digitada em \"%1\" não é uma data válida: \"%2\"!")
+            .arg(QString::fromUtf8(caption), QString::fromLatin1(typed));
+    };
+    const Case cases[] = {
+        {"eemissao", "15032027", QDate(2027, 3, 15), {}},
+        {"esaida", "15032027", QDate(2027, 3, 15), {}},
+        {"eemissao", "31/02/2027", QDate(), invalid("Emissão:", "31/02/2027")},
+        {"esaida", "28/12/20262", QDate(), invalid("Saída:", "28/12/20262")},
+        {"esaida", "", QDate(), QStringLiteral(u"Informe a data em \"Saída:\"!")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        m_script.clear();
+        const int before = value(QStringLiteral("select count(*) from c000061")).toInt();
+        auto form = open();
+        WindowDriver driver(*form, &m_script);
+        driver.click(QStringLiteral("bcliente"));
+        addItem(*form, QStringLiteral("000030"));
+        auto *box = driver.child<ui::DateBox>(QString::fromLatin1(c.box));
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        ui::ModalRunner runner;
+        confirmPaymentAtOnce(runner);
+        if (!c.refusal.isEmpty())
+            m_script.answer(Button::Ok);
+        driver.click(QStringLiteral("bgravar"));
+        if (!c.stored.isValid()) {
+            EXPECT_FALSE(runner.called());
+            EXPECT_EQ(m_script.calls().last().text, c.refusal);
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(value(QStringLiteral("select count(*) from c000061")).toInt(), before);
+            continue;
+        }
+        ASSERT_TRUE(runner.called());
+        EXPECT_EQ(form->result(), QDialog::Accepted);
+        const QString column = QLatin1String(c.box) == QLatin1String("eemissao")
+                                   ? QStringLiteral("DATA")
+                                   : QStringLiteral("DATA_SAIDA");
+        EXPECT_EQ(value(QStringLiteral("select cast(%1 as date) from c000061 where CODIGO = ?")
+                            .arg(column),
+                        {form->nfe_codigo})
+                      .toDate(),
+                  c.stored);
+    }
 }
 
 TEST_F(NfeEntryTest, ASaveWithoutCustomerIsRefused)
@@ -577,7 +637,7 @@ TEST_F(NfeEntryTest, ThePaymentDialogPlansInstalmentsAndACreditInvoiceKeepsThemA
         auto form = open();
         WindowDriver driver(*form, &m_script);
         driver.click(QStringLiteral("bcliente"));
-        driver.child<QDateEdit>(QStringLiteral("esaida"))->setDate(QDate(2026, 12, 18));
+        driver.type(QStringLiteral("esaida"), QStringLiteral("18/12/2026"));
         driver.child<QComboBox>(QStringLiteral("cboperacao"))->setCurrentIndex(operacao);
         addItem(*form, QStringLiteral("000030"));
         addItem(*form, QStringLiteral("000031"));
@@ -641,6 +701,52 @@ TEST_F(NfeEntryTest, ThePaymentDialogPlansInstalmentsAndACreditInvoiceKeepsThemA
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000049 where CODVENDA = ? and "
                                    "DATA_VENCIMENTO = '2026-12-18'"),
                     {QStringLiteral("NF") + vista})
+                  .toInt(),
+              1);
+}
+
+} // namespace
+} // namespace kd::testing
+
+namespace kd::testing {
+namespace {
+
+// An instalment's due date is typed in its cell as in a date box: without separators it is read
+// and shown with them, and the duplicate and the receivable fall on it.
+TEST_F(NfeEntryTest, AnInstalmentsDueDateTypedWithoutSeparatorsIsRead)
+{
+    auto form = open();
+    WindowDriver driver(*form, &m_script);
+    driver.click(QStringLiteral("bcliente"));
+    driver.child<QComboBox>(QStringLiteral("cboperacao"))->setCurrentIndex(1);
+    addItem(*form, QStringLiteral("000030"));
+    ui::ModalRunner runner;
+    runner.whenShown<invoicing::Tfrm_nfe_pgto>([](invoicing::Tfrm_nfe_pgto &dialog) {
+        QTableWidget *grid = dialog.grid();
+        ASSERT_GE(grid->rowCount(), 1);
+        grid->setCurrentCell(0, 2);
+        grid->editItem(grid->item(0, 2));
+        auto *box = grid->findChild<ui::DateBox *>();
+        ASSERT_NE(box, nullptr);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, QStringLiteral("15032027"));
+        QTest::keyClick(box, Qt::Key_Return);
+        // The view commits the cell once the key is handled.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("15/03/2027"));
+        QTest::keyClick(&dialog, Qt::Key_F2);
+    });
+    driver.click(QStringLiteral("bgravar"));
+    ASSERT_TRUE(runner.called());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(
+        text(QStringLiteral("select cast(VENCIMENTO as date) from c000117 where COD_NOTA = ?"),
+             {form->nfe_codigo}),
+        QStringLiteral("2027-03-15"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000049 where CODVENDA = ? and "
+                                   "DATA_VENCIMENTO = '2027-03-15'"),
+                    {QStringLiteral("NF") + form->nfe_codigo})
                   .toInt(),
               1);
 }

@@ -10,10 +10,11 @@
 #include "platform/db/query.h"
 #include "platform/os/secretprotector.h"
 #include "platform/text/inifile.h"
+#include "platform/ui/datebox.h"
 #include "support/mariadbtestserver.h"
 
-#include <QDateEdit>
 #include <QLineEdit>
+#include <QTest>
 
 namespace kd::testing {
 namespace {
@@ -167,7 +168,9 @@ TEST_F(TicketImport, WritesTheTicketAsANewInvoiceThroughTheWindow)
     invoicing::Tfrmintegracaonfe_emporium window(services);
     ASSERT_TRUE(window.FormShow());
     window.findChild<QLineEdit *>(QStringLiteral("ecupom"))->setText(QStringLiteral("1001"));
-    window.findChild<QDateEdit *>(QStringLiteral("edata"))->setDate(kTicketDay);
+    auto *edata = window.findChild<kd::ui::DateBox *>(QStringLiteral("edata"));
+    edata->clear();
+    QTest::keyClicks(edata, QStringLiteral("10/12/2026"));
     window.findChild<QLineEdit *>(QStringLiteral("epdv"))->setText(QStringLiteral("3"));
     window.findChild<QLineEdit *>(QStringLiteral("ecpf"))->setText(QStringLiteral("52998224725"));
     m_script.accept();
@@ -325,6 +328,53 @@ TEST_F(TicketImport, RefusesWhatItCannotImport)
     EXPECT_FALSE(again.imported);
     EXPECT_EQ(again.message, "Nota 1001 já cadastrada.");
     EXPECT_EQ(count(QStringLiteral("select count(*) from c000061")), 1);
+}
+
+// The ticket's date is typed by keys: read without its separators it looks for the ticket of
+// that day; an impossible one is refused by its caption before the outside database is asked.
+TEST_F(TicketImport, TheWindowReadsTheTypedTicketDateOrRefusesItByItsCaption)
+{
+    struct Case
+    {
+        const char *typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {"15032027", QStringLiteral(u"Nota Fiscal não encontrada.")},
+        {"31/02/2027",
+         QStringLiteral(
+             u"A data digitada em \"Data do Cupom:\" não é uma data válida: \"31/02/2027\"!")},
+        {"28/12/20262",
+         QStringLiteral(
+             u"A data digitada em \"Data do Cupom:\" não é uma data válida: \"28/12/20262\"!")},
+        {"", QStringLiteral("Favor preencher todos os campos.")},
+        {"10122026", QStringLiteral("Nota Fiscal importada com sucesso!")},
+    };
+    invoicing::EmporiumWindowServices services(*m_modulo);
+    services.settingsFile = settingsFile(m_params);
+    services.keyFile = keyFile();
+    invoicing::Tfrmintegracaonfe_emporium window(services);
+    ASSERT_TRUE(window.FormShow());
+    window.findChild<QLineEdit *>(QStringLiteral("ecupom"))->setText(QStringLiteral("1001"));
+    window.findChild<QLineEdit *>(QStringLiteral("epdv"))->setText(QStringLiteral("3"));
+    window.findChild<QLineEdit *>(QStringLiteral("ecpf"))->setText(QStringLiteral("52998224725"));
+    auto *edata = window.findChild<kd::ui::DateBox *>(QStringLiteral("edata"));
+    ASSERT_NE(edata, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_script.clear();
+        edata->selectAll();
+        QTest::keyClick(edata, Qt::Key_Delete);
+        QTest::keyClicks(edata, QString::fromLatin1(c.typed));
+        m_script.answer(dialogs::Button::Ok);
+        window.bimportarClick();
+        EXPECT_EQ(messages(), QStringList{c.message});
+        EXPECT_EQ(edata->text(), QString::fromLatin1(c.typed));
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from c000061")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from c000061 where cast(DATA as date) = ?"),
+                    {kTicketDay}),
+              1);
 }
 
 TEST_F(TicketImport, AFailureAfterTheItemsLeavesNoRowOfTheImport)

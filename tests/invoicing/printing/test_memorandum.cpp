@@ -8,6 +8,7 @@
 #include "invoicing/printing/memorandumprint.h"
 #include "invoicing/printing/tfrmmemorando_impressao.h"
 #include "platform/db/dataset.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "support/golden.h"
 
@@ -15,7 +16,9 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 using kd::dialogs::Button;
 using kd::invoicing::memorandum::MemorandumServices;
@@ -251,6 +254,68 @@ TEST_F(MemorandumTest, SavingWritesTheMemorandumAndItsSenderInvoiceTogether)
     ASSERT_TRUE(alter.Gravar());
     EXPECT_EQ(value(QStringLiteral("select list(NOTAFISCAL) from C000095")).toString(), "000903");
     EXPECT_EQ(value(QStringLiteral("select count(*) from C000094")).toInt(), 1);
+}
+
+// The dates are typed by keys and may be left blank (no date stored); an impossible one is
+// refused by its caption on its own page, and nothing is written.
+TEST_F(MemorandumTest, TheDatesAreStoredAsTypedBlankOrRefusedByTheirCaption)
+{
+    struct Case
+    {
+        const char *box;
+        const char *column;
+        const char *typed;
+        QDate stored; // null: blank, or refused when refusal is set
+        const char *refusal;
+        int page;
+    };
+    const Case cases[] = {
+        {"edata", "DATA", "15032027", QDate(2027, 3, 15), nullptr, 0},
+        {"eembarque_data", "CONHECIMENTO_EMBARQUE_DATA", "15032027", QDate(2027, 3, 15), nullptr,
+         0},
+        {"edata", "DATA", "", QDate(), nullptr, 0},
+        {"econhecimento_data", "CONHECIMENTO_DATA", "", QDate(), nullptr, 0},
+        {"edata", "DATA", "31/02/2027", QDate(), "DATA DE EMISSÃO", 0},
+        {"econhecimento_data", "CONHECIMENTO_DATA", "28/12/20262", QDate(), "DATA DO CONHECIMENTO",
+         3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        sql(QStringLiteral("delete from C000095"));
+        sql(QStringLiteral("delete from C000094"));
+        m_script.clear();
+        auto form = filledForm();
+        auto *box = child<kd::ui::DateBox>(*form, c.box);
+        ASSERT_NE(box, nullptr);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        if (c.refusal) {
+            m_script.answer(Button::Ok);
+            EXPECT_FALSE(form->Gravar());
+            EXPECT_EQ(m_script.calls().last().text,
+                      QStringLiteral(u"A data digitada em \"%1\" não é uma data válida: \"%2\"!")
+                          .arg(QString::fromUtf8(c.refusal), QString::fromLatin1(c.typed)));
+            EXPECT_EQ(child<QTabWidget>(*form, "PageControl1")->currentIndex(), c.page);
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(value(QStringLiteral("select count(*) from C000094")).toInt(), 0);
+            EXPECT_EQ(value(QStringLiteral("select count(*) from C000095")).toInt(), 0);
+            continue;
+        }
+        ASSERT_TRUE(form->Gravar());
+        const QVariant stored = value(
+            QStringLiteral("select cast(%1 as date) from C000094").arg(QLatin1String(c.column)));
+        if (c.stored.isValid())
+            EXPECT_EQ(stored.toDate(), c.stored);
+        else
+            EXPECT_FALSE(stored.toDate().isValid()) << stored.toString().toStdString();
+        // Reopened, a blank date shows blank, never a placeholder year.
+        Tfrmmemorando alter(
+            services(), 2, QString(),
+            MemorandumStore(m_modulo->Conexao).memorandum(QStringLiteral("000001")));
+        EXPECT_EQ(child<kd::ui::DateBox>(alter, c.box)->text(),
+                  c.stored.isValid() ? QStringLiteral("15/03/2027") : QString());
+    }
 }
 
 TEST_F(MemorandumTest, AKeyViolationRollsTheWholeSaveBack)

@@ -9,6 +9,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
+#include "platform/ui/datebox.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -314,6 +315,72 @@ TEST_F(OrderWindowTest, ChangingAndDeletingItemsKeepTheTotalsUntilGravar)
     EXPECT_EQ(count(QStringLiteral("select count(*) from C000038")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from C000039")), 0) << "the item's grid went";
     EXPECT_DOUBLE_EQ(value(QStringLiteral("select TOTAL_NOTA from C000037")).toDouble(), 39.8);
+}
+
+// The order's date and delivery forecast are typed by keys, with or without separators, or
+// left blank; an impossible one is refused by its caption on Enter and at "Gravar", and
+// nothing of the order is stored.
+TEST_F(OrderWindowTest, TheDatesAreStoredAsTypedOrRefusedByTheirCaption)
+{
+    struct Case
+    {
+        const char *box;
+        const char *column;
+        const char *typed;
+        QDate stored; // null: none stored, or refused when there is a refusal
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {"edata", "DATA", "15032027", QDate(2027, 3, 15), nullptr},
+        {"eprevisao", "PREVISAO", "15032027", QDate(2027, 3, 15), nullptr},
+        {"eprevisao", "PREVISAO", "", QDate(), nullptr},
+        {"edata", "DATA", "31/02/2027", QDate(), "Data:"},
+        {"eprevisao", "PREVISAO", "28/12/20262", QDate(), "Previsão de Entrega:"},
+    };
+    m_onItem = [](Tfrmproduto_pedido_item &item) {
+        WindowDriver(item).type(QStringLiteral("eproduto"), QStringLiteral("123"));
+        ASSERT_TRUE(item.produtoLeft());
+        ASSERT_TRUE(item.gravar());
+        item.cancelar();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        m_script.clear();
+        const int before = count(QStringLiteral("select count(*) from C000037"));
+        Tfrmproduto_pedido w(services());
+        startOrder(w);
+        WindowDriver(w).click(QStringLiteral("bincluir_item"));
+        auto *box = w.findChild<kd::ui::DateBox *>(QString::fromLatin1(c.box));
+        ASSERT_NE(box, nullptr);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, QString::fromLatin1(c.typed));
+        if (c.refusal) {
+            const QString refusal
+                = QStringLiteral(u"A data digitada em \"%1\" não é uma data válida: \"%2\"!")
+                      .arg(QString::fromUtf8(c.refusal), QString::fromLatin1(c.typed));
+            m_script.answer(Button::Ok);
+            QTest::keyClick(box, Qt::Key_Return);
+            EXPECT_EQ(m_script.calls().last().text, refusal);
+            m_script.answer(Button::Ok);
+            EXPECT_FALSE(w.gravar());
+            EXPECT_EQ(m_script.calls().last().text, refusal);
+            EXPECT_TRUE(w.editing());
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(count(QStringLiteral("select count(*) from C000037")), before);
+            EXPECT_EQ(count(QStringLiteral("select count(*) from C000038 where CODNOTA = ?"),
+                            {w.order().codigo()}),
+                      0);
+            continue;
+        }
+        ASSERT_TRUE(w.gravar()) << (m_script.calls().isEmpty()
+                                        ? std::string()
+                                        : m_script.calls().last().text.toStdString());
+        const QVariant stored = value(
+            QStringLiteral("select %1 from C000037 where CODIGO = ?").arg(QLatin1String(c.column)),
+            {w.order().codigo()});
+        EXPECT_EQ(stored.toDate(), c.stored);
+    }
 }
 
 TEST_F(OrderWindowTest, AnOrderWithoutItemsIsRefused)

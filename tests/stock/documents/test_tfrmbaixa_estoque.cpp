@@ -1,6 +1,7 @@
 #include "stockfixture.h"
 
 #include "platform/report/report.h"
+#include "platform/ui/datebox.h"
 #include "stock/documents/tfrmbaixa_estoque.h"
 #include "support/rows.h"
 
@@ -93,6 +94,60 @@ TEST_F(BaixaEstoqueWindowTest, AQuantityThatIsNotPositiveIsRefusedAndNothingIsSa
     m_script.answer(Button::Ok);
     EXPECT_FALSE(m_form->setLineValue(0, QStringLiteral("UNITARIO"), QStringLiteral("abc")));
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral(u"Valor inválido: Unitário"));
+}
+
+// The write-off's date is typed by keys; leaving the kind or a partner keeps what was typed,
+// and an impossible or missing date is refused by "Data:" before the question and the stock.
+TEST_F(BaixaEstoqueWindowTest, TheDateIsStoredAsTypedOrRefusedByItsCaption)
+{
+    struct Case
+    {
+        const char *typed;
+        QDate stored; // null: refused
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"31/02/2027", QDate(),
+         QStringLiteral(u"A data digitada em \"Data:\" não é uma data válida: \"31/02/2027\"!")},
+        {"28/12/20262", QDate(),
+         QStringLiteral(u"A data digitada em \"Data:\" não é uma data válida: \"28/12/20262\"!")},
+        {"", QDate(), QStringLiteral("Informe a data em \"Data:\"!")},
+        {"15032027", QDate(2027, 3, 15), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_script.clear();
+        typeWriteOff();
+        auto *data = m_form->findChild<kd::ui::DateBox *>(QStringLiteral("edata"));
+        ASSERT_NE(data, nullptr);
+        data->selectAll();
+        QTest::keyClick(data, Qt::Key_Delete);
+        QTest::keyClicks(data, QString::fromLatin1(c.typed));
+        auto *tipo = m_form->findChild<QComboBox *>(QStringLiteral("cbtipo"));
+        emit tipo->activated(tipo->currentIndex());
+        EXPECT_EQ(data->text(), c.stored.isValid() ? QStringLiteral("15/03/2027")
+                                                   : QString::fromLatin1(c.typed));
+        if (!c.stored.isValid()) {
+            m_script.answer(Button::Ok);
+            m_form->gravar();
+            ASSERT_EQ(m_script.calls().size(), 1);
+            EXPECT_EQ(m_script.calls()[0].text, c.refusal);
+            EXPECT_TRUE(m_form->isEditing());
+            EXPECT_EQ(data->text(), QString::fromLatin1(c.typed));
+            m_form->cancelar();
+            EXPECT_EQ(value(QStringLiteral("select count(*) from c000096")).toInt(), 0);
+            EXPECT_EQ(movements(), 0);
+            continue;
+        }
+        m_script.answer(Button::Yes); // "Deseja Finalizar a Operação?"
+        m_script.answer(Button::No);  // "Deseja imprimir esta Baixa?"
+        m_form->gravar();
+        EXPECT_FALSE(m_form->isEditing());
+        EXPECT_EQ(data->text(), QStringLiteral("15/03/2027"));
+        EXPECT_EQ(value(QStringLiteral("select cast(DATA as date) from c000096")).toDate(),
+                  c.stored);
+        EXPECT_EQ(movements(QStringLiteral("cast(DATA as date) = '2027-03-15'")), 2);
+    }
 }
 
 TEST_F(BaixaEstoqueWindowTest, UnknownProductsAndFreeLines)

@@ -1,11 +1,11 @@
 #include "stockfixture.h"
 
 #include "platform/report/report.h"
+#include "platform/ui/datebox.h"
 #include "stock/documents/tfrminventario.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -136,6 +136,59 @@ TEST_F(InventarioWindowTest, PrintingWritesTheRegistrationAndShowsTheBook)
     EXPECT_EQ(m_asked.last(), QStringLiteral(u"Editar Relatórios/4"));
 }
 
+// The book's inventory date is typed by keys: read without separators it is kept in the file
+// and printed with them; an impossible one is refused by its caption and neither the file nor
+// the book is written.
+TEST_F(InventarioWindowTest, TheBooksInventoryDateIsKeptAsTypedOrRefusedByItsCaption)
+{
+    m_modulo->emitente_cidade = QStringLiteral("PELOTAS/RS");
+    struct Case
+    {
+        const char *typed;
+        const char *line; // the printed place and date; null: refused
+    };
+    const Case cases[] = {
+        {"15032027", "PELOTAS/RS, segunda-feira, 15 de março de 2027"},
+        {"31/02/2027", nullptr},
+        {"28/12/20262", nullptr},
+    };
+    // The file as the program names it, found whatever the case of its name.
+    QDir bd(m_folder.path() + QStringLiteral("/BD"));
+    const auto written = [&bd] {
+        const QStringList found = bd.entryList({QStringLiteral("edi.inf")}, QDir::Files);
+        return found.isEmpty() ? QString() : bd.filePath(found.first());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (!written().isEmpty())
+            QFile::remove(written());
+        m_script.clear();
+        Tfrmdados_inventario dados(m_folder.path() + QLatin1Char('/'), m_modulo->emitente_cidade);
+        auto *data = dados.findChild<kd::ui::DateBox *>(QStringLiteral("edit7"));
+        ASSERT_NE(data, nullptr);
+        QTest::keyClicks(data, QString::fromLatin1(c.typed));
+        if (!c.line) {
+            m_script.answer(Button::Ok);
+            dados.imprimir();
+            EXPECT_EQ(m_script.calls().last().text,
+                      QStringLiteral(
+                          u"A data digitada em \"Data do Inventário:\" não é uma data válida: "
+                          u"\"%1\"!")
+                          .arg(QString::fromLatin1(c.typed)));
+            EXPECT_TRUE(dados.headerLines().isEmpty());
+            EXPECT_NE(dados.result(), QDialog::Accepted);
+            EXPECT_TRUE(written().isEmpty());
+            continue;
+        }
+        dados.imprimir();
+        ASSERT_EQ(dados.headerLines().size(), 9);
+        EXPECT_EQ(dados.headerLines().at(8), QString::fromUtf8(c.line));
+        QFile book(written());
+        ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(book.readAll().contains("715/03/2027"));
+    }
+}
+
 TEST_F(InventarioWindowTest, TheAddProductFormSaysWhatIsWrong)
 {
     m_form->setNewInventory(2025, 12, true, QDate(2025, 12, 31));
@@ -254,6 +307,78 @@ TEST_F(InventarioWindowTest, EnterMovesThroughTheNewInventoryPanelToGerar)
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(next));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The new inventory's date is typed by keys: leaving it carries the copy to the next day, and
+// "Gerar..." stores both; an impossible date is refused by its caption and nothing is generated.
+TEST_F(InventarioWindowTest, TheNewInventoryIsDatedAsTypedOrRefusedByItsDate)
+{
+    struct Case
+    {
+        const char *typed;
+        QDate stored; // null: refused
+    };
+    const Case cases[] = {
+        {"15032027", QDate(2027, 3, 15)},
+        {"31/02/2027", QDate()},
+        {"28/12/20262", QDate()},
+        {"", QDate()},
+    };
+    static_cast<QWidget *>(m_form.get())->show();
+    QApplication::setActiveWindow(m_form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->findChild<QWidget *>(QStringLiteral("pnovo"))->show();
+    auto *data = m_form->findChild<kd::ui::DateBox *>(QStringLiteral("DateEdit1"));
+    auto *posterior = m_form->findChild<kd::ui::DateBox *>(QStringLiteral("DateEdit2"));
+    ASSERT_TRUE(data && posterior);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        sql(QStringLiteral("delete from inventario"));
+        m_form->setNewInventory(2027, 3, true, QDate(2026, 4, 30));
+        data->setFocus();
+        data->selectAll();
+        QTest::keyClick(data, Qt::Key_Delete);
+        QTest::keyClicks(data, QString::fromLatin1(c.typed));
+        QTest::keyClick(data, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), posterior);
+        m_script.answer(Button::Ok);
+        m_form->gerar();
+        if (!c.stored.isValid()) {
+            EXPECT_EQ(m_script.calls().last().text,
+                      *c.typed
+                          ? QStringLiteral(
+                                u"A data digitada em \"Data:\" não é uma data válida: \"%1\"!")
+                                .arg(QString::fromLatin1(c.typed))
+                          : QStringLiteral("Informe a data em \"Data:\"!"));
+            EXPECT_EQ(data->text(), QString::fromLatin1(c.typed));
+            // The copy keeps the day after the date it held.
+            EXPECT_EQ(posterior->text(), QStringLiteral("01/05/2026"));
+            EXPECT_EQ(value(QStringLiteral("select count(*) from inventario")).toInt(), 0);
+            continue;
+        }
+        EXPECT_EQ(m_script.calls().last().text, QStringLiteral(u"Processamento concluído!"));
+        EXPECT_EQ(data->text(), QStringLiteral("15/03/2027"));
+        EXPECT_EQ(posterior->text(), QStringLiteral("16/03/2027"));
+        EXPECT_EQ(value(QStringLiteral("select cast(DATA as date) from inventario")).toDate(),
+                  c.stored);
+        EXPECT_EQ(
+            value(QStringLiteral("select cast(DATA_POSTERIOR as date) from inventario")).toDate(),
+            c.stored.addDays(1));
+    }
+
+    // A copy's date typed impossible is refused by its own caption.
+    sql(QStringLiteral("delete from inventario"));
+    m_form->setNewInventory(2027, 3, true, QDate(2027, 3, 15));
+    posterior->setText(QStringLiteral("31/04/2027"));
+    m_script.answer(Button::Ok);
+    m_form->gerar();
+    EXPECT_TRUE(m_script.calls().last().text.contains(u"\"Transportar uma cópia para:\""))
+        << m_script.calls().last().text.toStdString();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from inventario")).toInt(), 0);
 }
 
 } // namespace
