@@ -2,6 +2,7 @@
 
 #include "fiscalfiles/sintegra/library/sintegralibrary.h"
 #include "fiscalfiles/sintegra/sintegraworktables.h"
+#include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -120,6 +121,7 @@ bool SintegraRun::btgerarClick(const SintegraRunOptions &options)
         SintegraRun *run;
         ~Guard()
         {
+            run->finishItemWrite(false);
             run->m_file.reset();
             run->m_running = false;
             if (run->m_services.gauge)
@@ -148,6 +150,7 @@ bool SintegraRun::btgerarClick(const SintegraRunOptions &options)
         if (!fillWorkTables())
             return false;
         generate();
+        finishItemWrite(true);
     } catch (const std::exception &e) {
         const QString message = QString::fromUtf8(e.what());
         Add_Log(message, kRed);
@@ -415,7 +418,42 @@ bool SintegraRun::fillWorkTables()
     services.processEvents = m_services.processEvents;
     SintegraWorkTables tables(m_connection, m_library, m_options.company, m_options.first,
                               m_options.last, m_options.terminal, services);
-    return tables.fill() == SintegraWorkTables::Outcome::Written;
+    if (tables.build() != SintegraWorkTables::Outcome::Written)
+        return false;
+    {
+        db::Transaction t(m_connection);
+        tables.writeDocuments();
+        t.commit();
+    }
+    m_workRows = tables.takeRows();
+    // The item tables are read by nobody but these records, which take the rows from memory:
+    // their write goes on beside the records, on its own connection and transaction. The
+    // thread gets copies of the lists, so the records never share a list being read.
+    m_itemWrite = std::async(
+        std::launch::async, [params = m_connection.params(), exitItems = m_workRows.exitItems,
+                             entryItems = m_workRows.entryItems, terminal = m_options.terminal] {
+            db::Connection c(QStringLiteral("sintegra_items"), params);
+            c.open();
+            db::Transaction t(c);
+            SintegraWorkTables::writeItems(c, exitItems, entryItems, terminal);
+            t.commit();
+        });
+    return true;
+}
+
+void SintegraRun::finishItemWrite(bool report)
+{
+    if (!m_itemWrite.valid())
+        return;
+    if (report) {
+        m_itemWrite.get();
+        return;
+    }
+    try {
+        m_itemWrite.get();
+    } catch (const std::exception &) {
+        // The run already stopped with an error of its own: that one is reported.
+    }
 }
 
 void SintegraRun::noteProductCode(const QString &line)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fiscalfiles/sintegra/sintegracompany.h"
+#include "fiscalfiles/sintegra/sintegraworktables.h"
 
 #include <QColor>
 #include <QDate>
@@ -11,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 
 namespace kd::db {
@@ -116,6 +118,12 @@ public:
     void Add_Log(const QString &text, const QColor &colour);
     // The window's gauge (value, maximum), or hidden when `visible` is false.
     void Gauge(int value, int maximum, bool visible);
+    // The rows of the run's fill: the records read the item rows from here, not from the item
+    // tables (those are written beside the records, on a connection of their own).
+    const SintegraWorkRows &workRows() const { return m_workRows; }
+    SintegraWorkRows &workRows() { return m_workRows; }
+    // Waits until the item tables hold the fill's rows (throws what their write threw).
+    void waitForItemTables() { finishItemWrite(true); }
     // The product codes of the lines written so far (records 54, 60D, 60I, 60R, 61R and 74),
     // trimmed: record 75 describes every one of them.
     const QSet<QString> &productCodes() const { return m_productCodes; }
@@ -132,6 +140,8 @@ private:
     enum class Checks { GoOn, Stop };
     Checks checksAndRepairs();
     bool fillWorkTables();
+    // Waits for the item tables' write; rethrows its error when `report` is set.
+    void finishItemWrite(bool report);
     void generate();
     bool Sintegra_Process();
     QString stamp() const;
@@ -148,6 +158,8 @@ private:
     bool m_written = false;
     std::unique_ptr<QFile> m_file;
     QSet<QString> m_productCodes;
+    SintegraWorkRows m_workRows;
+    std::future<void> m_itemWrite;
 };
 
 } // namespace kd::fiscalfiles::sintegra

@@ -328,17 +328,20 @@ SintegraWorkTables::SintegraWorkTables(db::Connection &connection, SintegraLibra
 {
 }
 
+SintegraWorkTables::Outcome SintegraWorkTables::build()
+{
+    const Outcome o = buildExit();
+    return o == Outcome::Written ? buildEntry() : o;
+}
+
 SintegraWorkTables::Outcome SintegraWorkTables::fill()
 {
-    Outcome o = buildExit();
-    if (o != Outcome::Written)
-        return o;
-    o = buildEntry();
+    const Outcome o = build();
     if (o != Outcome::Written)
         return o;
     db::Transaction t(m_connection);
-    writeExit();
-    writeEntry();
+    writeDocuments();
+    writeItems(m_connection, m_rows.exitItems, m_rows.entryItems, m_terminal);
     t.commit();
     return Outcome::Written;
 }
@@ -365,16 +368,30 @@ SintegraWorkTables::Outcome SintegraWorkTables::EntryWorkTables()
     return o;
 }
 
+void SintegraWorkTables::writeDocuments()
+{
+    writeRows(m_connection, QStringLiteral("SINTEGRA_SAIDA"), m_rows.exitDocuments, m_terminal);
+    writeRows(m_connection, QStringLiteral("SINTEGRA_ENTRADA"), m_rows.entryDocuments, m_terminal);
+}
+
+void SintegraWorkTables::writeItems(db::Connection &connection, const QList<ItemRow> &exitItems,
+                                    const QList<ItemRow> &entryItems, const QString &terminal)
+{
+    writeRows(connection, QStringLiteral("SINTEGRA_SAIDA_ITEM"), exitItems, terminal);
+    writeRows(connection, QStringLiteral("SINTEGRA_ENTRADA_ITEM"), entryItems, terminal);
+}
+
 void SintegraWorkTables::writeExit()
 {
-    writeRows(m_connection, QStringLiteral("SINTEGRA_SAIDA_ITEM"), m_exitItems, m_terminal);
-    writeRows(m_connection, QStringLiteral("SINTEGRA_SAIDA"), m_exitDocs, m_terminal);
+    writeRows(m_connection, QStringLiteral("SINTEGRA_SAIDA_ITEM"), m_rows.exitItems, m_terminal);
+    writeRows(m_connection, QStringLiteral("SINTEGRA_SAIDA"), m_rows.exitDocuments, m_terminal);
 }
 
 void SintegraWorkTables::writeEntry()
 {
-    writeRows(m_connection, QStringLiteral("SINTEGRA_ENTRADA_ITEM"), m_entryItems, m_terminal);
-    writeRows(m_connection, QStringLiteral("SINTEGRA_ENTRADA"), m_entryDocs, m_terminal);
+    writeRows(m_connection, QStringLiteral("SINTEGRA_ENTRADA_ITEM"), m_rows.entryItems,
+              m_terminal);
+    writeRows(m_connection, QStringLiteral("SINTEGRA_ENTRADA"), m_rows.entryDocuments, m_terminal);
 }
 
 bool SintegraWorkTables::askToOpen(const QString &title, const QString &text,
@@ -395,8 +412,8 @@ bool SintegraWorkTables::askToOpen(const QString &title, const QString &text,
 
 SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
 {
-    m_exitItems.clear();
-    m_exitDocs.clear();
+    m_rows.exitItems.clear();
+    m_rows.exitDocuments.clear();
     const QVariant from = m_first.startOfDay();
     const QVariant to = m_last.addDays(1).startOfDay();
 
@@ -731,16 +748,16 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             if (m_services.processEvents)
                 m_services.processEvents();
         }
-        m_exitItems += items;
-        m_exitDocs += docs;
+        m_rows.exitItems += items;
+        m_rows.exitDocuments += docs;
     }
     return Outcome::Written;
 }
 
 SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
 {
-    m_entryItems.clear();
-    m_entryDocs.clear();
+    m_rows.entryItems.clear();
+    m_rows.entryDocuments.clear();
     const QVariant from = m_first.startOfDay();
     const QVariant to = m_last.addDays(1).startOfDay();
 
@@ -1016,8 +1033,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
         }
         docs.append(std::move(d));
     }
-    m_entryItems = items;
-    m_entryDocs = docs;
+    m_rows.entryItems = items;
+    m_rows.entryDocuments = docs;
     return Outcome::Written;
 }
 

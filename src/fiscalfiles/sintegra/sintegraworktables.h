@@ -139,6 +139,15 @@ private:
 using ItemRow = WorkRow<ItemColumn>;
 using DocumentRow = WorkRow<DocumentColumn>;
 
+// What one fill made: the rows of the four work tables.
+struct SintegraWorkRows
+{
+    QList<ItemRow> exitItems;
+    QList<DocumentRow> exitDocuments;
+    QList<ItemRow> entryItems;
+    QList<DocumentRow> entryDocuments;
+};
+
 // The fiscal book of one company and period in the four work tables: the exit tables
 // SINTEGRA_SAIDA(_ITEM) from the company's own invoices, the entry tables
 // SINTEGRA_ENTRADA(_ITEM) from its purchases. Every row carries the workstation's TERMINAL;
@@ -150,6 +159,11 @@ using DocumentRow = WorkRow<DocumentColumn>;
 // then "Reinicie o procedimento! Clique em Gerar..." and the fill ends with `Restart`); an
 // entry invoice without customer or model shows its two messages and ends with `Incomplete`.
 // Only then the rows are written, both fills in one transaction. Database errors throw.
+//
+// The generation run builds (build()), writes the document tables at once (the screens, the
+// report and the accounting export read them) and leaves the item tables, which only its own
+// records read, to writeItems() on a connection of their own beside the records, which take
+// the item rows from memory.
 class SintegraWorkTables
 {
 public:
@@ -171,16 +185,25 @@ public:
 
     // Both fills (exit, then entry) in one unit of work.
     Outcome fill();
+    // Both fills built, nothing written.
+    Outcome build();
+    // The document tables of the last build, inside the caller's transaction.
+    void writeDocuments();
+    // The item tables of a workstation, inside the caller's transaction on `connection`.
+    static void writeItems(db::Connection &connection, const QList<ItemRow> &exitItems,
+                           const QList<ItemRow> &entryItems, const QString &terminal);
+    // What the last build made; the run takes it over for its records.
+    SintegraWorkRows takeRows() { return std::move(m_rows); }
     // The exit fill alone (BSAIDAClick).
     Outcome ExitWorkTables();
     // The entry fill alone (BENTRADAClick), as the accounting export uses it.
     Outcome EntryWorkTables();
 
     // What the last build made, before or after writing (for the tests and the benchmark).
-    const QList<ItemRow> &exitItems() const { return m_exitItems; }
-    const QList<DocumentRow> &exitDocuments() const { return m_exitDocs; }
-    const QList<ItemRow> &entryItems() const { return m_entryItems; }
-    const QList<DocumentRow> &entryDocuments() const { return m_entryDocs; }
+    const QList<ItemRow> &exitItems() const { return m_rows.exitItems; }
+    const QList<DocumentRow> &exitDocuments() const { return m_rows.exitDocuments; }
+    const QList<ItemRow> &entryItems() const { return m_rows.entryItems; }
+    const QList<DocumentRow> &entryDocuments() const { return m_rows.entryDocuments; }
 
 private:
     Outcome buildExit();
@@ -197,10 +220,7 @@ private:
     QDate m_last;
     QString m_terminal;
     Services m_services;
-    QList<ItemRow> m_exitItems;
-    QList<DocumentRow> m_exitDocs;
-    QList<ItemRow> m_entryItems;
-    QList<DocumentRow> m_entryDocs;
+    SintegraWorkRows m_rows;
 };
 
 } // namespace kd::fiscalfiles::sintegra

@@ -121,6 +121,51 @@ QList<RecordRow> selectRows(QSqlQuery &prepared, const QVariantList &params)
     return rowsOf(prepared);
 }
 
+namespace {
+
+bool isNullText(const QVariant &v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
+}
+
+QStringView withoutTrailingBlanks(const QString &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return QStringView(text).left(n);
+}
+
+} // namespace
+
+bool sameText(const QVariant &value, const QString &text)
+{
+    if (isNullText(value))
+        return false;
+    const QString v = value.toString();
+    return withoutTrailingBlanks(v) == withoutTrailingBlanks(text);
+}
+
+bool textBefore(const QVariant &a, const QVariant &b)
+{
+    const bool aNull = isNullText(a);
+    const bool bNull = isNullText(b);
+    if (aNull || bNull)
+        return aNull && !bNull;
+    const QString x = a.toString();
+    const QString y = b.toString();
+    return withoutTrailingBlanks(x) < withoutTrailingBlanks(y);
+}
+
+bool textIn(const QVariant &value, std::initializer_list<const char *> texts)
+{
+    for (const char *t : texts) {
+        if (sameText(value, QString::fromLatin1(t)))
+            return true;
+    }
+    return false;
+}
+
 QDate dayAfter(const QDate &date)
 {
     return date.addDays(1);

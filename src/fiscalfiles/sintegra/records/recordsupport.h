@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 
 namespace kd::fiscalfiles::sintegra::records {
 
@@ -68,6 +69,13 @@ QList<RecordRow> selectRows(db::Connection &connection, const QString &sql,
                             const QVariantList &params);
 // The same on a statement prepared once for many runs.
 QList<RecordRow> selectRows(QSqlQuery &prepared, const QVariantList &params);
+
+// Texts of the work rows compared as the database compares its text columns: trailing blanks
+// do not count, and a null comes before every text.
+bool sameText(const QVariant &value, const QString &text);
+bool textBefore(const QVariant &a, const QVariant &b);
+// A value of the work rows against a list of texts (a statement's IN).
+bool textIn(const QVariant &value, std::initializer_list<const char *> texts);
 
 // The day after the last day of the run: rows are taken with DATA below it, so a stored time
 // on the last day still counts.

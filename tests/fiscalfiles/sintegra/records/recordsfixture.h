@@ -12,6 +12,32 @@
 
 namespace kd::fiscalfiles::sintegra::testing {
 
+// The records take the item rows from the run, not from the item tables: after a test has put
+// rows of its own into those tables, the run takes what they hold (its fill's rows with them).
+inline void takeItemTables(SintegraRun &r)
+{
+    const auto read = [&r](const char *table) {
+        QList<ItemRow> rows;
+        QSqlQuery q = kd::db::exec(
+            r.connection(),
+            QStringLiteral("SELECT * FROM %1 WHERE TERMINAL = ?").arg(QLatin1String(table)),
+            {r.options().terminal});
+        while (q.next()) {
+            const QSqlRecord record = q.record();
+            ItemRow row;
+            for (int c = 0; c < ItemRow::kColumns; ++c) {
+                const int i = record.indexOf(columnName(ItemColumn(c)));
+                if (i >= 0)
+                    row[ItemColumn(c)] = q.value(i);
+            }
+            rows.append(row);
+        }
+        return rows;
+    };
+    r.workRows().exitItems = read("SINTEGRA_SAIDA_ITEM");
+    r.workRows().entryItems = read("SINTEGRA_ENTRADA_ITEM");
+}
+
 // Rows put in after the run's checks and fills, as the builder of a step before the records
 // under test (installed in place of record 50's).
 struct RowSeed : SintegraRecordBuilder
@@ -19,7 +45,9 @@ struct RowSeed : SintegraRecordBuilder
     std::function<void(kd::db::Connection &)> rows;
     bool build(SintegraRun &r, QString &, int &, int &) override
     {
+        r.waitForItemTables();
         rows(r.connection());
+        takeItemTables(r);
         return true;
     }
 };
