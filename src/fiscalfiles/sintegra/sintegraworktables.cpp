@@ -281,6 +281,30 @@ double positive(double v)
     return v > 0 ? v : 0;
 }
 
+// Midnight and month text of a day, worked out once a day: the rows of a year share a few
+// hundred days, and each local midnight costs a time-zone look-up.
+class Days
+{
+public:
+    const QVariant &midnight(const QDate &day) { return of(day).midnight; }
+    const QVariant &month(const QDate &day) { return of(day).month; }
+
+private:
+    struct Day
+    {
+        QVariant midnight;
+        QVariant month;
+    };
+    const Day &of(const QDate &day)
+    {
+        auto it = m_days.find(day);
+        if (it == m_days.end())
+            it = m_days.insert(day, {day.startOfDay(), day.toString(QStringLiteral("MMyyyy"))});
+        return *it;
+    }
+    QHash<QDate, Day> m_days;
+};
+
 // What an invoice's header holds for its document rows, with its customer and model.
 struct InvoiceHead
 {
@@ -414,6 +438,7 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
 {
     m_rows.exitItems.clear();
     m_rows.exitDocuments.clear();
+    Days days;
     const QVariant from = m_first.startOfDay();
     const QVariant to = m_last.addDays(1).startOfDay();
 
@@ -574,7 +599,7 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             previousCodnota = codnota;
 
             r[I::TIPO] = movimento;
-            r[I::DATA_EMISSAO] = data.toString(QStringLiteral("MMyyyy"));
+            r[I::DATA_EMISSAO] = days.month(data);
             r[I::NUM_ITEM] = QStringLiteral("%1").arg(numItem, 3, 10, QLatin1Char('0'));
             r[I::CD_PRODUTO] = textOf(q, 1);
             r[I::PRODUTO] = textOf(q, 27).left(40);
@@ -585,8 +610,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             r[I::COD_PEDIDOS] = numero;
             r[I::VALOR_VENDA_BRUTA] = text::roundToCents(total);
             r[I::VALOR_TOTAL_GERAL] = text::roundToCents(total);
-            r[I::DATAHORA_RECEBIMENTO] = data.startOfDay();
-            r[I::DATAHORA] = data.startOfDay();
+            r[I::DATAHORA_RECEBIMENTO] = days.midnight(data);
+            r[I::DATAHORA] = days.midnight(data);
             r[I::MODELO_NF] = textOf(q, 20);
             r[I::MODELO_DOC] = textOf(q, 20);
             r[I::CFOP] = textOf(q, 6);
@@ -680,8 +705,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                                    : h.situacao == 2 ? QStringLiteral("S")
                                                      : QString();
             if (h.data.isValid()) {
-                d[D::DATA] = h.data.startOfDay();
-                d[D::DATA_ESCRITURACAO] = h.data.startOfDay();
+                d[D::DATA] = days.midnight(h.data);
+                d[D::DATA_ESCRITURACAO] = days.midnight(h.data);
             }
             const double totalGeral = s[I::VALOR_TOTAL_GERAL];
             const double accessories = positive(s[I::VALOR_IPI])
@@ -758,6 +783,7 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
 {
     m_rows.entryItems.clear();
     m_rows.entryDocuments.clear();
+    Days days;
     const QVariant from = m_first.startOfDay();
     const QVariant to = m_last.addDays(1).startOfDay();
 
@@ -833,11 +859,11 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
 
     auto common = [&](ItemRow &r, const PurchaseHead &h) {
         r[I::TIPO] = QStringLiteral("E");
-        r[I::DATA_EMISSAO] = h.lancamento.toString(QStringLiteral("MMyyyy"));
+        r[I::DATA_EMISSAO] = days.month(h.lancamento);
         r[I::NOTAFISCAL] = h.numero;
         r[I::COD_PEDIDOS] = h.numero;
-        r[I::DATAHORA_RECEBIMENTO] = h.lancamento.startOfDay();
-        r[I::DATAHORA] = h.lancamento.startOfDay();
+        r[I::DATAHORA_RECEBIMENTO] = days.midnight(h.lancamento);
+        r[I::DATAHORA] = days.midnight(h.lancamento);
         r[I::MODELO_NF] = h.modelo;
         r[I::MODELO_DOC] = h.modelo;
         r[I::MOVIMENTO] = 1;
@@ -993,8 +1019,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
         d[D::TIPO_FRETE] = h.transpFrete.left(1);
         d[D::NOTA_CANCELADA] = QStringLiteral("N");
         if (h.lancamento.isValid()) {
-            d[D::DATA] = h.lancamento.startOfDay();
-            d[D::DATA_ESCRITURACAO] = h.lancamento.startOfDay();
+            d[D::DATA] = days.midnight(h.lancamento);
+            d[D::DATA_ESCRITURACAO] = days.midnight(h.lancamento);
         }
         const double base = text::roundToCents(s[I::BASE_ICMS]);
         const double valorIcms = s[I::VALOR_ICMS];

@@ -141,6 +141,8 @@ bool Registro75Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
     sql += QStringLiteral(") U GROUP BY CODIGO_P, NCM, DESCRICAO");
     auto combinations = selectRows(run.connection(), sql, params);
     using I = ItemColumn;
+    // One combination a code is enough: the register gives every item of a code the same.
+    QSet<QString> taken;
     const auto takeItems = [&](const QList<ItemRow> &items,
                                std::initializer_list<const char *> models) {
         for (const ItemRow &item : items) {
@@ -149,6 +151,8 @@ bool Registro75Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
                 || !textIn(item.value(I::MODELO_NF), models))
                 continue;
             const QString code = item.value(I::CD_PRODUTO).toString();
+            if (taken.contains(code))
+                continue;
             auto p = register_.constFind(code);
             if (p == register_.cend())
                 p = register_.constFind(QString(code).remove(QRegularExpression(" +$")));
@@ -160,6 +164,7 @@ bool Registro75Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
                                                           : p->value("CLASSIFICACAO_FISCAL"));
             c.insert(QStringLiteral("DESCRICAO"), p->value("PRODUTO"));
             combinations.append(std::move(c));
+            taken.insert(code);
         }
     };
     takeItems(run.workRows().entryItems, {"01", "1A", "03", "06", "22", "2D", "55"});

@@ -7,6 +7,10 @@
 
 #include <QMap>
 #include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <span>
 
 #include <tuple>
 
@@ -47,6 +51,111 @@ struct CouponGroup
     double quantity = 0;
     double icms = 0;
 };
+
+// A coupon item of c000032 as the 60D and 60I lines group it.
+struct CouponItem
+{
+    QVariant product;
+    QVariant rate;
+    QVariant cst;
+    QVariant coupon;
+    QVariant item;
+    QVariant model;
+    Decimal4 quantity;
+    Decimal4 total;
+};
+
+// A day and printer serial, the serial without its trailing blanks (as the text compares).
+QString couponDayKey(const QDate &day, QString serial)
+{
+    while (serial.endsWith(QLatin1Char(' ')))
+        serial.chop(1);
+    return day.toString(Qt::ISODate) + QLatin1Char('|') + serial;
+}
+
+QHash<QString, QList<CouponItem>> couponItemsByDay(SintegraRun &run, const QDate &first,
+                                                   const QDate &end)
+{
+    QHash<QString, QList<CouponItem>> byDay;
+    QSqlQuery q = db::exec(
+        run.connection(),
+        QStringLiteral("SELECT DATA, ECF_SERIE, CODPRODUTO, ALIQUOTA, CST, CUPOM_NUMERO, "
+                       "CUPOM_ITEM, CUPOM_MODELO, QTDE, TOTAL FROM C000032 WHERE DATA >= ? AND "
+                       "DATA < ? AND ECF_SERIE IS NOT NULL AND %1")
+            .arg(QLatin1String(kCouponItem)),
+        {QDateTime(first, QTime(0, 0)), QDateTime(end, QTime(0, 0))});
+    while (q.next()) {
+        CouponItem c;
+        c.product = q.value(2);
+        c.rate = q.value(3);
+        c.cst = q.value(4);
+        c.coupon = q.value(5);
+        c.item = q.value(6);
+        c.model = q.value(7);
+        c.quantity = Decimal4::fromDouble(q.value(8).toDouble(), Rounding::HalfEven);
+        c.total = Decimal4::fromDouble(q.value(9).toDouble(), Rounding::HalfEven);
+        byDay[couponDayKey(q.value(0).toDateTime().date(), q.value(1).toString())].append(c);
+    }
+    return byDay;
+}
+
+bool rateBefore(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && !b.isNull();
+    return a.toDouble() < b.toDouble();
+}
+
+// The day's items summed by product, rate and tax situation in that order (60D), or also by
+// coupon, item and model, ordered by coupon, item and product (60I).
+QList<RecordRow> couponGroups(QList<CouponItem> items, bool byCoupon)
+{
+    const auto before = [byCoupon](const CouponItem &a, const CouponItem &b) {
+        const QVariant CouponItem::*texts60D[] = {&CouponItem::product};
+        const QVariant CouponItem::*texts60I[] = {&CouponItem::coupon, &CouponItem::item,
+                                                  &CouponItem::product};
+        using Texts = std::span<const QVariant CouponItem::*const>;
+        for (const auto member : byCoupon ? Texts(texts60I) : Texts(texts60D)) {
+            if (textBefore(a.*member, b.*member))
+                return true;
+            if (textBefore(b.*member, a.*member))
+                return false;
+        }
+        if (rateBefore(a.rate, b.rate))
+            return true;
+        if (rateBefore(b.rate, a.rate))
+            return false;
+        if (textBefore(a.cst, b.cst))
+            return true;
+        if (textBefore(b.cst, a.cst) || !byCoupon)
+            return false;
+        return textBefore(a.model, b.model);
+    };
+    std::stable_sort(items.begin(), items.end(), before);
+    QList<RecordRow> groups;
+    qsizetype next = 0;
+    while (next < items.size()) {
+        const CouponItem &g = items[next];
+        Decimal4 quantity, total;
+        for (; next < items.size() && !before(g, items[next]) && !before(items[next], g); ++next) {
+            quantity += items[next].quantity;
+            total += items[next].total;
+        }
+        RecordRow row;
+        row.insert(QStringLiteral("CODPRODUTO"), g.product);
+        row.insert(QStringLiteral("ALIQUOTA"), g.rate);
+        row.insert(QStringLiteral("CST"), g.cst);
+        if (byCoupon) {
+            row.insert(QStringLiteral("CUPOM_NUMERO"), g.coupon);
+            row.insert(QStringLiteral("CUPOM_ITEM"), g.item);
+            row.insert(QStringLiteral("CUPOM_MODELO"), g.model);
+        }
+        row.insert(QStringLiteral("QUANTIDADE"), quantity.toDouble());
+        row.insert(QStringLiteral("VALOR"), total.toDouble());
+        groups.append(std::move(row));
+    }
+    return groups;
+}
 
 CouponGroup couponGroup(const RecordRow &row)
 {
@@ -100,22 +209,11 @@ bool Registro60Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
         {QDateTime(o.first, QTime(0, 0)), QDateTime(dayAfter(o.last), QTime(0, 0))});
     if (!zs.isEmpty())
         run.Gauge(0, int(zs.size()), true);
-    // The day's items of a printer, each statement prepared once for every Z row.
-    QSqlQuery dayGroups = db::prepare(
-        run.connection(),
-        QStringLiteral("SELECT CODPRODUTO, ALIQUOTA, CST, SUM(QTDE) AS QUANTIDADE, "
-                       "SUM(TOTAL) AS VALOR FROM C000032 WHERE DATA >= ? AND DATA < ? "
-                       "AND ECF_SERIE = ? AND %1 GROUP BY CODPRODUTO, ALIQUOTA, CST "
-                       "ORDER BY CODPRODUTO, ALIQUOTA, CST")
-            .arg(QLatin1String(kCouponItem)));
-    QSqlQuery dayItems = db::prepare(
-        run.connection(),
-        QStringLiteral("SELECT CODPRODUTO, ALIQUOTA, CST, CUPOM_NUMERO, CUPOM_ITEM, "
-                       "CUPOM_MODELO, SUM(QTDE) AS QUANTIDADE, SUM(TOTAL) AS VALOR FROM "
-                       "C000032 WHERE DATA >= ? AND DATA < ? AND ECF_SERIE = ? AND %1 "
-                       "GROUP BY CODPRODUTO, ALIQUOTA, CST, CUPOM_NUMERO, CUPOM_ITEM, "
-                       "CUPOM_MODELO ORDER BY CUPOM_NUMERO, CUPOM_ITEM, CODPRODUTO")
-            .arg(QLatin1String(kCouponItem)));
+    // The coupon items of the period read once, by day and printer; each Z row's 60D and 60I
+    // group its day's items as a statement grouped and ordered them.
+    QHash<QString, QList<CouponItem>> couponsByDay;
+    if ((with60D || with60I) && !zs.isEmpty())
+        couponsByDay = couponItemsByDay(run, o.first, dayAfter(o.last));
     // A second Z row of a day and printer repeats its 60M and 60A, not the day's items.
     QSet<QString> daysDone;
     int done = 0;
@@ -202,13 +300,11 @@ bool Registro60Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
                 });
         }
 
-        const QString dayKey = date + QLatin1Char('|') + serial;
+        const QString dayKey = couponDayKey(day, serial);
         const bool firstOfDay = !daysDone.contains(dayKey);
         daysDone.insert(dayKey);
-        const QVariantList dayParams = {QDateTime(day, QTime(0, 0)),
-                                        QDateTime(day.addDays(1), QTime(0, 0)), serial};
         if (with60D && firstOfDay) {
-            const auto groups = selectRows(dayGroups, dayParams);
+            const auto groups = couponGroups(couponsByDay.value(dayKey), false);
             for (const RecordRow &row : groups) {
                 const CouponGroup g = couponGroup(row);
                 if (g.value <= 0)
@@ -239,7 +335,7 @@ bool Registro60Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
                 return stop();
         }
         if (with60I && firstOfDay) {
-            const auto groups = selectRows(dayItems, dayParams);
+            const auto groups = couponGroups(couponsByDay.value(dayKey), true);
             for (const RecordRow &row : groups) {
                 const CouponGroup g = couponGroup(row);
                 const QString product = rawText(row.value("CODPRODUTO"));
