@@ -121,7 +121,7 @@ bool SintegraRun::btgerarClick(const SintegraRunOptions &options)
         SintegraRun *run;
         ~Guard()
         {
-            run->finishItemWrite(false);
+            run->finishTablesWrite(false);
             run->m_file.reset();
             run->m_running = false;
             if (run->m_services.gauge)
@@ -150,7 +150,7 @@ bool SintegraRun::btgerarClick(const SintegraRunOptions &options)
         if (!fillWorkTables())
             return false;
         generate();
-        finishItemWrite(true);
+        finishTablesWrite(true);
     } catch (const std::exception &e) {
         const QString message = QString::fromUtf8(e.what());
         Add_Log(message, kRed);
@@ -420,37 +420,42 @@ bool SintegraRun::fillWorkTables()
                               m_options.last, m_options.terminal, services);
     if (tables.build() != SintegraWorkTables::Outcome::Written)
         return false;
+    m_workRows = tables.takeRows();
+    // The records take the rows from memory. The document tables are for the screens, the
+    // report and the accounting export, and stand rebuilt before the first line is written;
+    // the item tables are read by nobody but these records: their write goes on beside the
+    // records, on its own connection and transaction, and the run waits for it before it
+    // ends. The thread gets its own copies of the lists, so no list is shared while read.
     {
         db::Transaction t(m_connection);
-        tables.writeDocuments();
+        SintegraWorkTables::writeDocuments(m_connection, m_workRows, m_options.terminal);
         t.commit();
     }
-    m_workRows = tables.takeRows();
-    // The item tables are read by nobody but these records, which take the rows from memory:
-    // their write goes on beside the records, on its own connection and transaction. The
-    // thread gets copies of the lists, so the records never share a list being read.
-    m_itemWrite = std::async(
-        std::launch::async, [params = m_connection.params(), exitItems = m_workRows.exitItems,
-                             entryItems = m_workRows.entryItems, terminal = m_options.terminal] {
+    SintegraWorkRows items;
+    items.exitItems = m_workRows.exitItems;
+    items.entryItems = m_workRows.entryItems;
+    m_tablesWrite = std::async(
+        std::launch::async,
+        [params = m_connection.params(), rows = std::move(items), terminal = m_options.terminal] {
             db::Connection c(QStringLiteral("sintegra_items"), params);
             c.open();
             db::Transaction t(c);
-            SintegraWorkTables::writeItems(c, exitItems, entryItems, terminal);
+            SintegraWorkTables::writeItems(c, rows, terminal);
             t.commit();
         });
     return true;
 }
 
-void SintegraRun::finishItemWrite(bool report)
+void SintegraRun::finishTablesWrite(bool report)
 {
-    if (!m_itemWrite.valid())
+    if (!m_tablesWrite.valid())
         return;
     if (report) {
-        m_itemWrite.get();
+        m_tablesWrite.get();
         return;
     }
     try {
-        m_itemWrite.get();
+        m_tablesWrite.get();
     } catch (const std::exception &) {
         // The run already stopped with an error of its own: that one is reported.
     }

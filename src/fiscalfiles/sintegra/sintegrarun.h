@@ -118,12 +118,12 @@ public:
     void Add_Log(const QString &text, const QColor &colour);
     // The window's gauge (value, maximum), or hidden when `visible` is false.
     void Gauge(int value, int maximum, bool visible);
-    // The rows of the run's fill: the records read the item rows from here, not from the item
-    // tables (those are written beside the records, on a connection of their own).
+    // The rows of the run's fill: the records read them from here, not from the work tables
+    // (those are written beside the records, on a connection of their own).
     const SintegraWorkRows &workRows() const { return m_workRows; }
     SintegraWorkRows &workRows() { return m_workRows; }
-    // Waits until the item tables hold the fill's rows (throws what their write threw).
-    void waitForItemTables() { finishItemWrite(true); }
+    // Waits until the work tables hold the fill's rows (throws what their write threw).
+    void waitForWorkTables() { finishTablesWrite(true); }
     // The product codes of the lines written so far (records 54, 60D, 60I, 60R, 61R and 74),
     // trimmed: record 75 describes every one of them.
     const QSet<QString> &productCodes() const { return m_productCodes; }
@@ -140,8 +140,8 @@ private:
     enum class Checks { GoOn, Stop };
     Checks checksAndRepairs();
     bool fillWorkTables();
-    // Waits for the item tables' write; rethrows its error when `report` is set.
-    void finishItemWrite(bool report);
+    // Waits for the work tables' write; rethrows its error when `report` is set.
+    void finishTablesWrite(bool report);
     void generate();
     bool Sintegra_Process();
     QString stamp() const;
@@ -159,7 +159,7 @@ private:
     std::unique_ptr<QFile> m_file;
     QSet<QString> m_productCodes;
     SintegraWorkRows m_workRows;
-    std::future<void> m_itemWrite;
+    std::future<void> m_tablesWrite;
 };
 
 } // namespace kd::fiscalfiles::sintegra

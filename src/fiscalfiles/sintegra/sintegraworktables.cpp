@@ -364,8 +364,7 @@ SintegraWorkTables::Outcome SintegraWorkTables::fill()
     if (o != Outcome::Written)
         return o;
     db::Transaction t(m_connection);
-    writeDocuments();
-    writeItems(m_connection, m_rows.exitItems, m_rows.entryItems, m_terminal);
+    write(m_connection, m_rows, m_terminal);
     t.commit();
     return Outcome::Written;
 }
@@ -392,17 +391,25 @@ SintegraWorkTables::Outcome SintegraWorkTables::EntryWorkTables()
     return o;
 }
 
-void SintegraWorkTables::writeDocuments()
+void SintegraWorkTables::write(db::Connection &connection, const SintegraWorkRows &rows,
+                               const QString &terminal)
 {
-    writeRows(m_connection, QStringLiteral("SINTEGRA_SAIDA"), m_rows.exitDocuments, m_terminal);
-    writeRows(m_connection, QStringLiteral("SINTEGRA_ENTRADA"), m_rows.entryDocuments, m_terminal);
+    writeItems(connection, rows, terminal);
+    writeDocuments(connection, rows, terminal);
 }
 
-void SintegraWorkTables::writeItems(db::Connection &connection, const QList<ItemRow> &exitItems,
-                                    const QList<ItemRow> &entryItems, const QString &terminal)
+void SintegraWorkTables::writeDocuments(db::Connection &connection, const SintegraWorkRows &rows,
+                                        const QString &terminal)
 {
-    writeRows(connection, QStringLiteral("SINTEGRA_SAIDA_ITEM"), exitItems, terminal);
-    writeRows(connection, QStringLiteral("SINTEGRA_ENTRADA_ITEM"), entryItems, terminal);
+    writeRows(connection, QStringLiteral("SINTEGRA_SAIDA"), rows.exitDocuments, terminal);
+    writeRows(connection, QStringLiteral("SINTEGRA_ENTRADA"), rows.entryDocuments, terminal);
+}
+
+void SintegraWorkTables::writeItems(db::Connection &connection, const SintegraWorkRows &rows,
+                                    const QString &terminal)
+{
+    writeRows(connection, QStringLiteral("SINTEGRA_SAIDA_ITEM"), rows.exitItems, terminal);
+    writeRows(connection, QStringLiteral("SINTEGRA_ENTRADA_ITEM"), rows.entryItems, terminal);
 }
 
 void SintegraWorkTables::writeExit()

@@ -121,6 +121,7 @@ class WorkRow
 {
 public:
     static constexpr int kColumns = int(Column::Count);
+    using Columns = Column;
     using Given = std::bitset<kColumns>;
 
     QVariant &operator[](Column c)
@@ -160,10 +161,10 @@ struct SintegraWorkRows
 // entry invoice without customer or model shows its two messages and ends with `Incomplete`.
 // Only then the rows are written, both fills in one transaction. Database errors throw.
 //
-// The generation run builds (build()), writes the document tables at once (the screens, the
-// report and the accounting export read them) and leaves the item tables, which only its own
-// records read, to writeItems() on a connection of their own beside the records, which take
-// the item rows from memory.
+// The generation run builds (build()) and hands the rows to its records in memory. It writes
+// the document tables (for the screens, the report and the accounting export) before its
+// records, and the item tables, which nobody reads after the run but its own records, on a
+// connection of their own beside the records.
 class SintegraWorkTables
 {
 public:
@@ -187,11 +188,14 @@ public:
     Outcome fill();
     // Both fills built, nothing written.
     Outcome build();
-    // The document tables of the last build, inside the caller's transaction.
-    void writeDocuments();
-    // The item tables of a workstation, inside the caller's transaction on `connection`.
-    static void writeItems(db::Connection &connection, const QList<ItemRow> &exitItems,
-                           const QList<ItemRow> &entryItems, const QString &terminal);
+    // The tables of a workstation replaced by `rows`, inside the caller's transaction: the
+    // four, the two document tables or the two item tables.
+    static void write(db::Connection &connection, const SintegraWorkRows &rows,
+                      const QString &terminal);
+    static void writeDocuments(db::Connection &connection, const SintegraWorkRows &rows,
+                               const QString &terminal);
+    static void writeItems(db::Connection &connection, const SintegraWorkRows &rows,
+                           const QString &terminal);
     // What the last build made; the run takes it over for its records.
     SintegraWorkRows takeRows() { return std::move(m_rows); }
     // The exit fill alone (BSAIDAClick).

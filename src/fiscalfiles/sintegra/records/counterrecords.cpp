@@ -35,23 +35,28 @@ QString number61(const QVariant &v)
     return v.toString().trimmed().right(7);
 }
 
-const char *const kCounterModels = "('14', '15', '16', '13', '02')";
-
 } // namespace
 
 bool Registro61Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, int &qnt_erro)
 {
     LineSink sink(run, Err_Msg, qnt_ok, qnt_erro);
-    const SintegraRunOptions &o = run.options();
-    const auto docs = selectRows(
-        run.connection(),
-        QStringLiteral("SELECT DATA, MODELO_NF, SERIE, SUBSERIE, VALOR_ICMS_ISENTAS, "
-                       "BASE_SUBSTITUICAO, ALIQUOTA_ICMS, VALOR_CONTABIL, BASE_ICMS, "
-                       "VALOR_ICMS_CREDITADO, NOTAFISCAL FROM SINTEGRA_SAIDA WHERE TERMINAL = ? "
-                       "AND TIPO = 'S' AND DATA >= ? AND DATA < ? AND MODELO_NF IN %1 ORDER BY "
-                       "DATA, MODELO_NF, SERIE, SUBSERIE, ALIQUOTA_ICMS, NOTAFISCAL")
-            .arg(QLatin1String(kCounterModels)),
-        {o.terminal, QDateTime(o.first, QTime(0, 0)), QDateTime(dayAfter(o.last), QTime(0, 0))});
+    using D = DocumentColumn;
+    DocumentSelection s;
+    s.tipo = QStringLiteral("S");
+    s.models = {"14", "15", "16", "13", "02"};
+    s.columns = {D::DATA,
+                 D::MODELO_NF,
+                 D::SERIE,
+                 D::SUBSERIE,
+                 D::VALOR_ICMS_ISENTAS,
+                 D::BASE_SUBSTITUICAO,
+                 D::ALIQUOTA_ICMS,
+                 D::VALOR_CONTABIL,
+                 D::BASE_ICMS,
+                 D::VALOR_ICMS_CREDITADO,
+                 D::NOTAFISCAL};
+    s.order = {D::DATA, D::MODELO_NF, D::SERIE, D::SUBSERIE, D::ALIQUOTA_ICMS, D::NOTAFISCAL};
+    const auto docs = selectDocuments(run, s);
     // A day's documents of a second model, series or rate make a line of their own.
     const auto keyOf = [](const RecordRow &d) {
         return QStringList{dateText(d.value("DATA")), rawText(d.value("MODELO_NF")),

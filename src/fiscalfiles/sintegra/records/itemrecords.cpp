@@ -82,15 +82,16 @@ bool Registro54Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
         const QString table = QString::fromLatin1(p.table);
         const QString items = QString::fromLatin1(p.items);
         const QString tipo = QString::fromLatin1(p.tipo);
-        const auto invoices = selectRows(
-            run.connection(),
-            QStringLiteral("SELECT CODIGO, NOTAFISCAL, DATA, MODELO_NF, SERIE, CNPJ_CLIENTE, "
-                           "CODIGO_CLIENTE FROM %1 WHERE TERMINAL = ? AND TIPO = ? AND DATA >= ? "
-                           "AND DATA < ? AND MODELO_NF IN ('01', '1A', '03', '06', '55', '22') "
-                           "GROUP BY CODIGO, NOTAFISCAL, DATA, MODELO_NF, SERIE, CNPJ_CLIENTE, "
-                           "CODIGO_CLIENTE ORDER BY DATA, CODIGO")
-                .arg(table),
-            {o.terminal, tipo, from, to});
+        DocumentSelection invoiceRows;
+        invoiceRows.entryTable = pass == 2;
+        invoiceRows.tipo = tipo;
+        invoiceRows.models = {"01", "1A", "03", "06", "55", "22"};
+        using D = DocumentColumn;
+        invoiceRows.columns = {D::CODIGO, D::NOTAFISCAL,   D::DATA,          D::MODELO_NF,
+                               D::SERIE,  D::CNPJ_CLIENTE, D::CODIGO_CLIENTE};
+        invoiceRows.order = {D::DATA, D::CODIGO};
+        invoiceRows.distinct = true;
+        const auto invoices = selectDocuments(run, invoiceRows);
         if (invoices.isEmpty())
             continue;
         // The pass's items of the run's fill, by invoice code, in item-number order. The code

@@ -8,6 +8,8 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 namespace kd::fiscalfiles::sintegra::records {
@@ -157,13 +159,92 @@ bool textBefore(const QVariant &a, const QVariant &b)
     return withoutTrailingBlanks(x) < withoutTrailingBlanks(y);
 }
 
-bool textIn(const QVariant &value, std::initializer_list<const char *> texts)
+bool textIn(const QVariant &value, const std::vector<const char *> &texts)
 {
     for (const char *t : texts) {
         if (sameText(value, QString::fromLatin1(t)))
             return true;
     }
     return false;
+}
+
+bool textIn(const QVariant &value, std::initializer_list<const char *> texts)
+{
+    return textIn(value, std::vector<const char *>(texts));
+}
+
+namespace {
+
+// Nulls first, numbers as numbers, dates as dates, texts as the database compares them.
+bool valueBefore(const QVariant &a, const QVariant &b)
+{
+    const bool aNull = isNullText(a);
+    const bool bNull = isNullText(b);
+    if (aNull || bNull)
+        return aNull && !bNull;
+    switch (a.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return a.toDouble() < b.toDouble();
+    case QMetaType::QDateTime:
+        return a.toDateTime() < b.toDateTime();
+    default:
+        return textBefore(a, b);
+    }
+}
+
+} // namespace
+
+QList<RecordRow> selectDocuments(const SintegraRun &run, const DocumentSelection &selection)
+{
+    using D = DocumentColumn;
+    const SintegraRunOptions &o = run.options();
+    const QDateTime from(o.first, QTime(0, 0));
+    const QDateTime to(o.last.addDays(1), QTime(0, 0));
+    const QList<DocumentRow> &docs = selection.entryTable ? run.workRows().entryDocuments
+                                                          : run.workRows().exitDocuments;
+    QList<const DocumentRow *> taken;
+    for (const DocumentRow &d : docs) {
+        const QDateTime when = d.value(D::DATA).toDateTime();
+        if (sameText(d.value(D::TIPO), selection.tipo) && when.isValid() && when >= from
+            && when < to && textIn(d.value(D::MODELO_NF), selection.models))
+            taken.append(&d);
+    }
+    const auto before = [&](const DocumentRow *a, const DocumentRow *b) {
+        for (const D c : selection.order) {
+            if (valueBefore(a->value(c), b->value(c)))
+                return true;
+            if (valueBefore(b->value(c), a->value(c)))
+                return false;
+        }
+        if (selection.distinct) {
+            for (const D c : selection.columns) {
+                if (valueBefore(a->value(c), b->value(c)))
+                    return true;
+                if (valueBefore(b->value(c), a->value(c)))
+                    return false;
+            }
+        }
+        return false;
+    };
+    std::stable_sort(taken.begin(), taken.end(), before);
+    if (selection.distinct) {
+        taken.erase(std::unique(taken.begin(), taken.end(),
+                                [&](const DocumentRow *a, const DocumentRow *b) {
+                                    return !before(a, b) && !before(b, a);
+                                }),
+                    taken.end());
+    }
+    QList<RecordRow> rows;
+    rows.reserve(taken.size());
+    for (const DocumentRow *d : taken) {
+        RecordRow row;
+        for (const D c : selection.columns)
+            row.insert(QString(columnName(c)), d->value(c));
+        rows.append(std::move(row));
+    }
+    return rows;
 }
 
 QDate dayAfter(const QDate &date)

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 namespace kd::fiscalfiles::sintegra::records {
 
@@ -76,6 +77,21 @@ bool sameText(const QVariant &value, const QString &text);
 bool textBefore(const QVariant &a, const QVariant &b);
 // A value of the work rows against a list of texts (a statement's IN).
 bool textIn(const QVariant &value, std::initializer_list<const char *> texts);
+bool textIn(const QVariant &value, const std::vector<const char *> &texts);
+
+// The document rows of the run's fill as a statement over a document table gave them: those of
+// the kind `tipo` dated in the run's period with a model of `models`, by the `columns` asked
+// (by their names), ordered by `order`; with `distinct`, rows equal in every column once.
+struct DocumentSelection
+{
+    bool entryTable = false; // SINTEGRA_ENTRADA, else SINTEGRA_SAIDA
+    QString tipo;
+    std::vector<const char *> models;
+    std::vector<DocumentColumn> columns;
+    std::vector<DocumentColumn> order;
+    bool distinct = false;
+};
+QList<RecordRow> selectDocuments(const SintegraRun &run, const DocumentSelection &selection);
 
 // The day after the last day of the run: rows are taken with DATA below it, so a stored time
 // on the last day still counts.
