@@ -375,19 +375,28 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
                                periodParams);
         while (q.next())
             combos.append({q.value(0).toDate(), q.value(2).toString()});
+        // The period's Z reductions read once, by day and serial (blanks at its end do not
+        // count, as the text compares).
+        const auto key = [](const QDate &day, QString serial) {
+            while (serial.endsWith(QLatin1Char(' ')))
+                serial.chop(1);
+            return day.toString(Qt::ISODate) + QLatin1Char('|') + serial;
+        };
+        QSet<QString> reductions;
+        {
+            QSqlQuery z = db::exec(m_connection,
+                                   QStringLiteral("SELECT DATA_EMISSAO, NRO_SERIE_EQP FROM "
+                                                  "SINTEGRA_REG60 WHERE DATA_EMISSAO >= ? AND "
+                                                  "DATA_EMISSAO < ? AND MODELO_DOC = '2D'"),
+                                   {from, to});
+            while (z.next())
+                reductions.insert(key(z.value(0).toDate(), z.value(1).toString()));
+        }
         gauge(0, int(combos.size()), true);
         int n = 0;
         for (const auto &[day, serial] : combos) {
-            const QVariant found = db::scalar(
-                m_connection,
-                db::Dialect(m_connection)
-                    .firstRows(
-                        QStringLiteral(
-                            "SELECT 1 FROM SINTEGRA_REG60 WHERE DATA_EMISSAO >= ? "
-                            "AND DATA_EMISSAO < ? AND NRO_SERIE_EQP = ? AND MODELO_DOC = '2D'"),
-                        1),
-                {day.startOfDay(), day.addDays(1).startOfDay(), serial});
-            if (!found.isValid()) {
+            const bool found = reductions.contains(key(day, serial));
+            if (!found) {
                 Add_Log(QStringLiteral("Redução Z da ECF : ") + serial + QStringLiteral(" do Dia ")
                             + brDate(day) + QStringLiteral(" Não Encontrada.."),
                         kRed);

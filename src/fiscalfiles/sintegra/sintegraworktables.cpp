@@ -318,6 +318,8 @@ struct InvoiceHead
     double frete = 0;
     double seguro = 0;
     double outras = 0;
+    double valorProdutos = 0;
+    double totalNota = 0;
     QString codcliente;
     bool complete = false;
     QString cpf;
@@ -459,7 +461,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                 QStringLiteral(
                     "SELECT n.CODIGO, n.NUMERO, n.DATA, n.SERIE_NF, n.MODELO_NF, n.SITUACAO, "
                     "n.FRETE_CONTA, n.DESCONTO, n.FRETE, n.SEGURO, n.OUTRAS_DESPESAS, "
-                    "n.CODCLIENTE, c.CODIGO, c.CPF, c.RG, c.UF, c.TIPO, m.SINTEGRA, m.SIGLA "
+                    "n.CODCLIENTE, c.CODIGO, c.CPF, c.RG, c.UF, c.TIPO, m.SINTEGRA, m.SIGLA, "
+                    "n.VALOR_PRODUTOS, n.TOTAL_NOTA "
                     "FROM C000061 n LEFT JOIN C000007 c ON c.CODIGO = n.CODCLIENTE "
                     "LEFT JOIN C000082 m ON m.SINTEGRA = n.MODELO_NF "
                     "WHERE n.MOVIMENTO = ? AND n.DATA >= ? AND n.DATA < ? AND n.CODFILIAL = ?"),
@@ -480,6 +483,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                 h.seguro = numberOf(q, 9);
                 h.outras = numberOf(q, 10);
                 h.codcliente = textOf(q, 11);
+                h.valorProdutos = numberOf(q, 19);
+                h.totalNota = numberOf(q, 20);
                 h.complete = !q.value(12).isNull() && !q.value(17).isNull()
                              && !h.codcliente.isEmpty() && !h.modelo.isEmpty();
                 if (h.complete) {
@@ -499,8 +504,7 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                 "SELECT i.CODNOTA, i.CODPRODUTO, i.QTDE, i.SUBTOTAL, i.DESCONTO, i.TOTAL, "
                 "i.CFOP, i.CLASSIFICACAO_FISCAL, i.CST, i.ICMS, i.BASE_CALCULO, i.VALOR_ICMS, "
                 "i.IPI, i.VALOR_IPI, i.BASE_SUB, i.ICMS_SUB, i.ISENTO, i.OUTRAS, "
-                "n.NUMERO, n.DATA, n.MODELO_NF, n.VALOR_PRODUTOS, n.TOTAL_NOTA, n.DESCONTO, "
-                "n.FRETE, n.SEGURO, n.OUTRAS_DESPESAS, p.PRODUTO, p.UNIDADE "
+                "p.PRODUTO, p.UNIDADE "
                 "FROM C000062 i JOIN C000061 n ON n.CODIGO = i.CODNOTA "
                 "JOIN C000025 p ON p.CODIGO = i.CODPRODUTO "
                 "WHERE n.MOVIMENTO = ? AND n.DATA >= ? AND n.DATA < ? AND n.CODFILIAL = ? "
@@ -573,8 +577,10 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             const QString codnota = textOf(q, 0);
             if (codnota != previousCodnota)
                 closeInvoice();
-            const QString numero = textOf(q, 18);
-            const QDate data = q.value(19).toDate();
+            // The invoice's own columns come from its header, read once an invoice.
+            const InvoiceHead &head = *heads.constFind(codnota);
+            const QString &numero = head.numero;
+            const QDate data = head.data;
             const double total = numberOf(q, 5);
             const double subtotal = numberOf(q, 3);
             PendingItem p;
@@ -583,8 +589,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
 
             double desconto = numberOf(q, 4);
             if (entry) {
-                const double invDesconto = numberOf(q, 23);
-                const double produtos = numberOf(q, 21);
+                const double invDesconto = head.desconto;
+                const double produtos = head.valorProdutos;
                 if (!q.value(4).isNull() && desconto == 0 && invDesconto > 0) {
                     if (produtos > 0) {
                         desconto = subtotal * invDesconto / produtos;
@@ -609,8 +615,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             r[I::DATA_EMISSAO] = days.month(data);
             r[I::NUM_ITEM] = QStringLiteral("%1").arg(numItem, 3, 10, QLatin1Char('0'));
             r[I::CD_PRODUTO] = textOf(q, 1);
-            r[I::PRODUTO] = textOf(q, 27).left(40);
-            r[I::APR_UND] = textOf(q, 28);
+            r[I::PRODUTO] = textOf(q, 18).left(40);
+            r[I::APR_UND] = textOf(q, 19);
             r[I::QUANTIDADE] = numberOf(q, 2);
             r[I::SUBTOTAL] = text::roundToCents(entry ? subtotal : total);
             r[I::NOTAFISCAL] = numero;
@@ -619,8 +625,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             r[I::VALOR_TOTAL_GERAL] = text::roundToCents(total);
             r[I::DATAHORA_RECEBIMENTO] = days.midnight(data);
             r[I::DATAHORA] = days.midnight(data);
-            r[I::MODELO_NF] = textOf(q, 20);
-            r[I::MODELO_DOC] = textOf(q, 20);
+            r[I::MODELO_NF] = head.modelo;
+            r[I::MODELO_DOC] = head.modelo;
             r[I::CFOP] = textOf(q, 6);
             r[I::CL_FIS] = textOf(q, 7);
             r[I::S_TRIB] = textOf(q, 8);
@@ -652,10 +658,10 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                 r[I::ISENTAS_IPI] = 0.0;
                 r[I::OUTRAS_IPI] = 0.0;
             }
-            invTotalNota = numberOf(q, 22);
-            invFrete = numberOf(q, 24);
-            invSeguro = numberOf(q, 25);
-            invOutras = numberOf(q, 26);
+            invTotalNota = head.totalNota;
+            invFrete = head.frete;
+            invSeguro = head.seguro;
+            invOutras = head.outras;
             invNumero = numero;
             invoice.append(std::move(p));
             if (m_services.processEvents)

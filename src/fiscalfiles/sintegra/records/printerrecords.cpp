@@ -79,7 +79,9 @@ QHash<QString, QList<CouponItem>> couponItemsByDay(SintegraRun &run, const QDate
     QHash<QString, QList<CouponItem>> byDay;
     QSqlQuery q = db::exec(
         run.connection(),
-        QStringLiteral("SELECT DATA, ECF_SERIE, CODPRODUTO, ALIQUOTA, CST, CUPOM_NUMERO, "
+        // The day as a date: no local-time conversion a row.
+        QStringLiteral("SELECT CAST(DATA AS DATE), ECF_SERIE, CODPRODUTO, ALIQUOTA, CST, "
+                       "CUPOM_NUMERO, "
                        "CUPOM_ITEM, CUPOM_MODELO, QTDE, TOTAL FROM C000032 WHERE DATA >= ? AND "
                        "DATA < ? AND ECF_SERIE IS NOT NULL AND %1")
             .arg(QLatin1String(kCouponItem)),
@@ -94,7 +96,7 @@ QHash<QString, QList<CouponItem>> couponItemsByDay(SintegraRun &run, const QDate
         c.model = q.value(7);
         c.quantity = Decimal4::fromDouble(q.value(8).toDouble(), Rounding::HalfEven);
         c.total = Decimal4::fromDouble(q.value(9).toDouble(), Rounding::HalfEven);
-        byDay[couponDayKey(q.value(0).toDateTime().date(), q.value(1).toString())].append(c);
+        byDay[couponDayKey(q.value(0).toDate(), q.value(1).toString())].append(c);
     }
     return byDay;
 }
