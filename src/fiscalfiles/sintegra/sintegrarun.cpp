@@ -114,6 +114,7 @@ bool SintegraRun::btgerarClick(const SintegraRunOptions &options)
     m_running = true;
     m_written = false;
     m_options = options;
+    m_couponItems.reset();
     if (m_services.enableButtons)
         m_services.enableButtons(false);
     struct Guard
@@ -453,6 +454,39 @@ bool SintegraRun::fillWorkTables()
             t.commit();
         });
     return true;
+}
+
+const QList<SintegraCouponItem> &SintegraRun::couponItems()
+{
+    if (m_couponItems)
+        return *m_couponItems;
+    QList<SintegraCouponItem> items;
+    // The day as a date: no local-time conversion a row.
+    QSqlQuery q = db::exec(
+        m_connection,
+        QStringLiteral("SELECT CAST(DATA AS DATE), ECF_SERIE, CODPRODUTO, ALIQUOTA, CST, "
+                       "CUPOM_NUMERO, CUPOM_ITEM, CUPOM_MODELO, QTDE, TOTAL, BASE_CALCULO FROM "
+                       "C000032 WHERE DATA >= ? AND DATA < ? AND ECF_SERIE IS NOT NULL AND "
+                       "QTDE > 0 AND CUPOM_ITEM BETWEEN '000' AND '999' AND ECF_CAIXA BETWEEN "
+                       "'000' AND '999' AND CUPOM_NUMERO BETWEEN '000000' AND '999999'"),
+        {m_options.first.startOfDay(), m_options.last.addDays(1).startOfDay()});
+    while (q.next()) {
+        SintegraCouponItem c;
+        c.day = q.value(0).toDate();
+        c.serial = q.value(1);
+        c.product = q.value(2);
+        c.rate = q.value(3);
+        c.cst = q.value(4);
+        c.coupon = q.value(5);
+        c.item = q.value(6);
+        c.model = q.value(7);
+        c.quantity = text::Decimal4::fromDouble(q.value(8).toDouble(), text::Rounding::HalfEven);
+        c.total = text::Decimal4::fromDouble(q.value(9).toDouble(), text::Rounding::HalfEven);
+        c.base = q.value(10);
+        items.append(std::move(c));
+    }
+    m_couponItems = std::move(items);
+    return *m_couponItems;
 }
 
 void SintegraRun::finishTablesWrite(bool report)

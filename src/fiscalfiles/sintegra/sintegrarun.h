@@ -2,6 +2,7 @@
 
 #include "fiscalfiles/sintegra/sintegracompany.h"
 #include "fiscalfiles/sintegra/sintegraworktables.h"
+#include "platform/text/decimal4.h"
 
 #include <QColor>
 #include <QDate>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 
 namespace kd::db {
 class Connection;
@@ -34,6 +36,24 @@ class SintegraRecordBuilder
 public:
     virtual ~SintegraRecordBuilder() = default;
     virtual bool build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, int &qnt_erro) = 0;
+};
+
+// A coupon item of c000032 in the run's period: a quantity above zero, coupon, item and cash
+// desk numbers in their ranges and a printer serial. Record 60's day groups, 60R's months and
+// the product descriptions of 75 take their coupon items from these.
+struct SintegraCouponItem
+{
+    QDate day;
+    QVariant serial;
+    QVariant product;
+    QVariant rate;
+    QVariant cst;
+    QVariant coupon;
+    QVariant item;
+    QVariant model;
+    text::Decimal4 quantity;
+    text::Decimal4 total;
+    QVariant base;
 };
 
 // What the generation window hands to a run.
@@ -122,6 +142,8 @@ public:
     // (those are written beside the records, on a connection of their own).
     const SintegraWorkRows &workRows() const { return m_workRows; }
     SintegraWorkRows &workRows() { return m_workRows; }
+    // The period's coupon items, read once a run.
+    const QList<SintegraCouponItem> &couponItems();
     // Waits until the work tables hold the fill's rows (throws what their write threw).
     void waitForWorkTables() { finishTablesWrite(true); }
     // The product codes of the lines written so far (records 54, 60D, 60I, 60R, 61R and 74),
@@ -159,6 +181,7 @@ private:
     std::unique_ptr<QFile> m_file;
     QSet<QString> m_productCodes;
     SintegraWorkRows m_workRows;
+    std::optional<QList<SintegraCouponItem>> m_couponItems;
     std::future<void> m_tablesWrite;
 };
 

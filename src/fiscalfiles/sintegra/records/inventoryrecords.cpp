@@ -118,31 +118,45 @@ bool Registro75Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
         register_.insert(key, std::move(p));
     }
 
-    // The coupon items and the inventory from the database, the items of the run's fill from
+    // The inventory from the database; the coupon items and the items of the run's fill from
     // memory, each with its product's description.
-    QVariantList params = {from, to};
-    QString sql
-        = QStringLiteral(
-              "SELECT CODIGO_P, NCM, DESCRICAO FROM ("
-              "SELECT m.CODPRODUTO AS CODIGO_P, %1 AS NCM, p.PRODUTO AS DESCRICAO FROM C000032 m "
-              "JOIN C000025 p ON p.CODIGO = m.CODPRODUTO WHERE m.CUPOM_MODELO = '2D' "
-              "AND m.ECF_SERIE IS NOT NULL AND m.ECF_SERIE <> '' AND m.ECF_SERIE <> '000000' "
-              "AND m.CUPOM_NUMERO BETWEEN '000000' AND '999999' AND m.CUPOM_ITEM BETWEEN '000' "
-              "AND '999' AND m.ECF_CAIXA BETWEEN '000' AND '999' AND m.QTDE > 0 "
-              "AND m.DATA >= ? AND m.DATA < ? ")
-              .arg(ncm);
+    QList<RecordRow> combinations;
     if (inventoryForm) {
+        QVariantList params;
         QString where = inventoryCondition(o, params);
         where.replace(QLatin1String("DATA"), QLatin1String("v.DATA"));
-        sql += QStringLiteral("UNION ALL SELECT v.CODPRODUTO, %1, v.PRODUTO FROM INVENTARIO v "
-                              "WHERE %2 ")
-                   .arg(ncm, where);
+        combinations = selectRows(run.connection(),
+                                  QStringLiteral("SELECT v.CODPRODUTO AS CODIGO_P, %1 AS NCM, "
+                                                 "v.PRODUTO AS DESCRICAO FROM INVENTARIO v "
+                                                 "WHERE %2 GROUP BY v.CODPRODUTO, v.PRODUTO")
+                                      .arg(ncm, where),
+                                  params);
     }
-    sql += QStringLiteral(") U GROUP BY CODIGO_P, NCM, DESCRICAO");
-    auto combinations = selectRows(run.connection(), sql, params);
     using I = ItemColumn;
     // One combination a code is enough: the register gives every item of a code the same.
     QSet<QString> taken;
+    const auto take = [&](const QVariant &value) {
+        const QString code = value.toString();
+        if (taken.contains(code))
+            return;
+        auto p = register_.constFind(code);
+        if (p == register_.cend())
+            p = register_.constFind(QString(code).remove(QRegularExpression(" +$")));
+        if (p == register_.cend())
+            return; // as the join to the register left it out
+        RecordRow c;
+        c.insert(QStringLiteral("CODIGO_P"), value);
+        c.insert(QStringLiteral("NCM"), inventoryForm ? QVariant(QString(QLatin1String("")))
+                                                      : p->value("CLASSIFICACAO_FISCAL"));
+        c.insert(QStringLiteral("DESCRICAO"), p->value("PRODUTO"));
+        combinations.append(std::move(c));
+        taken.insert(code);
+    };
+    for (const SintegraCouponItem &c : run.couponItems()) {
+        if (sameText(c.model, QStringLiteral("2D")) && !sameText(c.serial, QString())
+            && !sameText(c.serial, QStringLiteral("000000")))
+            take(c.product);
+    }
     const auto takeItems = [&](const QList<ItemRow> &items,
                                std::initializer_list<const char *> models) {
         for (const ItemRow &item : items) {
@@ -150,21 +164,7 @@ bool Registro75Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
             if (!when.isValid() || when < from || when >= to
                 || !textIn(item.value(I::MODELO_NF), models))
                 continue;
-            const QString code = item.value(I::CD_PRODUTO).toString();
-            if (taken.contains(code))
-                continue;
-            auto p = register_.constFind(code);
-            if (p == register_.cend())
-                p = register_.constFind(QString(code).remove(QRegularExpression(" +$")));
-            if (p == register_.cend())
-                continue; // as the join to the register left it out
-            RecordRow c;
-            c.insert(QStringLiteral("CODIGO_P"), item.value(I::CD_PRODUTO));
-            c.insert(QStringLiteral("NCM"), inventoryForm ? QVariant(QString(QLatin1String("")))
-                                                          : p->value("CLASSIFICACAO_FISCAL"));
-            c.insert(QStringLiteral("DESCRICAO"), p->value("PRODUTO"));
-            combinations.append(std::move(c));
-            taken.insert(code);
+            take(item.value(I::CD_PRODUTO));
         }
     };
     takeItems(run.workRows().entryItems, {"01", "1A", "03", "06", "22", "2D", "55"});

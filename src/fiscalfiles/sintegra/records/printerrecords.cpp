@@ -37,11 +37,6 @@ QString zText(const RecordRow &row, const QString &column)
     return rawText(row.value(column));
 }
 
-// The coupon items of c000032 every query of these records takes.
-const char *const kCouponItem
-    = "QTDE > 0 AND CUPOM_ITEM BETWEEN '000' AND '999' AND ECF_CAIXA BETWEEN '000' AND '999' "
-      "AND CUPOM_NUMERO BETWEEN '000000' AND '999999'";
-
 // One group of coupon items with its rate, code, base and ICMS value.
 struct CouponGroup
 {
@@ -52,18 +47,7 @@ struct CouponGroup
     double icms = 0;
 };
 
-// A coupon item of c000032 as the 60D and 60I lines group it.
-struct CouponItem
-{
-    QVariant product;
-    QVariant rate;
-    QVariant cst;
-    QVariant coupon;
-    QVariant item;
-    QVariant model;
-    Decimal4 quantity;
-    Decimal4 total;
-};
+using CouponItem = SintegraCouponItem;
 
 // A day and printer serial, the serial without its trailing blanks (as the text compares).
 QString couponDayKey(const QDate &day, QString serial)
@@ -73,31 +57,11 @@ QString couponDayKey(const QDate &day, QString serial)
     return day.toString(Qt::ISODate) + QLatin1Char('|') + serial;
 }
 
-QHash<QString, QList<CouponItem>> couponItemsByDay(SintegraRun &run, const QDate &first,
-                                                   const QDate &end)
+QHash<QString, QList<CouponItem>> couponItemsByDay(SintegraRun &run)
 {
     QHash<QString, QList<CouponItem>> byDay;
-    QSqlQuery q = db::exec(
-        run.connection(),
-        // The day as a date: no local-time conversion a row.
-        QStringLiteral("SELECT CAST(DATA AS DATE), ECF_SERIE, CODPRODUTO, ALIQUOTA, CST, "
-                       "CUPOM_NUMERO, "
-                       "CUPOM_ITEM, CUPOM_MODELO, QTDE, TOTAL FROM C000032 WHERE DATA >= ? AND "
-                       "DATA < ? AND ECF_SERIE IS NOT NULL AND %1")
-            .arg(QLatin1String(kCouponItem)),
-        {QDateTime(first, QTime(0, 0)), QDateTime(end, QTime(0, 0))});
-    while (q.next()) {
-        CouponItem c;
-        c.product = q.value(2);
-        c.rate = q.value(3);
-        c.cst = q.value(4);
-        c.coupon = q.value(5);
-        c.item = q.value(6);
-        c.model = q.value(7);
-        c.quantity = Decimal4::fromDouble(q.value(8).toDouble(), Rounding::HalfEven);
-        c.total = Decimal4::fromDouble(q.value(9).toDouble(), Rounding::HalfEven);
-        byDay[couponDayKey(q.value(0).toDate(), q.value(1).toString())].append(c);
-    }
+    for (const CouponItem &c : run.couponItems())
+        byDay[couponDayKey(c.day, c.serial.toString())].append(c);
     return byDay;
 }
 
@@ -215,7 +179,7 @@ bool Registro60Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
     // group its day's items as a statement grouped and ordered them.
     QHash<QString, QList<CouponItem>> couponsByDay;
     if ((with60D || with60I) && !zs.isEmpty())
-        couponsByDay = couponItemsByDay(run, o.first, dayAfter(o.last));
+        couponsByDay = couponItemsByDay(run);
     // A second Z row of a day and printer repeats its 60M and 60A, not the day's items.
     QSet<QString> daysDone;
     int done = 0;
@@ -385,17 +349,45 @@ bool Registro60Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
 bool Registro60RBuilder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, int &qnt_erro)
 {
     LineSink sink(run, Err_Msg, qnt_ok, qnt_erro);
-    const SintegraRunOptions &o = run.options();
-    const auto groups = selectRows(
-        run.connection(),
-        QStringLiteral("SELECT CODPRODUTO, ALIQUOTA, CST, EXTRACT(YEAR FROM DATA) AS ANO, "
-                       "EXTRACT(MONTH FROM DATA) AS MES, SUM(QTDE) AS QUANTIDADE, SUM(TOTAL) AS "
-                       "VALOR, SUM(BASE_CALCULO) AS BASE FROM C000032 WHERE DATA >= ? AND DATA < "
-                       "? AND ECF_SERIE IS NOT NULL AND ECF_SERIE <> '' AND ECF_SERIE <> '000000' "
-                       "AND %1 GROUP BY CODPRODUTO, ALIQUOTA, CST, EXTRACT(YEAR FROM DATA), "
-                       "EXTRACT(MONTH FROM DATA)")
-            .arg(QLatin1String(kCouponItem)),
-        {QDateTime(o.first, QTime(0, 0)), QDateTime(dayAfter(o.last), QTime(0, 0))});
+    // The coupon items of printers with a serial, summed by product, rate, tax situation and
+    // month; a sum of bases of 0 takes the value.
+    struct Group
+    {
+        QVariant rate;
+        QVariant cst;
+        QVariant product;
+        int month = 0;
+        Decimal4 quantity;
+        Decimal4 value;
+        Decimal4 base;
+    };
+    QHash<QString, Group> byGroup;
+    QList<QString> order;
+    for (const SintegraCouponItem &c : run.couponItems()) {
+        if (sameText(c.serial, QString()) || sameText(c.serial, QStringLiteral("000000")))
+            continue;
+        const int month = c.day.year() * 100 + c.day.month();
+        const auto trimmed = [](const QVariant &v) {
+            QString t = v.isNull() ? QString(QChar(0)) : v.toString(); // null is a group
+            while (t.endsWith(QLatin1Char(' ')))
+                t.chop(1);
+            return t;
+        };
+        const QString key = trimmed(c.product) + QLatin1Char('|')
+                            + (c.rate.isNull() ? QStringLiteral("-")
+                                               : QString::number(c.rate.toDouble(), 'g', 17))
+                            + QLatin1Char('|') + trimmed(c.cst) + QLatin1Char('|')
+                            + QString::number(month);
+        auto it = byGroup.find(key);
+        if (it == byGroup.end()) {
+            it = byGroup.insert(key, Group{c.rate, c.cst, c.product, month, {}, {}, {}});
+            order.append(key);
+        }
+        it->quantity += c.quantity;
+        it->value += c.total;
+        if (!c.base.isNull())
+            it->base += Decimal4::fromDouble(c.base.toDouble(), Rounding::HalfEven);
+    }
     // One line per product, month and code: days and printers of a month fold together.
     struct Monthly
     {
@@ -406,19 +398,15 @@ bool Registro60RBuilder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, 
     };
     using Key = std::tuple<QString, int, QString>; // product, yyyymm, code
     QMap<Key, Monthly> months;
-    for (const RecordRow &row : groups) {
-        const QVariant rateValue = row.value("ALIQUOTA");
-        const double rate = rateValue.isNull() ? 0.0 : rateValue.toDouble();
-        const QString code = printerTaxCode(rawText(row.value("CST")), rate, true);
-        const double value = row.value("VALOR").toDouble();
-        double base = row.value("BASE").isNull() ? 0.0 : row.value("BASE").toDouble();
-        if (base == 0)
-            base = value;
-        const int month = row.value("ANO").toInt() * 100 + row.value("MES").toInt();
-        Monthly &m = months[Key(rawText(row.value("CODPRODUTO")), month, code)];
-        m.quantity += Decimal4::fromDouble(row.value("QUANTIDADE").toDouble(), Rounding::HalfEven);
-        m.value += Decimal4::fromDouble(value, Rounding::HalfEven);
-        m.base += Decimal4::fromDouble(base, Rounding::HalfEven);
+    for (const QString &key : order) {
+        const Group &g = byGroup[key];
+        const double rate = g.rate.isNull() ? 0.0 : g.rate.toDouble();
+        const QString code = printerTaxCode(rawText(g.cst), rate, true);
+        const Decimal4 base = g.base.isZero() ? g.value : g.base;
+        Monthly &m = months[Key(rawText(g.product), g.month, code)];
+        m.quantity += g.quantity;
+        m.value += g.value;
+        m.base += base;
         m.rate = rate;
     }
     for (auto it = months.cbegin(); it != months.cend(); ++it) {
