@@ -120,13 +120,11 @@ bool Registro61RBuilder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, 
     // The run's exit items of the period and models with a quantity, summed by product, rate,
     // tax situation, model and month, in the order of product, month, model, situation, rate.
     using I = ItemColumn;
-    const QDateTime from(o.first, QTime(0, 0));
-    const QDateTime to(dayAfter(o.last), QTime(0, 0));
     QList<const ItemRow *> items;
     for (const ItemRow &item : run.workRows().exitItems) {
-        const QDateTime when = item.value(I::DATAHORA).toDateTime();
-        if (sameText(item.value(I::TIPO), QStringLiteral("S")) && when.isValid() && when >= from
-            && when < to && !item.value(I::QUANTIDADE).isNull()
+        const QDate day = item.value(I::DATAHORA).toDateTime().date();
+        if (sameText(item.value(I::TIPO), QStringLiteral("S")) && day.isValid() && day >= o.first
+            && day <= o.last && !item.value(I::QUANTIDADE).isNull()
             && item.value(I::QUANTIDADE).toDouble() > 0
             && textIn(item.value(I::MODELO_NF), {"14", "15", "16", "13", "02"}))
             items.append(&item);

@@ -103,8 +103,6 @@ bool Registro75Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
     const QString ncm = inventoryForm
                             ? db::Dialect(run.connection()).cast("''", db::Dialect::Type::Text, 20)
                             : QStringLiteral("p.CLASSIFICACAO_FISCAL");
-    const QDateTime from(o.first, QTime(0, 0));
-    const QDateTime to(dayAfter(o.last), QTime(0, 0));
 
     // The register read once; a code it does not hold exactly (blanks, case) is asked for alone.
     QHash<QString, RecordRow> register_;
@@ -160,8 +158,8 @@ bool Registro75Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
     const auto takeItems = [&](const QList<ItemRow> &items,
                                std::initializer_list<const char *> models) {
         for (const ItemRow &item : items) {
-            const QDateTime when = item.value(I::DATAHORA).toDateTime();
-            if (!when.isValid() || when < from || when >= to
+            const QDate day = item.value(I::DATAHORA).toDateTime().date();
+            if (!day.isValid() || day < o.first || day > o.last
                 || !textIn(item.value(I::MODELO_NF), models))
                 continue;
             take(item.value(I::CD_PRODUTO));

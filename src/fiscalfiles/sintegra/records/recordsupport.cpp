@@ -125,9 +125,34 @@ QList<RecordRow> selectRows(QSqlQuery &prepared, const QVariantList &params)
 
 namespace {
 
+// The text a value holds, without a copy when it holds a text (the comparisons of a sort run
+// many times a row).
+struct TextOf
+{
+    explicit TextOf(const QVariant &v)
+    {
+        if (v.typeId() == QMetaType::QString) {
+            text = static_cast<const QString *>(v.constData());
+        } else if (!v.isNull()) {
+            own = v.toString();
+            text = &own;
+        }
+    }
+    bool isNull() const { return !text || text->isNull(); }
+    QStringView withoutTrailingBlanks() const
+    {
+        qsizetype n = text ? text->size() : 0;
+        while (n > 0 && text->at(n - 1) == QLatin1Char(' '))
+            --n;
+        return text ? QStringView(*text).left(n) : QStringView();
+    }
+    const QString *text = nullptr;
+    QString own;
+};
+
 bool isNullText(const QVariant &v)
 {
-    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isNull());
+    return TextOf(v).isNull();
 }
 
 QStringView withoutTrailingBlanks(const QString &text)
@@ -142,21 +167,17 @@ QStringView withoutTrailingBlanks(const QString &text)
 
 bool sameText(const QVariant &value, const QString &text)
 {
-    if (isNullText(value))
-        return false;
-    const QString v = value.toString();
-    return withoutTrailingBlanks(v) == withoutTrailingBlanks(text);
+    const TextOf v(value);
+    return !v.isNull() && v.withoutTrailingBlanks() == withoutTrailingBlanks(text);
 }
 
 bool textBefore(const QVariant &a, const QVariant &b)
 {
-    const bool aNull = isNullText(a);
-    const bool bNull = isNullText(b);
-    if (aNull || bNull)
-        return aNull && !bNull;
-    const QString x = a.toString();
-    const QString y = b.toString();
-    return withoutTrailingBlanks(x) < withoutTrailingBlanks(y);
+    const TextOf x(a);
+    const TextOf y(b);
+    if (x.isNull() || y.isNull())
+        return x.isNull() && !y.isNull();
+    return x.withoutTrailingBlanks() < y.withoutTrailingBlanks();
 }
 
 bool textIn(const QVariant &value, const std::vector<const char *> &texts)
@@ -178,10 +199,10 @@ namespace {
 // Nulls first, numbers as numbers, dates as dates, texts as the database compares them.
 bool valueBefore(const QVariant &a, const QVariant &b)
 {
-    const bool aNull = isNullText(a);
-    const bool bNull = isNullText(b);
-    if (aNull || bNull)
-        return aNull && !bNull;
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return textBefore(a, b);
+    if (a.isNull() || b.isNull())
+        return a.isNull() && !b.isNull();
     switch (a.typeId()) {
     case QMetaType::Double:
     case QMetaType::Int:
@@ -200,15 +221,14 @@ QList<RecordRow> selectDocuments(const SintegraRun &run, const DocumentSelection
 {
     using D = DocumentColumn;
     const SintegraRunOptions &o = run.options();
-    const QDateTime from(o.first, QTime(0, 0));
-    const QDateTime to(o.last.addDays(1), QTime(0, 0));
     const QList<DocumentRow> &docs = selection.entryTable ? run.workRows().entryDocuments
                                                           : run.workRows().exitDocuments;
     QList<const DocumentRow *> taken;
     for (const DocumentRow &d : docs) {
-        const QDateTime when = d.value(D::DATA).toDateTime();
-        if (sameText(d.value(D::TIPO), selection.tipo) && when.isValid() && when >= from
-            && when < to && textIn(d.value(D::MODELO_NF), selection.models))
+        // In the period: from its first day to its last, whatever the time.
+        const QDate day = d.value(D::DATA).toDateTime().date();
+        if (sameText(d.value(D::TIPO), selection.tipo) && day.isValid() && day >= o.first
+            && day <= o.last && textIn(d.value(D::MODELO_NF), selection.models))
             taken.append(&d);
     }
     const auto before = [&](const DocumentRow *a, const DocumentRow *b) {
