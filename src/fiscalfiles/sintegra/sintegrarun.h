@@ -82,6 +82,10 @@ struct SintegraRunOptions
 // the trailer is written: an abort, a rejected trailer or an error leaves the old output
 // file deleted and the partial lines in the ".part" (named in red), never an output file
 // without its trailer. Any other error stops the run with its message.
+//
+// The records read the fill's rows from memory (workRows()). The document tables are written
+// before the first line; the item tables beside the records, on a connection of their own,
+// and the run ends only once they are written (an error there is the run's error).
 class SintegraRun
 {
 public:
