@@ -2,6 +2,7 @@
 
 #include "fiscalfiles/sintegra/library/sintegralibrary.h"
 #include "fiscalfiles/sintegra/sintegraworktables.h"
+#include "platform/db/connection.h"
 #include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -113,6 +114,7 @@ bool SintegraRun::btgerarClick(const SintegraRunOptions &options)
     m_running = true;
     m_written = false;
     m_options = options;
+    m_couponItems.reset();
     if (m_services.enableButtons)
         m_services.enableButtons(false);
     struct Guard
@@ -120,6 +122,7 @@ bool SintegraRun::btgerarClick(const SintegraRunOptions &options)
         SintegraRun *run;
         ~Guard()
         {
+            run->finishTablesWrite(false);
             run->m_file.reset();
             run->m_running = false;
             if (run->m_services.gauge)
@@ -148,6 +151,7 @@ bool SintegraRun::btgerarClick(const SintegraRunOptions &options)
         if (!fillWorkTables())
             return false;
         generate();
+        finishTablesWrite(true);
     } catch (const std::exception &e) {
         const QString message = QString::fromUtf8(e.what());
         Add_Log(message, kRed);
@@ -372,19 +376,28 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
                                periodParams);
         while (q.next())
             combos.append({q.value(0).toDate(), q.value(2).toString()});
+        // The period's Z reductions read once, by day and serial (blanks at its end do not
+        // count, as the text compares).
+        const auto key = [](const QDate &day, QString serial) {
+            while (serial.endsWith(QLatin1Char(' ')))
+                serial.chop(1);
+            return day.toString(Qt::ISODate) + QLatin1Char('|') + serial;
+        };
+        QSet<QString> reductions;
+        {
+            QSqlQuery z = db::exec(m_connection,
+                                   QStringLiteral("SELECT DATA_EMISSAO, NRO_SERIE_EQP FROM "
+                                                  "SINTEGRA_REG60 WHERE DATA_EMISSAO >= ? AND "
+                                                  "DATA_EMISSAO < ? AND MODELO_DOC = '2D'"),
+                                   {from, to});
+            while (z.next())
+                reductions.insert(key(z.value(0).toDate(), z.value(1).toString()));
+        }
         gauge(0, int(combos.size()), true);
         int n = 0;
         for (const auto &[day, serial] : combos) {
-            const QVariant found = db::scalar(
-                m_connection,
-                db::Dialect(m_connection)
-                    .firstRows(
-                        QStringLiteral(
-                            "SELECT 1 FROM SINTEGRA_REG60 WHERE DATA_EMISSAO >= ? "
-                            "AND DATA_EMISSAO < ? AND NRO_SERIE_EQP = ? AND MODELO_DOC = '2D'"),
-                        1),
-                {day.startOfDay(), day.addDays(1).startOfDay(), serial});
-            if (!found.isValid()) {
+            const bool found = reductions.contains(key(day, serial));
+            if (!found) {
                 Add_Log(QStringLiteral("Redução Z da ECF : ") + serial + QStringLiteral(" do Dia ")
                             + brDate(day) + QStringLiteral(" Não Encontrada.."),
                         kRed);
@@ -415,7 +428,80 @@ bool SintegraRun::fillWorkTables()
     services.processEvents = m_services.processEvents;
     SintegraWorkTables tables(m_connection, m_library, m_options.company, m_options.first,
                               m_options.last, m_options.terminal, services);
-    return tables.fill() == SintegraWorkTables::Outcome::Written;
+    if (tables.build() != SintegraWorkTables::Outcome::Written)
+        return false;
+    m_workRows = tables.takeRows();
+    // The records take the rows from memory. The document tables are for the screens, the
+    // report and the accounting export, and stand rebuilt before the first line is written;
+    // the item tables are read by nobody but these records: their write goes on beside the
+    // records, on its own connection and transaction, and the run waits for it before it
+    // ends. The thread gets its own copies of the lists, so no list is shared while read.
+    {
+        db::Transaction t(m_connection);
+        SintegraWorkTables::writeDocuments(m_connection, m_workRows, m_options.terminal);
+        t.commit();
+    }
+    SintegraWorkRows items;
+    items.exitItems = m_workRows.exitItems;
+    items.entryItems = m_workRows.entryItems;
+    m_tablesWrite = std::async(
+        std::launch::async,
+        [params = m_connection.params(), rows = std::move(items), terminal = m_options.terminal] {
+            db::Connection c(QStringLiteral("sintegra_items"), params);
+            c.open();
+            db::Transaction t(c);
+            SintegraWorkTables::writeItems(c, rows, terminal);
+            t.commit();
+        });
+    return true;
+}
+
+const QList<SintegraCouponItem> &SintegraRun::couponItems()
+{
+    if (m_couponItems)
+        return *m_couponItems;
+    QList<SintegraCouponItem> items;
+    // The day as a date: no local-time conversion a row.
+    QSqlQuery q = db::exec(
+        m_connection,
+        QStringLiteral("SELECT CAST(DATA AS DATE), ECF_SERIE, CODPRODUTO, ALIQUOTA, CST, "
+                       "CUPOM_NUMERO, CUPOM_ITEM, CUPOM_MODELO, QTDE, TOTAL, BASE_CALCULO FROM "
+                       "C000032 WHERE DATA >= ? AND DATA < ? AND ECF_SERIE IS NOT NULL AND "
+                       "QTDE > 0 AND CUPOM_ITEM BETWEEN '000' AND '999' AND ECF_CAIXA BETWEEN "
+                       "'000' AND '999' AND CUPOM_NUMERO BETWEEN '000000' AND '999999'"),
+        {m_options.first.startOfDay(), m_options.last.addDays(1).startOfDay()});
+    while (q.next()) {
+        SintegraCouponItem c;
+        c.day = q.value(0).toDate();
+        c.serial = q.value(1);
+        c.product = q.value(2);
+        c.rate = q.value(3);
+        c.cst = q.value(4);
+        c.coupon = q.value(5);
+        c.item = q.value(6);
+        c.model = q.value(7);
+        c.quantity = text::Decimal4::fromDouble(q.value(8).toDouble(), text::Rounding::HalfEven);
+        c.total = text::Decimal4::fromDouble(q.value(9).toDouble(), text::Rounding::HalfEven);
+        c.base = q.value(10);
+        items.append(std::move(c));
+    }
+    m_couponItems = std::move(items);
+    return *m_couponItems;
+}
+
+void SintegraRun::finishTablesWrite(bool report)
+{
+    if (!m_tablesWrite.valid())
+        return;
+    if (report) {
+        m_tablesWrite.get();
+        return;
+    }
+    try {
+        m_tablesWrite.get();
+    } catch (const std::exception &) {
+        // The run already stopped with an error of its own: that one is reported.
+    }
 }
 
 void SintegraRun::noteProductCode(const QString &line)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "fiscalfiles/sintegra/sintegracompany.h"
+#include "fiscalfiles/sintegra/sintegraworktables.h"
+#include "platform/text/decimal4.h"
 
 #include <QColor>
 #include <QDate>
@@ -11,7 +13,9 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 
 namespace kd::db {
 class Connection;
@@ -32,6 +36,24 @@ class SintegraRecordBuilder
 public:
     virtual ~SintegraRecordBuilder() = default;
     virtual bool build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, int &qnt_erro) = 0;
+};
+
+// A coupon item of c000032 in the run's period: a quantity above zero, coupon, item and cash
+// desk numbers in their ranges and a printer serial. Record 60's day groups, 60R's months and
+// the product descriptions of 75 take their coupon items from these.
+struct SintegraCouponItem
+{
+    QDate day;
+    QVariant serial;
+    QVariant product;
+    QVariant rate;
+    QVariant cst;
+    QVariant coupon;
+    QVariant item;
+    QVariant model;
+    text::Decimal4 quantity;
+    text::Decimal4 total;
+    QVariant base;
 };
 
 // What the generation window hands to a run.
@@ -60,6 +82,10 @@ struct SintegraRunOptions
 // the trailer is written: an abort, a rejected trailer or an error leaves the old output
 // file deleted and the partial lines in the ".part" (named in red), never an output file
 // without its trailer. Any other error stops the run with its message.
+//
+// The records read the fill's rows from memory (workRows()). The document tables are written
+// before the first line; the item tables beside the records, on a connection of their own,
+// and the run ends only once they are written (an error there is the run's error).
 class SintegraRun
 {
 public:
@@ -116,6 +142,14 @@ public:
     void Add_Log(const QString &text, const QColor &colour);
     // The window's gauge (value, maximum), or hidden when `visible` is false.
     void Gauge(int value, int maximum, bool visible);
+    // The rows of the run's fill: the records read them from here, not from the work tables
+    // (those are written beside the records, on a connection of their own).
+    const SintegraWorkRows &workRows() const { return m_workRows; }
+    SintegraWorkRows &workRows() { return m_workRows; }
+    // The period's coupon items, read once a run.
+    const QList<SintegraCouponItem> &couponItems();
+    // Waits until the work tables hold the fill's rows (throws what their write threw).
+    void waitForWorkTables() { finishTablesWrite(true); }
     // The product codes of the lines written so far (records 54, 60D, 60I, 60R, 61R and 74),
     // trimmed: record 75 describes every one of them.
     const QSet<QString> &productCodes() const { return m_productCodes; }
@@ -132,6 +166,8 @@ private:
     enum class Checks { GoOn, Stop };
     Checks checksAndRepairs();
     bool fillWorkTables();
+    // Waits for the work tables' write; rethrows its error when `report` is set.
+    void finishTablesWrite(bool report);
     void generate();
     bool Sintegra_Process();
     QString stamp() const;
@@ -148,6 +184,9 @@ private:
     bool m_written = false;
     std::unique_ptr<QFile> m_file;
     QSet<QString> m_productCodes;
+    SintegraWorkRows m_workRows;
+    std::optional<QList<SintegraCouponItem>> m_couponItems;
+    std::future<void> m_tablesWrite;
 };
 
 } // namespace kd::fiscalfiles::sintegra

@@ -281,6 +281,30 @@ double positive(double v)
     return v > 0 ? v : 0;
 }
 
+// Midnight and month text of a day, worked out once a day: the rows of a year share a few
+// hundred days, and each local midnight costs a time-zone look-up.
+class Days
+{
+public:
+    const QVariant &midnight(const QDate &day) { return of(day).midnight; }
+    const QVariant &month(const QDate &day) { return of(day).month; }
+
+private:
+    struct Day
+    {
+        QVariant midnight;
+        QVariant month;
+    };
+    const Day &of(const QDate &day)
+    {
+        auto it = m_days.find(day);
+        if (it == m_days.end())
+            it = m_days.insert(day, {day.startOfDay(), day.toString(QStringLiteral("MMyyyy"))});
+        return *it;
+    }
+    QHash<QDate, Day> m_days;
+};
+
 // What an invoice's header holds for its document rows, with its customer and model.
 struct InvoiceHead
 {
@@ -294,6 +318,8 @@ struct InvoiceHead
     double frete = 0;
     double seguro = 0;
     double outras = 0;
+    double valorProdutos = 0;
+    double totalNota = 0;
     QString codcliente;
     bool complete = false;
     QString cpf;
@@ -328,17 +354,19 @@ SintegraWorkTables::SintegraWorkTables(db::Connection &connection, SintegraLibra
 {
 }
 
+SintegraWorkTables::Outcome SintegraWorkTables::build()
+{
+    const Outcome o = buildExit();
+    return o == Outcome::Written ? buildEntry() : o;
+}
+
 SintegraWorkTables::Outcome SintegraWorkTables::fill()
 {
-    Outcome o = buildExit();
-    if (o != Outcome::Written)
-        return o;
-    o = buildEntry();
+    const Outcome o = build();
     if (o != Outcome::Written)
         return o;
     db::Transaction t(m_connection);
-    writeExit();
-    writeEntry();
+    write(m_connection, m_rows, m_terminal);
     t.commit();
     return Outcome::Written;
 }
@@ -365,16 +393,38 @@ SintegraWorkTables::Outcome SintegraWorkTables::EntryWorkTables()
     return o;
 }
 
+void SintegraWorkTables::write(db::Connection &connection, const SintegraWorkRows &rows,
+                               const QString &terminal)
+{
+    writeItems(connection, rows, terminal);
+    writeDocuments(connection, rows, terminal);
+}
+
+void SintegraWorkTables::writeDocuments(db::Connection &connection, const SintegraWorkRows &rows,
+                                        const QString &terminal)
+{
+    writeRows(connection, QStringLiteral("SINTEGRA_SAIDA"), rows.exitDocuments, terminal);
+    writeRows(connection, QStringLiteral("SINTEGRA_ENTRADA"), rows.entryDocuments, terminal);
+}
+
+void SintegraWorkTables::writeItems(db::Connection &connection, const SintegraWorkRows &rows,
+                                    const QString &terminal)
+{
+    writeRows(connection, QStringLiteral("SINTEGRA_SAIDA_ITEM"), rows.exitItems, terminal);
+    writeRows(connection, QStringLiteral("SINTEGRA_ENTRADA_ITEM"), rows.entryItems, terminal);
+}
+
 void SintegraWorkTables::writeExit()
 {
-    writeRows(m_connection, QStringLiteral("SINTEGRA_SAIDA_ITEM"), m_exitItems, m_terminal);
-    writeRows(m_connection, QStringLiteral("SINTEGRA_SAIDA"), m_exitDocs, m_terminal);
+    writeRows(m_connection, QStringLiteral("SINTEGRA_SAIDA_ITEM"), m_rows.exitItems, m_terminal);
+    writeRows(m_connection, QStringLiteral("SINTEGRA_SAIDA"), m_rows.exitDocuments, m_terminal);
 }
 
 void SintegraWorkTables::writeEntry()
 {
-    writeRows(m_connection, QStringLiteral("SINTEGRA_ENTRADA_ITEM"), m_entryItems, m_terminal);
-    writeRows(m_connection, QStringLiteral("SINTEGRA_ENTRADA"), m_entryDocs, m_terminal);
+    writeRows(m_connection, QStringLiteral("SINTEGRA_ENTRADA_ITEM"), m_rows.entryItems,
+              m_terminal);
+    writeRows(m_connection, QStringLiteral("SINTEGRA_ENTRADA"), m_rows.entryDocuments, m_terminal);
 }
 
 bool SintegraWorkTables::askToOpen(const QString &title, const QString &text,
@@ -395,8 +445,9 @@ bool SintegraWorkTables::askToOpen(const QString &title, const QString &text,
 
 SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
 {
-    m_exitItems.clear();
-    m_exitDocs.clear();
+    m_rows.exitItems.clear();
+    m_rows.exitDocuments.clear();
+    Days days;
     const QVariant from = m_first.startOfDay();
     const QVariant to = m_last.addDays(1).startOfDay();
 
@@ -410,7 +461,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                 QStringLiteral(
                     "SELECT n.CODIGO, n.NUMERO, n.DATA, n.SERIE_NF, n.MODELO_NF, n.SITUACAO, "
                     "n.FRETE_CONTA, n.DESCONTO, n.FRETE, n.SEGURO, n.OUTRAS_DESPESAS, "
-                    "n.CODCLIENTE, c.CODIGO, c.CPF, c.RG, c.UF, c.TIPO, m.SINTEGRA, m.SIGLA "
+                    "n.CODCLIENTE, c.CODIGO, c.CPF, c.RG, c.UF, c.TIPO, m.SINTEGRA, m.SIGLA, "
+                    "n.VALOR_PRODUTOS, n.TOTAL_NOTA "
                     "FROM C000061 n LEFT JOIN C000007 c ON c.CODIGO = n.CODCLIENTE "
                     "LEFT JOIN C000082 m ON m.SINTEGRA = n.MODELO_NF "
                     "WHERE n.MOVIMENTO = ? AND n.DATA >= ? AND n.DATA < ? AND n.CODFILIAL = ?"),
@@ -431,6 +483,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                 h.seguro = numberOf(q, 9);
                 h.outras = numberOf(q, 10);
                 h.codcliente = textOf(q, 11);
+                h.valorProdutos = numberOf(q, 19);
+                h.totalNota = numberOf(q, 20);
                 h.complete = !q.value(12).isNull() && !q.value(17).isNull()
                              && !h.codcliente.isEmpty() && !h.modelo.isEmpty();
                 if (h.complete) {
@@ -450,8 +504,7 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                 "SELECT i.CODNOTA, i.CODPRODUTO, i.QTDE, i.SUBTOTAL, i.DESCONTO, i.TOTAL, "
                 "i.CFOP, i.CLASSIFICACAO_FISCAL, i.CST, i.ICMS, i.BASE_CALCULO, i.VALOR_ICMS, "
                 "i.IPI, i.VALOR_IPI, i.BASE_SUB, i.ICMS_SUB, i.ISENTO, i.OUTRAS, "
-                "n.NUMERO, n.DATA, n.MODELO_NF, n.VALOR_PRODUTOS, n.TOTAL_NOTA, n.DESCONTO, "
-                "n.FRETE, n.SEGURO, n.OUTRAS_DESPESAS, p.PRODUTO, p.UNIDADE "
+                "p.PRODUTO, p.UNIDADE "
                 "FROM C000062 i JOIN C000061 n ON n.CODIGO = i.CODNOTA "
                 "JOIN C000025 p ON p.CODIGO = i.CODPRODUTO "
                 "WHERE n.MOVIMENTO = ? AND n.DATA >= ? AND n.DATA < ? AND n.CODFILIAL = ? "
@@ -524,8 +577,10 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             const QString codnota = textOf(q, 0);
             if (codnota != previousCodnota)
                 closeInvoice();
-            const QString numero = textOf(q, 18);
-            const QDate data = q.value(19).toDate();
+            // The invoice's own columns come from its header, read once an invoice.
+            const InvoiceHead &head = *heads.constFind(codnota);
+            const QString &numero = head.numero;
+            const QDate data = head.data;
             const double total = numberOf(q, 5);
             const double subtotal = numberOf(q, 3);
             PendingItem p;
@@ -534,8 +589,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
 
             double desconto = numberOf(q, 4);
             if (entry) {
-                const double invDesconto = numberOf(q, 23);
-                const double produtos = numberOf(q, 21);
+                const double invDesconto = head.desconto;
+                const double produtos = head.valorProdutos;
                 if (!q.value(4).isNull() && desconto == 0 && invDesconto > 0) {
                     if (produtos > 0) {
                         desconto = subtotal * invDesconto / produtos;
@@ -557,21 +612,21 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             previousCodnota = codnota;
 
             r[I::TIPO] = movimento;
-            r[I::DATA_EMISSAO] = data.toString(QStringLiteral("MMyyyy"));
+            r[I::DATA_EMISSAO] = days.month(data);
             r[I::NUM_ITEM] = QStringLiteral("%1").arg(numItem, 3, 10, QLatin1Char('0'));
             r[I::CD_PRODUTO] = textOf(q, 1);
-            r[I::PRODUTO] = textOf(q, 27).left(40);
-            r[I::APR_UND] = textOf(q, 28);
+            r[I::PRODUTO] = textOf(q, 18).left(40);
+            r[I::APR_UND] = textOf(q, 19);
             r[I::QUANTIDADE] = numberOf(q, 2);
             r[I::SUBTOTAL] = text::roundToCents(entry ? subtotal : total);
             r[I::NOTAFISCAL] = numero;
             r[I::COD_PEDIDOS] = numero;
             r[I::VALOR_VENDA_BRUTA] = text::roundToCents(total);
             r[I::VALOR_TOTAL_GERAL] = text::roundToCents(total);
-            r[I::DATAHORA_RECEBIMENTO] = data.startOfDay();
-            r[I::DATAHORA] = data.startOfDay();
-            r[I::MODELO_NF] = textOf(q, 20);
-            r[I::MODELO_DOC] = textOf(q, 20);
+            r[I::DATAHORA_RECEBIMENTO] = days.midnight(data);
+            r[I::DATAHORA] = days.midnight(data);
+            r[I::MODELO_NF] = head.modelo;
+            r[I::MODELO_DOC] = head.modelo;
             r[I::CFOP] = textOf(q, 6);
             r[I::CL_FIS] = textOf(q, 7);
             r[I::S_TRIB] = textOf(q, 8);
@@ -603,10 +658,10 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                 r[I::ISENTAS_IPI] = 0.0;
                 r[I::OUTRAS_IPI] = 0.0;
             }
-            invTotalNota = numberOf(q, 22);
-            invFrete = numberOf(q, 24);
-            invSeguro = numberOf(q, 25);
-            invOutras = numberOf(q, 26);
+            invTotalNota = head.totalNota;
+            invFrete = head.frete;
+            invSeguro = head.seguro;
+            invOutras = head.outras;
             invNumero = numero;
             invoice.append(std::move(p));
             if (m_services.processEvents)
@@ -663,8 +718,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                                    : h.situacao == 2 ? QStringLiteral("S")
                                                      : QString();
             if (h.data.isValid()) {
-                d[D::DATA] = h.data.startOfDay();
-                d[D::DATA_ESCRITURACAO] = h.data.startOfDay();
+                d[D::DATA] = days.midnight(h.data);
+                d[D::DATA_ESCRITURACAO] = days.midnight(h.data);
             }
             const double totalGeral = s[I::VALOR_TOTAL_GERAL];
             const double accessories = positive(s[I::VALOR_IPI])
@@ -731,16 +786,17 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             if (m_services.processEvents)
                 m_services.processEvents();
         }
-        m_exitItems += items;
-        m_exitDocs += docs;
+        m_rows.exitItems += items;
+        m_rows.exitDocuments += docs;
     }
     return Outcome::Written;
 }
 
 SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
 {
-    m_entryItems.clear();
-    m_entryDocs.clear();
+    m_rows.entryItems.clear();
+    m_rows.entryDocuments.clear();
+    Days days;
     const QVariant from = m_first.startOfDay();
     const QVariant to = m_last.addDays(1).startOfDay();
 
@@ -816,11 +872,11 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
 
     auto common = [&](ItemRow &r, const PurchaseHead &h) {
         r[I::TIPO] = QStringLiteral("E");
-        r[I::DATA_EMISSAO] = h.lancamento.toString(QStringLiteral("MMyyyy"));
+        r[I::DATA_EMISSAO] = days.month(h.lancamento);
         r[I::NOTAFISCAL] = h.numero;
         r[I::COD_PEDIDOS] = h.numero;
-        r[I::DATAHORA_RECEBIMENTO] = h.lancamento.startOfDay();
-        r[I::DATAHORA] = h.lancamento.startOfDay();
+        r[I::DATAHORA_RECEBIMENTO] = days.midnight(h.lancamento);
+        r[I::DATAHORA] = days.midnight(h.lancamento);
         r[I::MODELO_NF] = h.modelo;
         r[I::MODELO_DOC] = h.modelo;
         r[I::MOVIMENTO] = 1;
@@ -976,8 +1032,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
         d[D::TIPO_FRETE] = h.transpFrete.left(1);
         d[D::NOTA_CANCELADA] = QStringLiteral("N");
         if (h.lancamento.isValid()) {
-            d[D::DATA] = h.lancamento.startOfDay();
-            d[D::DATA_ESCRITURACAO] = h.lancamento.startOfDay();
+            d[D::DATA] = days.midnight(h.lancamento);
+            d[D::DATA_ESCRITURACAO] = days.midnight(h.lancamento);
         }
         const double base = text::roundToCents(s[I::BASE_ICMS]);
         const double valorIcms = s[I::VALOR_ICMS];
@@ -1016,8 +1072,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
         }
         docs.append(std::move(d));
     }
-    m_entryItems = items;
-    m_entryDocs = docs;
+    m_rows.entryItems = items;
+    m_rows.entryDocuments = docs;
     return Outcome::Written;
 }
 

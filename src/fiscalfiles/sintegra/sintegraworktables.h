@@ -121,6 +121,7 @@ class WorkRow
 {
 public:
     static constexpr int kColumns = int(Column::Count);
+    using Columns = Column;
     using Given = std::bitset<kColumns>;
 
     QVariant &operator[](Column c)
@@ -139,6 +140,15 @@ private:
 using ItemRow = WorkRow<ItemColumn>;
 using DocumentRow = WorkRow<DocumentColumn>;
 
+// What one fill made: the rows of the four work tables.
+struct SintegraWorkRows
+{
+    QList<ItemRow> exitItems;
+    QList<DocumentRow> exitDocuments;
+    QList<ItemRow> entryItems;
+    QList<DocumentRow> entryDocuments;
+};
+
 // The fiscal book of one company and period in the four work tables: the exit tables
 // SINTEGRA_SAIDA(_ITEM) from the company's own invoices, the entry tables
 // SINTEGRA_ENTRADA(_ITEM) from its purchases. Every row carries the workstation's TERMINAL;
@@ -150,6 +160,11 @@ using DocumentRow = WorkRow<DocumentColumn>;
 // then "Reinicie o procedimento! Clique em Gerar..." and the fill ends with `Restart`); an
 // entry invoice without customer or model shows its two messages and ends with `Incomplete`.
 // Only then the rows are written, both fills in one transaction. Database errors throw.
+//
+// The generation run builds (build()) and hands the rows to its records in memory. It writes
+// the document tables (for the screens, the report and the accounting export) before its
+// records, and the item tables, which nobody reads after the run but its own records, on a
+// connection of their own beside the records.
 class SintegraWorkTables
 {
 public:
@@ -171,16 +186,28 @@ public:
 
     // Both fills (exit, then entry) in one unit of work.
     Outcome fill();
+    // Both fills built, nothing written.
+    Outcome build();
+    // The tables of a workstation replaced by `rows`, inside the caller's transaction: the
+    // four, the two document tables or the two item tables.
+    static void write(db::Connection &connection, const SintegraWorkRows &rows,
+                      const QString &terminal);
+    static void writeDocuments(db::Connection &connection, const SintegraWorkRows &rows,
+                               const QString &terminal);
+    static void writeItems(db::Connection &connection, const SintegraWorkRows &rows,
+                           const QString &terminal);
+    // What the last build made; the run takes it over for its records.
+    SintegraWorkRows takeRows() { return std::move(m_rows); }
     // The exit fill alone (BSAIDAClick).
     Outcome ExitWorkTables();
     // The entry fill alone (BENTRADAClick), as the accounting export uses it.
     Outcome EntryWorkTables();
 
     // What the last build made, before or after writing (for the tests and the benchmark).
-    const QList<ItemRow> &exitItems() const { return m_exitItems; }
-    const QList<DocumentRow> &exitDocuments() const { return m_exitDocs; }
-    const QList<ItemRow> &entryItems() const { return m_entryItems; }
-    const QList<DocumentRow> &entryDocuments() const { return m_entryDocs; }
+    const QList<ItemRow> &exitItems() const { return m_rows.exitItems; }
+    const QList<DocumentRow> &exitDocuments() const { return m_rows.exitDocuments; }
+    const QList<ItemRow> &entryItems() const { return m_rows.entryItems; }
+    const QList<DocumentRow> &entryDocuments() const { return m_rows.entryDocuments; }
 
 private:
     Outcome buildExit();
@@ -197,10 +224,7 @@ private:
     QDate m_last;
     QString m_terminal;
     Services m_services;
-    QList<ItemRow> m_exitItems;
-    QList<DocumentRow> m_exitDocs;
-    QList<ItemRow> m_entryItems;
-    QList<DocumentRow> m_entryDocs;
+    SintegraWorkRows m_rows;
 };
 
 } // namespace kd::fiscalfiles::sintegra

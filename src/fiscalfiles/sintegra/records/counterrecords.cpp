@@ -5,6 +5,8 @@
 #include "fiscalfiles/sintegra/records/recordsupport.h"
 #include "platform/text/decimal4.h"
 
+#include <algorithm>
+
 namespace kd::fiscalfiles::sintegra::records {
 
 namespace {
@@ -33,23 +35,28 @@ QString number61(const QVariant &v)
     return v.toString().trimmed().right(7);
 }
 
-const char *const kCounterModels = "('14', '15', '16', '13', '02')";
-
 } // namespace
 
 bool Registro61Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, int &qnt_erro)
 {
     LineSink sink(run, Err_Msg, qnt_ok, qnt_erro);
-    const SintegraRunOptions &o = run.options();
-    const auto docs = selectRows(
-        run.connection(),
-        QStringLiteral("SELECT DATA, MODELO_NF, SERIE, SUBSERIE, VALOR_ICMS_ISENTAS, "
-                       "BASE_SUBSTITUICAO, ALIQUOTA_ICMS, VALOR_CONTABIL, BASE_ICMS, "
-                       "VALOR_ICMS_CREDITADO, NOTAFISCAL FROM SINTEGRA_SAIDA WHERE TERMINAL = ? "
-                       "AND TIPO = 'S' AND DATA >= ? AND DATA < ? AND MODELO_NF IN %1 ORDER BY "
-                       "DATA, MODELO_NF, SERIE, SUBSERIE, ALIQUOTA_ICMS, NOTAFISCAL")
-            .arg(QLatin1String(kCounterModels)),
-        {o.terminal, QDateTime(o.first, QTime(0, 0)), QDateTime(dayAfter(o.last), QTime(0, 0))});
+    using D = DocumentColumn;
+    DocumentSelection s;
+    s.tipo = QStringLiteral("S");
+    s.models = {"14", "15", "16", "13", "02"};
+    s.columns = {D::DATA,
+                 D::MODELO_NF,
+                 D::SERIE,
+                 D::SUBSERIE,
+                 D::VALOR_ICMS_ISENTAS,
+                 D::BASE_SUBSTITUICAO,
+                 D::ALIQUOTA_ICMS,
+                 D::VALOR_CONTABIL,
+                 D::BASE_ICMS,
+                 D::VALOR_ICMS_CREDITADO,
+                 D::NOTAFISCAL};
+    s.order = {D::DATA, D::MODELO_NF, D::SERIE, D::SUBSERIE, D::ALIQUOTA_ICMS, D::NOTAFISCAL};
+    const auto docs = selectDocuments(run, s);
     // A day's documents of a second model, series or rate make a line of their own.
     const auto keyOf = [](const RecordRow &d) {
         return QStringList{dateText(d.value("DATA")), rawText(d.value("MODELO_NF")),
@@ -110,28 +117,55 @@ bool Registro61RBuilder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, 
 {
     LineSink sink(run, Err_Msg, qnt_ok, qnt_erro);
     const SintegraRunOptions &o = run.options();
-    const auto groups = selectRows(
-        run.connection(),
-        QStringLiteral("SELECT CD_PRODUTO, ALIQUOTA_ICMS, S_TRIB, MODELO_NF, DATA_EMISSAO, "
-                       "SUM(QUANTIDADE) AS QUANTIDADE, SUM(TOTAL) AS VALOR FROM "
-                       "SINTEGRA_SAIDA_ITEM WHERE TERMINAL = ? AND TIPO = 'S' AND DATAHORA >= ? "
-                       "AND DATAHORA < ? AND QUANTIDADE > 0 AND MODELO_NF IN %1 GROUP BY "
-                       "CD_PRODUTO, ALIQUOTA_ICMS, S_TRIB, MODELO_NF, DATA_EMISSAO ORDER BY "
-                       "CD_PRODUTO, DATA_EMISSAO, MODELO_NF, S_TRIB, ALIQUOTA_ICMS")
-            .arg(QLatin1String(kCounterModels)),
-        {o.terminal, QDateTime(o.first, QTime(0, 0)), QDateTime(dayAfter(o.last), QTime(0, 0))});
-    for (const RecordRow &g : groups) {
-        const QVariant rateValue = g.value("ALIQUOTA_ICMS");
+    // The run's exit items of the period and models with a quantity, summed by product, rate,
+    // tax situation, model and month, in the order of product, month, model, situation, rate.
+    using I = ItemColumn;
+    QList<const ItemRow *> items;
+    for (const ItemRow &item : run.workRows().exitItems) {
+        const QDate day = item.value(I::DATAHORA).toDateTime().date();
+        if (sameText(item.value(I::TIPO), QStringLiteral("S")) && day.isValid() && day >= o.first
+            && day <= o.last && !item.value(I::QUANTIDADE).isNull()
+            && item.value(I::QUANTIDADE).toDouble() > 0
+            && textIn(item.value(I::MODELO_NF), {"14", "15", "16", "13", "02"}))
+            items.append(&item);
+    }
+    // Null rates first, as the statement ordered them.
+    const auto rateBefore = [](const QVariant &a, const QVariant &b) {
+        if (a.isNull() || b.isNull())
+            return a.isNull() && !b.isNull();
+        return a.toDouble() < b.toDouble();
+    };
+    const I textKeys[] = {I::CD_PRODUTO, I::DATA_EMISSAO, I::MODELO_NF, I::S_TRIB};
+    const auto before = [&](const ItemRow *a, const ItemRow *b) {
+        for (const I c : textKeys) {
+            if (textBefore(a->value(c), b->value(c)))
+                return true;
+            if (textBefore(b->value(c), a->value(c)))
+                return false;
+        }
+        return rateBefore(a->value(I::ALIQUOTA_ICMS), b->value(I::ALIQUOTA_ICMS));
+    };
+    std::stable_sort(items.begin(), items.end(), before);
+    qsizetype next = 0;
+    while (next < items.size()) {
+        const ItemRow &g = *items[next];
+        Decimal4 quantitySum, valueSum;
+        for (; next < items.size() && !before(&g, items[next]) && !before(items[next], &g);
+             ++next) {
+            quantitySum += held(items[next]->value(I::QUANTIDADE));
+            valueSum += held(items[next]->value(I::TOTAL));
+        }
+        const QVariant rateValue = g.value(I::ALIQUOTA_ICMS);
         const double rate = rateValue.isNull() ? 0.0 : rateValue.toDouble();
-        QString code = printerTaxCode(rawText(g.value("S_TRIB")), rate, false);
+        QString code = printerTaxCode(rawText(g.value(I::S_TRIB)), rate, false);
         // The library reads 61R's rate field as an amount: "1700" goes as "17,00" (the
         // letters it writes as 0000 itself).
         if (code.size() == 4 && code.at(0).isDigit())
             code.insert(2, QLatin1Char(','));
-        const QString mesAno = rawText(g.value("DATA_EMISSAO"));
-        const QString product = rawText(g.value("CD_PRODUTO"));
-        const QString quantity = quantity61(g.value("QUANTIDADE").toDouble());
-        const QString value = money61(held(g.value("VALOR")));
+        const QString mesAno = rawText(g.value(I::DATA_EMISSAO));
+        const QString product = rawText(g.value(I::CD_PRODUTO));
+        const QString quantity = quantity61(quantitySum.toDouble());
+        const QString value = money61(valueSum);
         sink.hand(
             [&] {
                 return run.library().Registro61R(mesAno, product, quantity, value, value, code,

@@ -25,35 +25,51 @@ QString rateTimesHundred(const QVariant &rate)
     return QString::number(rate.toDouble() * 100, 'g', 15);
 }
 
-const QString kDocumentColumns = QStringLiteral(
-    "NOTAFISCAL, DATA, MODELO_NF, SERIE, SUBSERIE, ESPECIE, CPF_CLIENTE, CNPJ_CLIENTE, "
-    "IE_CLIENTE, UF_IE_CLIENTE, CFOP, NOTA_CANCELADA, CODIGO_CLIENTE, VALOR_ICMS_ISENTAS, "
-    "VALOR_ICMS_OUTRAS, ALIQUOTA_ICMS, VALOR_CONTABIL, BASE_ICMS, VALOR_ICMS_CREDITADO, CODIGO");
+using D = DocumentColumn;
 
-// What the IPI and substitution records print of a document row.
-const QString kStatementColumns = QStringLiteral(
-    "NOTAFISCAL, DATA, MODELO_NF, SERIE, CNPJ_CLIENTE, IE_CLIENTE, UF_IE_CLIENTE, CFOP, "
-    "NOTA_CANCELADA, VALOR_CONTABIL, VALOR_IPI_CREDITADO, VALOR_IPI_ISENTAS, VALOR_IPI_OUTRAS, "
-    "BASE_SUBSTITUICAO, VALOR_SUBSTITUICAO, VALOR_DESPESAS");
-
-// The rows of a work table of the run's workstation, pass `tipo`, models `models`.
-QList<RecordRow> workDocuments(SintegraRun &run, const QString &table, const QString &tipo,
-                               const QString &models, bool grouped)
+// The rows of the run's fill, table `entryTable`, pass `tipo`: what record 50 prints (one line
+// a distinct row), or what the IPI and substitution records print.
+QList<RecordRow> workDocuments(SintegraRun &run, bool entryTable, const QString &tipo,
+                               const std::vector<const char *> &models, bool grouped)
 {
-    const SintegraRunOptions &o = run.options();
-    const QString sql
-        = grouped
-              ? QStringLiteral("SELECT %1 FROM %2 WHERE TERMINAL = ? AND TIPO = ? AND DATA >= ? "
-                               "AND DATA < ? AND MODELO_NF IN (%3) GROUP BY %1 "
-                               "ORDER BY DATA, CODIGO, CFOP, ALIQUOTA_ICMS")
-                    .arg(kDocumentColumns, table, models)
-              : QStringLiteral("SELECT %1 FROM %2 WHERE TERMINAL = ? AND TIPO = ? AND DATA >= ? "
-                               "AND DATA < ? AND MODELO_NF IN (%3) "
-                               "ORDER BY DATA, CODIGO, CFOP, ALIQUOTA_ICMS")
-                    .arg(kStatementColumns, table, models);
-    return selectRows(run.connection(), sql,
-                      {o.terminal, tipo, QDateTime(o.first, QTime(0, 0)),
-                       QDateTime(dayAfter(o.last), QTime(0, 0))});
+    DocumentSelection s;
+    s.entryTable = entryTable;
+    s.tipo = tipo;
+    s.models = models;
+    s.order = {D::DATA, D::CODIGO, D::CFOP, D::ALIQUOTA_ICMS};
+    s.distinct = grouped;
+    if (grouped) {
+        s.columns = {D::NOTAFISCAL,
+                     D::DATA,
+                     D::MODELO_NF,
+                     D::SERIE,
+                     D::SUBSERIE,
+                     D::ESPECIE,
+                     D::CPF_CLIENTE,
+                     D::CNPJ_CLIENTE,
+                     D::IE_CLIENTE,
+                     D::UF_IE_CLIENTE,
+                     D::CFOP,
+                     D::NOTA_CANCELADA,
+                     D::CODIGO_CLIENTE,
+                     D::VALOR_ICMS_ISENTAS,
+                     D::VALOR_ICMS_OUTRAS,
+                     D::ALIQUOTA_ICMS,
+                     D::VALOR_CONTABIL,
+                     D::BASE_ICMS,
+                     D::VALOR_ICMS_CREDITADO,
+                     D::CODIGO};
+    } else {
+        s.columns = {D::NOTAFISCAL,          D::DATA,
+                     D::MODELO_NF,           D::SERIE,
+                     D::CNPJ_CLIENTE,        D::IE_CLIENTE,
+                     D::UF_IE_CLIENTE,       D::CFOP,
+                     D::NOTA_CANCELADA,      D::VALOR_CONTABIL,
+                     D::VALOR_IPI_CREDITADO, D::VALOR_IPI_ISENTAS,
+                     D::VALOR_IPI_OUTRAS,    D::BASE_SUBSTITUICAO,
+                     D::VALOR_SUBSTITUICAO,  D::VALOR_DESPESAS};
+    }
+    return selectDocuments(run, s);
 }
 
 // The entry documents of c000086 of the run's company.
@@ -68,8 +84,8 @@ QList<RecordRow> fiscalBookEntries(SintegraRun &run)
                        QDateTime(dayAfter(o.last), QTime(0, 0))});
 }
 
-const QString kModels50 = QStringLiteral("'01', '1A', '03', '06', '04', '55', '22'");
-const QString kModels51 = QStringLiteral("'01', '55', '1A'");
+const std::vector<const char *> kModels50 = {"01", "1A", "03", "06", "04", "55", "22"};
+const std::vector<const char *> kModels51 = {"01", "55", "1A"};
 
 } // namespace
 
@@ -137,8 +153,8 @@ bool Registro50Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
     };
     for (int pass = 0; pass < 3; ++pass) {
         const Pass &p = passes[pass];
-        const auto rows = workDocuments(run, QString::fromLatin1(p.table),
-                                        QString::fromLatin1(p.tipo), kModels50, true);
+        const auto rows = workDocuments(run, p.received, QString::fromLatin1(p.tipo), kModels50,
+                                        true);
         for (const RecordRow &row : rows) {
             const QString number = noteNumber(row.value("NOTAFISCAL"));
             const QString code = zerarcodigo(rawText(row.value("CODIGO_CLIENTE")), 6);
@@ -198,9 +214,9 @@ bool Registro51Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
         return true;
     LineSink sink(run, Err_Msg, qnt_ok, qnt_erro);
     for (int pass = 0; pass < 2; ++pass) {
-        const auto rows = pass == 0 ? workDocuments(run, QStringLiteral("SINTEGRA_SAIDA"),
-                                                    QStringLiteral("S"), kModels51, false)
-                                    : fiscalBookEntries(run);
+        const auto rows = pass == 0
+                              ? workDocuments(run, false, QStringLiteral("S"), kModels51, false)
+                              : fiscalBookEntries(run);
         // The labels of the second pass are one dot longer.
         const QStringList labels
             = pass == 0 ? QStringList{"    Cod_Pedidos..: ", "    CNPJ.........: ",
@@ -262,9 +278,9 @@ bool Registro53Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
         return true;
     LineSink sink(run, Err_Msg, qnt_ok, qnt_erro);
     for (int pass = 0; pass < 2; ++pass) {
-        const auto rows = pass == 0 ? workDocuments(run, QStringLiteral("SINTEGRA_SAIDA"),
-                                                    QStringLiteral("S"), kModels51, false)
-                                    : fiscalBookEntries(run);
+        const auto rows = pass == 0
+                              ? workDocuments(run, false, QStringLiteral("S"), kModels51, false)
+                              : fiscalBookEntries(run);
         const QString issuer = pass == 0 ? QStringLiteral("P") : QStringLiteral("T");
         const QStringList labels
             = pass == 0

@@ -9,6 +9,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/decimal4.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -102,39 +103,86 @@ bool Registro75Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
     const QString ncm = inventoryForm
                             ? db::Dialect(run.connection()).cast("''", db::Dialect::Type::Text, 20)
                             : QStringLiteral("p.CLASSIFICACAO_FISCAL");
-    const QVariant from = QDateTime(o.first, QTime(0, 0));
-    const QVariant to = QDateTime(dayAfter(o.last), QTime(0, 0));
-    QVariantList params = {o.terminal, from, to, from, to};
-    QString sql
-        = QStringLiteral(
-              "SELECT CODIGO_P, NCM, DESCRICAO FROM ("
-              "SELECT i.CD_PRODUTO AS CODIGO_P, %1 AS NCM, p.PRODUTO AS DESCRICAO "
-              "FROM SINTEGRA_ENTRADA_ITEM i JOIN C000025 p ON p.CODIGO = i.CD_PRODUTO "
-              "WHERE i.TERMINAL = ? AND i.MODELO_NF IN ('01', '1A', '03', '06', '22', '2D', '55') "
-              "AND i.DATAHORA >= ? AND i.DATAHORA < ? "
-              "UNION ALL SELECT m.CODPRODUTO, %1, p.PRODUTO FROM C000032 m "
-              "JOIN C000025 p ON p.CODIGO = m.CODPRODUTO WHERE m.CUPOM_MODELO = '2D' "
-              "AND m.ECF_SERIE IS NOT NULL AND m.ECF_SERIE <> '' AND m.ECF_SERIE <> '000000' "
-              "AND m.CUPOM_NUMERO BETWEEN '000000' AND '999999' AND m.CUPOM_ITEM BETWEEN '000' "
-              "AND '999' AND m.ECF_CAIXA BETWEEN '000' AND '999' AND m.QTDE > 0 "
-              "AND m.DATA >= ? AND m.DATA < ? ")
-              .arg(ncm);
+
+    // The register read once; a code it does not hold exactly (blanks, case) is asked for alone.
+    QHash<QString, RecordRow> register_;
+    for (RecordRow &p :
+         selectRows(run.connection(),
+                    QStringLiteral("SELECT CODIGO, UNIDADE, IPI, ALIQUOTA, PRODUTO, "
+                                   "CLASSIFICACAO_FISCAL FROM C000025"),
+                    {})) {
+        const QString key = rawText(p.value("CODIGO"));
+        p.remove(QStringLiteral("CODIGO"));
+        register_.insert(key, std::move(p));
+    }
+
+    // The inventory from the database; the coupon items and the items of the run's fill from
+    // memory, each with its product's description.
+    QList<RecordRow> combinations;
     if (inventoryForm) {
+        QVariantList params;
         QString where = inventoryCondition(o, params);
         where.replace(QLatin1String("DATA"), QLatin1String("v.DATA"));
-        sql += QStringLiteral("UNION ALL SELECT v.CODPRODUTO, %1, v.PRODUTO FROM INVENTARIO v "
-                              "WHERE %2 ")
-                   .arg(ncm, where);
+        combinations = selectRows(run.connection(),
+                                  QStringLiteral("SELECT v.CODPRODUTO AS CODIGO_P, %1 AS NCM, "
+                                                 "v.PRODUTO AS DESCRICAO FROM INVENTARIO v "
+                                                 "WHERE %2 GROUP BY v.CODPRODUTO, v.PRODUTO")
+                                      .arg(ncm, where),
+                                  params);
     }
-    sql += QStringLiteral(
-               "UNION ALL SELECT i.CD_PRODUTO, %1, p.PRODUTO FROM SINTEGRA_SAIDA_ITEM i "
-               "JOIN C000025 p ON p.CODIGO = i.CD_PRODUTO WHERE i.TERMINAL = ? AND "
-               "i.MODELO_NF IN ('01', '1A', '02', '03', '06', '22', '2D', '55') AND "
-               "i.DATAHORA >= ? AND i.DATAHORA < ?"
-               ") U GROUP BY CODIGO_P, NCM, DESCRICAO ORDER BY CODIGO_P, DESCRICAO")
-               .arg(ncm);
-    params << o.terminal << from << to;
-    auto combinations = selectRows(run.connection(), sql, params);
+    using I = ItemColumn;
+    // One combination a code is enough: the register gives every item of a code the same.
+    QSet<QString> taken;
+    const auto take = [&](const QVariant &value) {
+        const QString code = value.toString();
+        if (taken.contains(code))
+            return;
+        auto p = register_.constFind(code);
+        if (p == register_.cend())
+            p = register_.constFind(QString(code).remove(QRegularExpression(" +$")));
+        if (p == register_.cend())
+            return; // as the join to the register left it out
+        RecordRow c;
+        c.insert(QStringLiteral("CODIGO_P"), value);
+        c.insert(QStringLiteral("NCM"), inventoryForm ? QVariant(QString(QLatin1String("")))
+                                                      : p->value("CLASSIFICACAO_FISCAL"));
+        c.insert(QStringLiteral("DESCRICAO"), p->value("PRODUTO"));
+        combinations.append(std::move(c));
+        taken.insert(code);
+    };
+    for (const SintegraCouponItem &c : run.couponItems()) {
+        if (sameText(c.model, QStringLiteral("2D")) && !sameText(c.serial, QString())
+            && !sameText(c.serial, QStringLiteral("000000")))
+            take(c.product);
+    }
+    const auto takeItems = [&](const QList<ItemRow> &items,
+                               std::initializer_list<const char *> models) {
+        for (const ItemRow &item : items) {
+            const QDate day = item.value(I::DATAHORA).toDateTime().date();
+            if (!day.isValid() || day < o.first || day > o.last
+                || !textIn(item.value(I::MODELO_NF), models))
+                continue;
+            take(item.value(I::CD_PRODUTO));
+        }
+    };
+    takeItems(run.workRows().entryItems, {"01", "1A", "03", "06", "22", "2D", "55"});
+    takeItems(run.workRows().exitItems, {"01", "1A", "02", "03", "06", "22", "2D", "55"});
+    // One line a code, description and classification, by code and description.
+    const auto before = [](const RecordRow &a, const RecordRow &b) {
+        for (const char *c : {"CODIGO_P", "DESCRICAO", "NCM"}) {
+            if (textBefore(a.value(QLatin1String(c)), b.value(QLatin1String(c))))
+                return true;
+            if (textBefore(b.value(QLatin1String(c)), a.value(QLatin1String(c))))
+                return false;
+        }
+        return false;
+    };
+    std::stable_sort(combinations.begin(), combinations.end(), before);
+    combinations.erase(std::unique(combinations.begin(), combinations.end(),
+                                   [&](const RecordRow &a, const RecordRow &b) {
+                                       return !before(a, b) && !before(b, a);
+                                   }),
+                       combinations.end());
 
     // The codes another record carried that none of the sources above gave (a 60D of a
     // product whose coupon rows the selection leaves out, a 74 of a period ending in
@@ -162,15 +210,6 @@ bool Registro75Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
         combinations.append(c);
     }
 
-    // The register read once; a code it does not hold exactly (blanks, case) is asked for alone.
-    QHash<QString, RecordRow> register_;
-    for (RecordRow &p :
-         selectRows(run.connection(),
-                    QStringLiteral("SELECT CODIGO, UNIDADE, IPI, ALIQUOTA FROM C000025"), {})) {
-        const QString key = rawText(p.value("CODIGO"));
-        p.remove(QStringLiteral("CODIGO"));
-        register_.insert(key, std::move(p));
-    }
     QHash<QString, RecordRow> products;
     const QString first = dateText(o.first);
     const QString last = dateText(o.last);

@@ -5,18 +5,32 @@
 #include "fiscalfiles/sintegra/records/recordsupport.h"
 #include "platform/text/decimal4.h"
 
+#include <algorithm>
+
 namespace kd::fiscalfiles::sintegra::records {
 
 namespace {
+
+using I = ItemColumn;
 
 QString itemAmount(const RecordRow &row, const char *column)
 {
     return amountText(row.value(QLatin1String(column)), Staging::EvenThenAway);
 }
 
+QString itemAmount(const ItemRow &row, I column)
+{
+    return amountText(row.value(column), Staging::EvenThenAway);
+}
+
 QString itemText(const RecordRow &row, const char *column)
 {
     return rawText(row.value(QLatin1String(column)));
+}
+
+QString itemText(const ItemRow &row, I column)
+{
+    return rawText(row.value(column));
 }
 
 QString quantityText(const QVariant &value)
@@ -27,12 +41,12 @@ QString quantityText(const QVariant &value)
 }
 
 // Discount, freight, insurance, IPI and other expenses, by Arredondar's rule.
-QString accessoryAmount(const RecordRow &item)
+QString accessoryAmount(const ItemRow &item)
 {
     text::Decimal4 sum;
-    for (const char *column :
-         {"VALOR_DESCONTO", "FRETE", "SEGURO", "VALOR_IPI", "OUTRAS_DESPESAS"})
-        sum += text::Decimal4(item.value(QLatin1String(column)).toDouble());
+    for (const I column :
+         {I::VALOR_DESCONTO, I::FRETE, I::SEGURO, I::VALOR_IPI, I::OUTRAS_DESPESAS})
+        sum += text::Decimal4(item.value(column).toDouble());
     return QString::fromStdString(
         sum.rounded(2).picture("0.00", text::Rounding::HalfAwayFromZero, ','));
 }
@@ -68,37 +82,39 @@ bool Registro54Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
         const QString table = QString::fromLatin1(p.table);
         const QString items = QString::fromLatin1(p.items);
         const QString tipo = QString::fromLatin1(p.tipo);
-        const auto invoices = selectRows(
-            run.connection(),
-            QStringLiteral("SELECT CODIGO, NOTAFISCAL, DATA, MODELO_NF, SERIE, CNPJ_CLIENTE, "
-                           "CODIGO_CLIENTE FROM %1 WHERE TERMINAL = ? AND TIPO = ? AND DATA >= ? "
-                           "AND DATA < ? AND MODELO_NF IN ('01', '1A', '03', '06', '55', '22') "
-                           "GROUP BY CODIGO, NOTAFISCAL, DATA, MODELO_NF, SERIE, CNPJ_CLIENTE, "
-                           "CODIGO_CLIENTE ORDER BY DATA, CODIGO")
-                .arg(table),
-            {o.terminal, tipo, from, to});
+        DocumentSelection invoiceRows;
+        invoiceRows.entryTable = pass == 2;
+        invoiceRows.tipo = tipo;
+        invoiceRows.models = {"01", "1A", "03", "06", "55", "22"};
+        using D = DocumentColumn;
+        invoiceRows.columns = {D::CODIGO, D::NOTAFISCAL,   D::DATA,          D::MODELO_NF,
+                               D::SERIE,  D::CNPJ_CLIENTE, D::CODIGO_CLIENTE};
+        invoiceRows.order = {D::DATA, D::CODIGO};
+        invoiceRows.distinct = true;
+        const auto invoices = selectDocuments(run, invoiceRows);
         if (invoices.isEmpty())
             continue;
-        // Every item of the pass at once, by invoice code: one statement instead of one per
-        // invoice. The code ties an item to its own invoice even when two share a number.
-        QHash<QString, QList<RecordRow>> byInvoice;
-        for (RecordRow &item : selectRows(
-                 run.connection(),
-                 QStringLiteral("SELECT CODNOTA, CFOP, S_TRIB, NUM_ITEM, CD_PRODUTO, "
-                                "QUANTIDADE, TOTAL, SUBTOTAL, VALOR_DESCONTO, FRETE, "
-                                "SEGURO, VALOR_IPI, OUTRAS_DESPESAS, BASE_ICMS, "
-                                "BASE_ICMS_SUBST, ALIQUOTA_ICMS FROM %1 "
-                                "WHERE TERMINAL = ? AND TIPO = ? ORDER BY CODNOTA, NUM_ITEM")
-                     .arg(items),
-                 {o.terminal, tipo}))
-            byInvoice[item.value("CODNOTA").toString()].append(std::move(item));
+        // The pass's items of the run's fill, by invoice code, in item-number order. The code
+        // ties an item to its own invoice even when two share a number.
+        QHash<QString, QList<const ItemRow *>> byInvoice;
+        const SintegraWorkRows &work = run.workRows();
+        for (const ItemRow &item : pass == 2 ? work.entryItems : work.exitItems) {
+            if (sameText(item.value(I::TIPO), tipo))
+                byInvoice[item.value(I::CODNOTA).toString()].append(&item);
+        }
+        for (QList<const ItemRow *> &list : byInvoice) {
+            std::stable_sort(list.begin(), list.end(), [](const ItemRow *a, const ItemRow *b) {
+                return textBefore(a->value(I::NUM_ITEM), b->value(I::NUM_ITEM));
+            });
+        }
         for (const RecordRow &invoice : invoices) {
             const QString number = noteNumber(invoice.value("NOTAFISCAL"));
             const Participant *who = nullptr;
             if (pass == 2)
                 who = &parties.supplier(zerarcodigo(rawText(invoice.value("CODIGO_CLIENTE")), 6));
             const auto cut = [&](const QString &t, int n) { return pass < 2 ? t.left(n) : t; };
-            for (const RecordRow &item : byInvoice.value(invoice.value("CODIGO").toString())) {
+            for (const ItemRow *itemRow : byInvoice.value(invoice.value("CODIGO").toString())) {
+                const ItemRow &item = *itemRow;
                 sink.hand(
                     [&] {
                         return run.library().Registro54(
@@ -106,13 +122,13 @@ bool Registro54Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
                                       : cut(itemText(invoice, "CNPJ_CLIENTE"), 14),
                             cut(itemText(invoice, "MODELO_NF"), 2),
                             cut(itemText(invoice, "SERIE"), 3), cut(number, 6),
-                            cut(itemText(item, "CFOP"), 4), cut(itemText(item, "S_TRIB"), 3),
-                            cut(itemText(item, "NUM_ITEM"), 3),
-                            cut(itemText(item, "CD_PRODUTO"), 14),
-                            quantityText(item.value("QUANTIDADE")), itemAmount(item, "TOTAL"),
-                            accessoryAmount(item), itemAmount(item, "BASE_ICMS"),
-                            itemAmount(item, "BASE_ICMS_SUBST"), itemAmount(item, "VALOR_IPI"),
-                            cut(itemAmount(item, "ALIQUOTA_ICMS"), 4));
+                            cut(itemText(item, I::CFOP), 4), cut(itemText(item, I::S_TRIB), 3),
+                            cut(itemText(item, I::NUM_ITEM), 3),
+                            cut(itemText(item, I::CD_PRODUTO), 14),
+                            quantityText(item.value(I::QUANTIDADE)), itemAmount(item, I::TOTAL),
+                            accessoryAmount(item), itemAmount(item, I::BASE_ICMS),
+                            itemAmount(item, I::BASE_ICMS_SUBST), itemAmount(item, I::VALOR_IPI),
+                            cut(itemAmount(item, I::ALIQUOTA_ICMS), 4));
                     },
                     [&] {
                         QStringList lines = {hyphenHeader(QString::fromLatin1(p.header))};
@@ -125,27 +141,28 @@ bool Registro54Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
                               << QStringLiteral("    Serie............: ")
                                      + itemText(invoice, "SERIE")
                               << QStringLiteral("    Nota Fiscal......: ") + number
-                              << QStringLiteral("    CFOP.............: ") + itemText(item, "CFOP")
+                              << QStringLiteral("    CFOP.............: ")
+                                     + itemText(item, I::CFOP)
                               << QStringLiteral("    CST..............: ")
-                                     + itemText(item, "S_TRIB")
+                                     + itemText(item, I::S_TRIB)
                               << QStringLiteral("    Nº Item..........: ")
-                                     + itemText(item, "NUM_ITEM")
+                                     + itemText(item, I::NUM_ITEM)
                               << QStringLiteral("    Codigo Produto...: ")
-                                     + itemText(item, "CD_PRODUTO")
+                                     + itemText(item, I::CD_PRODUTO)
                               << QStringLiteral("    Quantidade.......: ")
-                                     + itemText(item, "QUANTIDADE")
+                                     + itemText(item, I::QUANTIDADE)
                               << QStringLiteral("    Valor Produto....: ")
-                                     + itemText(item, pass == 1 ? "SUBTOTAL" : "TOTAL")
+                                     + itemText(item, pass == 1 ? I::SUBTOTAL : I::TOTAL)
                               << QStringLiteral("    Valor Desconto...: ")
-                                     + itemText(item, "VALOR_DESCONTO")
+                                     + itemText(item, I::VALOR_DESCONTO)
                               << QStringLiteral("    Base ICMS........: ")
-                                     + itemText(item, "BASE_ICMS")
+                                     + itemText(item, I::BASE_ICMS)
                               << QStringLiteral("    Base ICMS Subst..: ")
-                                     + itemText(item, "BASE_ICMS_SUBST")
+                                     + itemText(item, I::BASE_ICMS_SUBST)
                               << QStringLiteral("    Valor IPI........: ")
-                                     + itemText(item, "VALOR_IPI")
+                                     + itemText(item, I::VALOR_IPI)
                               << QStringLiteral("    Aliquota ICMS....: ")
-                                     + rateHundred(item.value("ALIQUOTA_ICMS"))
+                                     + rateHundred(item.value(I::ALIQUOTA_ICMS))
                               << hyphenLine();
                         return errorBlock(lines);
                     });

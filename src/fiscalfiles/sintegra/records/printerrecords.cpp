@@ -7,6 +7,10 @@
 
 #include <QMap>
 #include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <span>
 
 #include <tuple>
 
@@ -33,11 +37,6 @@ QString zText(const RecordRow &row, const QString &column)
     return rawText(row.value(column));
 }
 
-// The coupon items of c000032 every query of these records takes.
-const char *const kCouponItem
-    = "QTDE > 0 AND CUPOM_ITEM BETWEEN '000' AND '999' AND ECF_CAIXA BETWEEN '000' AND '999' "
-      "AND CUPOM_NUMERO BETWEEN '000000' AND '999999'";
-
 // One group of coupon items with its rate, code, base and ICMS value.
 struct CouponGroup
 {
@@ -47,6 +46,82 @@ struct CouponGroup
     double quantity = 0;
     double icms = 0;
 };
+
+using CouponItem = SintegraCouponItem;
+
+// A day and printer serial, the serial without its trailing blanks (as the text compares).
+QString couponDayKey(const QDate &day, QString serial)
+{
+    while (serial.endsWith(QLatin1Char(' ')))
+        serial.chop(1);
+    return day.toString(Qt::ISODate) + QLatin1Char('|') + serial;
+}
+
+QHash<QString, QList<CouponItem>> couponItemsByDay(SintegraRun &run)
+{
+    QHash<QString, QList<CouponItem>> byDay;
+    for (const CouponItem &c : run.couponItems())
+        byDay[couponDayKey(c.day, c.serial.toString())].append(c);
+    return byDay;
+}
+
+bool rateBefore(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && !b.isNull();
+    return a.toDouble() < b.toDouble();
+}
+
+// The day's items summed by product, rate and tax situation in that order (60D), or also by
+// coupon, item and model, ordered by coupon, item and product (60I).
+QList<RecordRow> couponGroups(QList<CouponItem> items, bool byCoupon)
+{
+    const auto before = [byCoupon](const CouponItem &a, const CouponItem &b) {
+        const QVariant CouponItem::*texts60D[] = {&CouponItem::product};
+        const QVariant CouponItem::*texts60I[] = {&CouponItem::coupon, &CouponItem::item,
+                                                  &CouponItem::product};
+        using Texts = std::span<const QVariant CouponItem::*const>;
+        for (const auto member : byCoupon ? Texts(texts60I) : Texts(texts60D)) {
+            if (textBefore(a.*member, b.*member))
+                return true;
+            if (textBefore(b.*member, a.*member))
+                return false;
+        }
+        if (rateBefore(a.rate, b.rate))
+            return true;
+        if (rateBefore(b.rate, a.rate))
+            return false;
+        if (textBefore(a.cst, b.cst))
+            return true;
+        if (textBefore(b.cst, a.cst) || !byCoupon)
+            return false;
+        return textBefore(a.model, b.model);
+    };
+    std::stable_sort(items.begin(), items.end(), before);
+    QList<RecordRow> groups;
+    qsizetype next = 0;
+    while (next < items.size()) {
+        const CouponItem &g = items[next];
+        Decimal4 quantity, total;
+        for (; next < items.size() && !before(g, items[next]) && !before(items[next], g); ++next) {
+            quantity += items[next].quantity;
+            total += items[next].total;
+        }
+        RecordRow row;
+        row.insert(QStringLiteral("CODPRODUTO"), g.product);
+        row.insert(QStringLiteral("ALIQUOTA"), g.rate);
+        row.insert(QStringLiteral("CST"), g.cst);
+        if (byCoupon) {
+            row.insert(QStringLiteral("CUPOM_NUMERO"), g.coupon);
+            row.insert(QStringLiteral("CUPOM_ITEM"), g.item);
+            row.insert(QStringLiteral("CUPOM_MODELO"), g.model);
+        }
+        row.insert(QStringLiteral("QUANTIDADE"), quantity.toDouble());
+        row.insert(QStringLiteral("VALOR"), total.toDouble());
+        groups.append(std::move(row));
+    }
+    return groups;
+}
 
 CouponGroup couponGroup(const RecordRow &row)
 {
@@ -100,22 +175,11 @@ bool Registro60Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
         {QDateTime(o.first, QTime(0, 0)), QDateTime(dayAfter(o.last), QTime(0, 0))});
     if (!zs.isEmpty())
         run.Gauge(0, int(zs.size()), true);
-    // The day's items of a printer, each statement prepared once for every Z row.
-    QSqlQuery dayGroups = db::prepare(
-        run.connection(),
-        QStringLiteral("SELECT CODPRODUTO, ALIQUOTA, CST, SUM(QTDE) AS QUANTIDADE, "
-                       "SUM(TOTAL) AS VALOR FROM C000032 WHERE DATA >= ? AND DATA < ? "
-                       "AND ECF_SERIE = ? AND %1 GROUP BY CODPRODUTO, ALIQUOTA, CST "
-                       "ORDER BY CODPRODUTO, ALIQUOTA, CST")
-            .arg(QLatin1String(kCouponItem)));
-    QSqlQuery dayItems = db::prepare(
-        run.connection(),
-        QStringLiteral("SELECT CODPRODUTO, ALIQUOTA, CST, CUPOM_NUMERO, CUPOM_ITEM, "
-                       "CUPOM_MODELO, SUM(QTDE) AS QUANTIDADE, SUM(TOTAL) AS VALOR FROM "
-                       "C000032 WHERE DATA >= ? AND DATA < ? AND ECF_SERIE = ? AND %1 "
-                       "GROUP BY CODPRODUTO, ALIQUOTA, CST, CUPOM_NUMERO, CUPOM_ITEM, "
-                       "CUPOM_MODELO ORDER BY CUPOM_NUMERO, CUPOM_ITEM, CODPRODUTO")
-            .arg(QLatin1String(kCouponItem)));
+    // The coupon items of the period read once, by day and printer; each Z row's 60D and 60I
+    // group its day's items as a statement grouped and ordered them.
+    QHash<QString, QList<CouponItem>> couponsByDay;
+    if ((with60D || with60I) && !zs.isEmpty())
+        couponsByDay = couponItemsByDay(run);
     // A second Z row of a day and printer repeats its 60M and 60A, not the day's items.
     QSet<QString> daysDone;
     int done = 0;
@@ -202,13 +266,11 @@ bool Registro60Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
                 });
         }
 
-        const QString dayKey = date + QLatin1Char('|') + serial;
+        const QString dayKey = couponDayKey(day, serial);
         const bool firstOfDay = !daysDone.contains(dayKey);
         daysDone.insert(dayKey);
-        const QVariantList dayParams = {QDateTime(day, QTime(0, 0)),
-                                        QDateTime(day.addDays(1), QTime(0, 0)), serial};
         if (with60D && firstOfDay) {
-            const auto groups = selectRows(dayGroups, dayParams);
+            const auto groups = couponGroups(couponsByDay.value(dayKey), false);
             for (const RecordRow &row : groups) {
                 const CouponGroup g = couponGroup(row);
                 if (g.value <= 0)
@@ -239,7 +301,7 @@ bool Registro60Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
                 return stop();
         }
         if (with60I && firstOfDay) {
-            const auto groups = selectRows(dayItems, dayParams);
+            const auto groups = couponGroups(couponsByDay.value(dayKey), true);
             for (const RecordRow &row : groups) {
                 const CouponGroup g = couponGroup(row);
                 const QString product = rawText(row.value("CODPRODUTO"));
@@ -287,17 +349,45 @@ bool Registro60Builder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, i
 bool Registro60RBuilder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, int &qnt_erro)
 {
     LineSink sink(run, Err_Msg, qnt_ok, qnt_erro);
-    const SintegraRunOptions &o = run.options();
-    const auto groups = selectRows(
-        run.connection(),
-        QStringLiteral("SELECT CODPRODUTO, ALIQUOTA, CST, EXTRACT(YEAR FROM DATA) AS ANO, "
-                       "EXTRACT(MONTH FROM DATA) AS MES, SUM(QTDE) AS QUANTIDADE, SUM(TOTAL) AS "
-                       "VALOR, SUM(BASE_CALCULO) AS BASE FROM C000032 WHERE DATA >= ? AND DATA < "
-                       "? AND ECF_SERIE IS NOT NULL AND ECF_SERIE <> '' AND ECF_SERIE <> '000000' "
-                       "AND %1 GROUP BY CODPRODUTO, ALIQUOTA, CST, EXTRACT(YEAR FROM DATA), "
-                       "EXTRACT(MONTH FROM DATA)")
-            .arg(QLatin1String(kCouponItem)),
-        {QDateTime(o.first, QTime(0, 0)), QDateTime(dayAfter(o.last), QTime(0, 0))});
+    // The coupon items of printers with a serial, summed by product, rate, tax situation and
+    // month; a sum of bases of 0 takes the value.
+    struct Group
+    {
+        QVariant rate;
+        QVariant cst;
+        QVariant product;
+        int month = 0;
+        Decimal4 quantity;
+        Decimal4 value;
+        Decimal4 base;
+    };
+    QHash<QString, Group> byGroup;
+    QList<QString> order;
+    for (const SintegraCouponItem &c : run.couponItems()) {
+        if (sameText(c.serial, QString()) || sameText(c.serial, QStringLiteral("000000")))
+            continue;
+        const int month = c.day.year() * 100 + c.day.month();
+        const auto trimmed = [](const QVariant &v) {
+            QString t = v.isNull() ? QString(QChar(0)) : v.toString(); // null is a group
+            while (t.endsWith(QLatin1Char(' ')))
+                t.chop(1);
+            return t;
+        };
+        const QString key = trimmed(c.product) + QLatin1Char('|')
+                            + (c.rate.isNull() ? QStringLiteral("-")
+                                               : QString::number(c.rate.toDouble(), 'g', 17))
+                            + QLatin1Char('|') + trimmed(c.cst) + QLatin1Char('|')
+                            + QString::number(month);
+        auto it = byGroup.find(key);
+        if (it == byGroup.end()) {
+            it = byGroup.insert(key, Group{c.rate, c.cst, c.product, month, {}, {}, {}});
+            order.append(key);
+        }
+        it->quantity += c.quantity;
+        it->value += c.total;
+        if (!c.base.isNull())
+            it->base += Decimal4::fromDouble(c.base.toDouble(), Rounding::HalfEven);
+    }
     // One line per product, month and code: days and printers of a month fold together.
     struct Monthly
     {
@@ -308,19 +398,15 @@ bool Registro60RBuilder::build(SintegraRun &run, QString &Err_Msg, int &qnt_ok, 
     };
     using Key = std::tuple<QString, int, QString>; // product, yyyymm, code
     QMap<Key, Monthly> months;
-    for (const RecordRow &row : groups) {
-        const QVariant rateValue = row.value("ALIQUOTA");
-        const double rate = rateValue.isNull() ? 0.0 : rateValue.toDouble();
-        const QString code = printerTaxCode(rawText(row.value("CST")), rate, true);
-        const double value = row.value("VALOR").toDouble();
-        double base = row.value("BASE").isNull() ? 0.0 : row.value("BASE").toDouble();
-        if (base == 0)
-            base = value;
-        const int month = row.value("ANO").toInt() * 100 + row.value("MES").toInt();
-        Monthly &m = months[Key(rawText(row.value("CODPRODUTO")), month, code)];
-        m.quantity += Decimal4::fromDouble(row.value("QUANTIDADE").toDouble(), Rounding::HalfEven);
-        m.value += Decimal4::fromDouble(value, Rounding::HalfEven);
-        m.base += Decimal4::fromDouble(base, Rounding::HalfEven);
+    for (const QString &key : order) {
+        const Group &g = byGroup[key];
+        const double rate = g.rate.isNull() ? 0.0 : g.rate.toDouble();
+        const QString code = printerTaxCode(rawText(g.cst), rate, true);
+        const Decimal4 base = g.base.isZero() ? g.value : g.base;
+        Monthly &m = months[Key(rawText(g.product), g.month, code)];
+        m.quantity += g.quantity;
+        m.value += g.value;
+        m.base += base;
         m.rate = rate;
     }
     for (auto it = months.cbegin(); it != months.cend(); ++it) {

@@ -11,6 +11,8 @@
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 namespace kd::fiscalfiles::sintegra::records {
 
@@ -68,6 +70,28 @@ QList<RecordRow> selectRows(db::Connection &connection, const QString &sql,
                             const QVariantList &params);
 // The same on a statement prepared once for many runs.
 QList<RecordRow> selectRows(QSqlQuery &prepared, const QVariantList &params);
+
+// Texts of the work rows compared as the database compares its text columns: trailing blanks
+// do not count, and a null comes before every text.
+bool sameText(const QVariant &value, const QString &text);
+bool textBefore(const QVariant &a, const QVariant &b);
+// A value of the work rows against a list of texts (a statement's IN).
+bool textIn(const QVariant &value, std::initializer_list<const char *> texts);
+bool textIn(const QVariant &value, const std::vector<const char *> &texts);
+
+// The document rows of the run's fill as a statement over a document table gave them: those of
+// the kind `tipo` dated in the run's period with a model of `models`, by the `columns` asked
+// (by their names), ordered by `order`; with `distinct`, rows equal in every column once.
+struct DocumentSelection
+{
+    bool entryTable = false; // SINTEGRA_ENTRADA, else SINTEGRA_SAIDA
+    QString tipo;
+    std::vector<const char *> models;
+    std::vector<DocumentColumn> columns;
+    std::vector<DocumentColumn> order;
+    bool distinct = false;
+};
+QList<RecordRow> selectDocuments(const SintegraRun &run, const DocumentSelection &selection);
 
 // The day after the last day of the run: rows are taken with DATA below it, so a stored time
 // on the last day still counts.

@@ -12,6 +12,35 @@
 
 namespace kd::fiscalfiles::sintegra::testing {
 
+// The records take the work rows from the run, not from the work tables: after a test has put
+// rows of its own into those tables, the run takes what they hold (its fill's rows with them).
+inline void takeWorkTables(SintegraRun &r)
+{
+    const auto read = [&r]<typename Row>(const char *table, QList<Row> &rows) {
+        rows.clear();
+        QSqlQuery q = kd::db::exec(
+            r.connection(),
+            QStringLiteral("SELECT * FROM %1 WHERE TERMINAL = ?").arg(QLatin1String(table)),
+            {r.options().terminal});
+        while (q.next()) {
+            const QSqlRecord record = q.record();
+            Row row;
+            for (int c = 0; c < Row::kColumns; ++c) {
+                using Column = typename Row::Columns;
+                const int i = record.indexOf(columnName(Column(c)));
+                if (i >= 0)
+                    row[Column(c)] = q.value(i);
+            }
+            rows.append(row);
+        }
+    };
+    SintegraWorkRows &w = r.workRows();
+    read("SINTEGRA_SAIDA_ITEM", w.exitItems);
+    read("SINTEGRA_SAIDA", w.exitDocuments);
+    read("SINTEGRA_ENTRADA_ITEM", w.entryItems);
+    read("SINTEGRA_ENTRADA", w.entryDocuments);
+}
+
 // Rows put in after the run's checks and fills, as the builder of a step before the records
 // under test (installed in place of record 50's).
 struct RowSeed : SintegraRecordBuilder
@@ -19,7 +48,9 @@ struct RowSeed : SintegraRecordBuilder
     std::function<void(kd::db::Connection &)> rows;
     bool build(SintegraRun &r, QString &, int &, int &) override
     {
+        r.waitForWorkTables();
         rows(r.connection());
+        takeWorkTables(r);
         return true;
     }
 };

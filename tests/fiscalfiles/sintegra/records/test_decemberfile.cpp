@@ -14,6 +14,7 @@ struct OutsideRows : SintegraRecordBuilder
     SintegraRecordBuilder *records50 = nullptr;
     bool build(SintegraRun &r, QString &e, int &ok, int &erro) override
     {
+        r.waitForWorkTables();
         kd::db::Connection &c = r.connection();
         const QDate d10(2024, 12, 10);
         const QDate d11(2024, 12, 11);
@@ -178,6 +179,7 @@ struct OutsideRows : SintegraRecordBuilder
                 .set("TOTAL", 39.0)
                 .set("PRODUTO", QStringLiteral("PRODUTO %1").arg(QLatin1String(product)))
                 .insert(c);
+        takeWorkTables(r);
         return records50->build(r, e, ok, erro);
     }
 };
