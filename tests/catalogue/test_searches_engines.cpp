@@ -177,6 +177,10 @@ TEST_P(SearchesOnEitherEngine, PagesStayTheHeadOfTheSearchAfterNamesChange)
         {"000036", "MADEIRA PARAFUSADA", 0, true},
         {"000037", "PORCA SEXTAVADA", 0, true},
         {"000038", "CHAVE PARA PARAFUSO SEXTAVADO", 0, true},
+        // Its last piece equals its first but for the blanks the engines do not compare.
+        {"000039", "PARAFUS   X PARAFUS", 0, true},
+        {"000040", "TRAVAS   X TRAVAS", 0, true},
+        {"000041", "XTRAVAS", 0, true},
     };
     for (const auto &p : products) {
         kd::testing::product(QString::fromLatin1(p.code), QString::fromLatin1(p.name))
@@ -221,8 +225,26 @@ TEST_P(SearchesOnEitherEngine, PagesStayTheHeadOfTheSearchAfterNamesChange)
             out << QString::fromLatin1(code);
         return out;
     };
-    expectAll(list({"000032", "000033", "000038", "000031", "000030"}), list({"000038", "000031"}),
-              list({"000032", "000033", "000038", "000036", "000034", "000031", "000030"}));
+    expectAll(
+        list({"000032", "000033", "000038", "000031", "000030"}), list({"000038", "000031"}),
+        list({"000032", "000033", "000038", "000036", "000039", "000034", "000031", "000030"}));
+
+    expectHeads("trava", Situation::Todos, list({"000040", "000041"}));
+
+    // Short keys that begin a score of different pieces, and more.
+    int next = 200;
+    for (const auto &[word, pieces] : {std::pair{"MOLA", 20}, std::pair{"ENG", 30}}) {
+        QStringList found;
+        for (int n = pieces; n >= 1; --n) {
+            const QString code = QStringLiteral("%1").arg(++next, 6, 10, QLatin1Char('0'));
+            kd::testing::product(
+                code,
+                QStringLiteral("%1 %2 X").arg(QLatin1String(word)).arg(n, 2, 10, QLatin1Char('0')))
+                .insert(*m_connection);
+            found.prepend(code);
+        }
+        expectHeads(word, Situation::Todos, found);
+    }
 
     const auto rename = [&](const char *code, const char *name) {
         kd::db::exec(*m_connection,
@@ -233,9 +255,10 @@ TEST_P(SearchesOnEitherEngine, PagesStayTheHeadOfTheSearchAfterNamesChange)
     rename("000033", "BUCHA E PREGO");
     rename("000037", "PORCA E PARAFUSO SEXTAVADO");
     rename("000036", "PARAFUSO DE MADEIRA");
-    expectAll(list({"000030", "000032", "000038", "000036", "000031", "000037"}),
-              list({"000038", "000031", "000037"}),
-              list({"000030", "000032", "000038", "000036", "000034", "000031", "000037"}));
+    expectAll(
+        list({"000030", "000032", "000038", "000036", "000031", "000037"}),
+        list({"000038", "000031", "000037"}),
+        list({"000030", "000032", "000038", "000039", "000036", "000034", "000031", "000037"}));
 }
 
 TEST_P(SearchesOnEitherEngine, TheGridCellAndTheSerialAreFoundByTheirBeginning)
