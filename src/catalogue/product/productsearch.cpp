@@ -17,11 +17,6 @@ namespace {
 // than the column would not fit, so it is cast to a text wide enough for anything typed.
 constexpr int kPatternLength = 1024;
 
-// A short key's pieces are merged while they are few and the page is short; beyond, the
-// candidates are sorted (reading a page of each piece would cost more than reading them all).
-constexpr int kMergedPieces = 24;
-constexpr int kMergedRows = 12000;
-
 // The columns and the join, around the products' source (the table, or the candidates that
 // the search index narrows it to).
 QString baseOver(const QString &products)
@@ -48,24 +43,6 @@ QString situationCondition(Situation situation, const QString &prefix)
         break;
     }
     return {};
-}
-
-// The pieces a short key begins, one after another along the index, up to `most`.
-QStringList piecesOf(db::Connection &connection, const schema::OrderedPieces &ordered, int most)
-{
-    QStringList out;
-    QString after = QStringLiteral(""); // below every piece, and not a null
-    QSqlQuery q = db::prepare(connection, db::Dialect(connection).firstRows(ordered.next, 1));
-    while (out.size() < most) {
-        QVariantMap params = ordered.params;
-        params.insert(QLatin1String(schema::kPieceAfterParam), after);
-        db::bindAndExecNamed(q, params);
-        if (!q.next())
-            break;
-        after = q.value(0).toString();
-        out << after;
-    }
-    return out;
 }
 
 QString columnOf(SearchBy by)
@@ -187,55 +164,28 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
                                + condition;
         const QString balance = QStringLiteral(
             " AND EXISTS (SELECT 1 FROM C000100 ESTQ WHERE ESTQ.CODPRODUTO = B.CODIGO)");
-        const QString sorted = QStringLiteral("SELECT PROD.CODIGO FROM ") + indexedCodes
-                               + QStringLiteral(" JOIN C000025 PROD ON PROD.CODIGO = B.CODIGO"
-                                                " WHERE 1 = 1")
-                               + listed + balance + QStringLiteral(" ORDER BY ") + order;
-        // The rows of one piece come in the names' order: a page stops at its last row
-        // instead of sorting every candidate.
-        QString page = sorted;
-        QStringList branches;
-        const auto ordered = schema::orderedPieces(QStringLiteral("C000025"),
-                                                   QStringLiteral("PRODUTO"), text.toUpper(),
-                                                   m_connection.isMySql());
-        const auto onePiece = [&](const QString &where) {
-            return QStringLiteral("SELECT B.CODIGO, B.NOME FROM ") + ordered->from
-                   + QStringLiteral(" WHERE ") + where
+        QString page;
+        if (const auto ordered = schema::orderedPieces(QStringLiteral("C000025"),
+                                                       QStringLiteral("PRODUTO"), text.toUpper(),
+                                                       m_connection.isMySql())) {
+            // The key's pieces come in the names' order: the page stops at its last row
+            // instead of sorting every candidate.
+            page = QStringLiteral("SELECT B.CODIGO FROM ") + ordered->from
+                   + QStringLiteral(" WHERE ") + ordered->where
                    + QStringLiteral(" AND EXISTS (SELECT 1 FROM C000025 PROD WHERE PROD.CODIGO"
                                     " = B.CODIGO")
                    + listed + QLatin1Char(')') + balance + QStringLiteral(" ORDER BY ")
                    + ordered->order;
-        };
-        if (ordered && !ordered->where.isEmpty()) {
-            page = onePiece(ordered->where);
-        } else if (ordered) {
-            // A key shorter than a piece begins a few pieces: the first rows of each, merged.
-            const QStringList pieces = piecesOf(m_connection, *ordered, kMergedPieces + 1);
-            if (!pieces.isEmpty() && pieces.size() <= kMergedPieces) {
-                for (qsizetype i = 0; i < pieces.size(); ++i) {
-                    const QString param = QStringLiteral("PEDACO_%1").arg(i);
-                    statement.params.insert(param, pieces.at(i));
-                    branches << onePiece(ordered->equalTo(param));
-                }
-            }
+            statement.params.insert(ordered->params);
+        } else {
+            page = QStringLiteral("SELECT PROD.CODIGO FROM ") + indexedCodes
+                   + QStringLiteral(" JOIN C000025 PROD ON PROD.CODIGO = B.CODIGO WHERE 1 = 1")
+                   + listed + balance + QStringLiteral(" ORDER BY ") + order;
         }
         const db::Dialect dialect(m_connection);
-        statement.productPage = [dialect, page, branches, order](int rows) {
-            QString first = dialect.firstRows(page, rows);
-            if (!branches.isEmpty() && rows * branches.size() <= kMergedRows) {
-                QStringList heads;
-                for (qsizetype i = 0; i < branches.size(); ++i)
-                    heads << QStringLiteral("SELECT * FROM (%1) H%2")
-                                 .arg(dialect.firstRows(branches.at(i), rows))
-                                 .arg(i);
-                first = dialect.firstRows(QStringLiteral("SELECT M.CODIGO FROM (")
-                                              + heads.join(QStringLiteral(" UNION ALL "))
-                                              + QStringLiteral(") M GROUP BY M.NOME, M.CODIGO"
-                                                               " ORDER BY M.NOME, M.CODIGO"),
-                                          rows);
-            }
+        statement.productPage = [dialect, page, order](int rows) {
             return baseOver(
-                       QLatin1Char('(') + first
+                       QLatin1Char('(') + dialect.firstRows(page, rows)
                        + QStringLiteral(") PAGE JOIN C000025 PROD ON PROD.CODIGO = PAGE.CODIGO"))
                    + QStringLiteral(" ORDER BY ") + order;
         };

@@ -37,20 +37,18 @@ QString pieceIndexName(const SearchIndex &index)
 }
 
 // A piece the text holds twice is written once (for its first place), so that a row is read
-// once along the pieces that are equal to a key. The engines compare texts without their
-// trailing blanks: a piece is the same as an earlier one padded with blanks (the piece cut
-// short by the end of "ARROZ   X ARROZ" is the first one's). `piece`, `text` and `at` are
-// expressions.
+// once along the pieces that are one key. A piece cut short by the end of the text is the
+// only one of its length and always written. `piece`, `text` and `at` are expressions.
 QString firstOfItsKind(const QString &piece, const QString &text, const QString &at,
                        Dialect dialect)
 {
-    const QString padded = dialect == Dialect::MariaDb
-                               ? QStringLiteral("RPAD(RTRIM(%1), %2, ' ')")
-                               : QStringLiteral("RPAD(TRIM(TRAILING FROM %1), %2)");
-    const QString found = dialect == Dialect::MariaDb ? QStringLiteral("LOCATE(%1, %2)")
-                                                      : QStringLiteral("POSITION(%1 IN %2)");
-    return QStringLiteral("NOT (%1 BETWEEN 1 AND %2 - 1)")
-        .arg(found.arg(padded.arg(piece).arg(kSearchPieceLength), text), at);
+    const QString found = dialect == Dialect::MariaDb
+                              ? QStringLiteral("LOCATE(%1, %2)").arg(piece, text)
+                              : QStringLiteral("POSITION(%1 IN %2)").arg(piece, text);
+    return QStringLiteral("(CHAR_LENGTH(%1) < %2 OR %3 = %4)")
+        .arg(piece)
+        .arg(kSearchPieceLength)
+        .arg(found, at);
 }
 
 // The pieces of the whole table, as the procedure writes them for one row.
@@ -320,42 +318,23 @@ QList<SearchIndexStatement> searchIndexOldForm(const SearchIndex &index, Dialect
     return out;
 }
 
-QString OrderedPieces::equalTo(const QString &param) const
-{
-    return mySql ? QStringLiteral("B.PEDACO = :%1").arg(param)
-                 : QStringLiteral("B.PEDACO = CAST(:%1 AS VARCHAR(%2))")
-                       .arg(param)
-                       .arg(kSearchPieceLength);
-}
-
 std::optional<OrderedPieces> orderedPieces(const QString &table, const QString &column,
                                            const QString &upperText, bool mySql)
 {
-    const std::optional<IndexedSource> source = indexedSource(table, column, upperText, mySql);
-    if (!source)
-        return std::nullopt;
     const SearchIndex *index = findSearchIndex(table, column);
-    const QString pieces = QLatin1String(index->pieces);
-    OrderedPieces ordered;
-    ordered.from = pieces + QStringLiteral(" B");
-    ordered.order = QStringLiteral("B.PEDACO, B.NOME, B.CODIGO");
-    ordered.params = source->params;
-    ordered.mySql = mySql;
+    if (!index)
+        return std::nullopt;
     const QString key = literalKey(upperText).left(kSearchPieceLength);
-    if (fillsPiece(key)) {
-        ordered.where = ordered.equalTo(kKeyParam);
-        return ordered;
-    }
-    const QString after = QLatin1String(kPieceAfterParam);
-    ordered.next = mySql ? QStringLiteral("SELECT PEDACO FROM %1 WHERE PEDACO LIKE :%2 AND"
-                                          " PEDACO > :%3 ORDER BY PEDACO")
-                               .arg(pieces, kKeyParam, after)
-                         : QStringLiteral("SELECT PEDACO FROM %1 WHERE PEDACO STARTING WITH"
-                                          " CAST(:%2 AS VARCHAR(%4)) AND PEDACO > CAST(:%3 AS"
-                                          " VARCHAR(%4)) ORDER BY PEDACO")
-                               .arg(pieces, kKeyParam, after)
-                               .arg(kSearchPieceLength);
-    return ordered;
+    if (!fillsPiece(key))
+        return std::nullopt;
+    const QString lookup = mySql ? QStringLiteral("B.PEDACO = :%1").arg(kKeyParam)
+                                 : QStringLiteral("B.PEDACO = CAST(:%1 AS VARCHAR(%2))")
+                                       .arg(kKeyParam)
+                                       .arg(kSearchPieceLength);
+    return OrderedPieces{QStringLiteral("%1 B").arg(QLatin1String(index->pieces)),
+                         lookup,
+                         QStringLiteral("B.PEDACO, B.NOME, B.CODIGO"),
+                         {{kKeyParam, key}}};
 }
 
 } // namespace kd::schema

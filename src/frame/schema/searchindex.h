@@ -75,25 +75,17 @@ std::optional<IndexedSource> indexedSource(const QString &table, const QString &
                                            const QString &upperText, bool mySql,
                                            const QString &alias = QString());
 
-// The pieces of the text's key, each row once per piece, read in the order of the row's text
-// in capitals and then its code: `from` names them B (CODIGO, NOME), and `order` reads the
-// rows of one piece along the index, so that a page of the first rows is read without
-// reading the others. A key that fills a piece is one piece (`where`); a shorter one begins
-// several, which `next` finds one after another (the first piece beyond `:PEDACO_APOS`, on
-// the same parameters), each read by `equalTo` a parameter holding it. Nothing when the
-// index cannot serve the text.
+// Where the text's key fills a whole piece, the pieces that are that key, each row once, read
+// in the order of the row's text in capitals and then its code: `from` names them B (CODIGO,
+// NOME), `where` and `order` read them along the index, so that a page of the first rows is
+// read without reading the others. Nothing for a shorter key (its pieces differ beyond it).
 struct OrderedPieces
 {
     QString from;
     QString where;
     QString order;
     QVariantMap params;
-    QString next;
-    bool mySql = false;
-
-    QString equalTo(const QString &param) const;
 };
-inline constexpr const char *kPieceAfterParam = "PEDACO_APOS";
 std::optional<OrderedPieces> orderedPieces(const QString &table, const QString &column,
                                            const QString &upperText, bool mySql);
 
