@@ -1,7 +1,8 @@
 // The general product look-up over 500,000 products with their balance rows: the time from
 // Enter to the first rows on screen (the look-up's query open and its grid filled), by the
 // beginning and by part of the name, of a word 50 products carry and of one in 16 products
-// carry (also over 50,000 products), and the grid-cell barcode fallback over 200,000 cells.
+// carry (also over 50,000 products; by part also a word shorter than the search pieces), and
+// the grid-cell barcode fallback over 200,000 cells.
 #include "benchsetup.h"
 #include "catalogue/product/tfrmproduto.h"
 #include "catalogue/product/tfrmxloc_produto.h"
@@ -135,6 +136,16 @@ void BM_ProductSearchCommonWordByPart(benchmark::State &state)
     search(state, 0, 1, QStringLiteral("PARAFUSO"), catalogueOf(state));
 }
 BENCHMARK(BM_ProductSearchCommonWordByPart)
+    ->Unit(benchmark::kMillisecond)
+    ->Arg(kSmallCatalogue)
+    ->Arg(kProducts);
+
+// A word shorter than the search pieces: every candidate is read and sorted for the page.
+void BM_ProductSearchShortCommonWordByPart(benchmark::State &state)
+{
+    search(state, 0, 1, QStringLiteral("ARROZ"), catalogueOf(state));
+}
+BENCHMARK(BM_ProductSearchShortCommonWordByPart)
     ->Unit(benchmark::kMillisecond)
     ->Arg(kSmallCatalogue)
     ->Arg(kProducts);

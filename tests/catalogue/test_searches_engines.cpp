@@ -158,6 +158,109 @@ TEST_P(SearchesOnEitherEngine, APageOfASearchByPartIsTheHeadOfTheWholeSearch)
     }
 }
 
+TEST_P(SearchesOnEitherEngine, PagesStayTheHeadOfTheSearchAfterNamesChange)
+{
+    // Names that repeat the word, equal names, an inactive product, one without a balance
+    // row; then renames that move a product in the order, drop the word or bring it.
+    const struct
+    {
+        const char *code, *name;
+        int situacao;
+        bool balance;
+    } products[] = {
+        {"000030", "ZINCO PARAFUSO 3/8", 0, true},
+        {"000031", "PARAFUSO SEXTAVADO PARAFUSO", 0, true},
+        {"000032", "Bucha e parafuso", 0, true},
+        {"000033", "BUCHA E PARAFUSO", 0, true},
+        {"000034", "PARAFUSO INATIVO", 1, true},
+        {"000035", "PARAFUSO SEM SALDO", 0, false},
+        {"000036", "MADEIRA PARAFUSADA", 0, true},
+        {"000037", "PORCA SEXTAVADA", 0, true},
+        {"000038", "CHAVE PARA PARAFUSO SEXTAVADO", 0, true},
+        // Its last piece equals its first but for the blanks the engines do not compare.
+        {"000039", "PARAFUS   X PARAFUS", 0, true},
+        {"000040", "TRAVAS   X TRAVAS", 0, true},
+        {"000041", "XTRAVAS", 0, true},
+    };
+    for (const auto &p : products) {
+        kd::testing::product(QString::fromLatin1(p.code), QString::fromLatin1(p.name))
+            .set(QStringLiteral("SITUACAO"), p.situacao)
+            .insert(*m_connection);
+        if (p.balance)
+            kd::testing::setBalance(*m_connection, QString::fromLatin1(p.code), 1);
+        else
+            kd::db::exec(*m_connection, QStringLiteral("DELETE FROM C000100 WHERE CODPRODUTO = ?"),
+                         {QString::fromLatin1(p.code)});
+    }
+    const ProductSearch search(*m_connection);
+    const auto expectHeads = [&](const char *typed, Situation situation,
+                                 const QStringList &expected) {
+        SCOPED_TRACE(typed);
+        const SearchStatement statement = search.byText(SearchBy::Nome, Reference::Parte,
+                                                        situation, QString::fromUtf8(typed));
+        ASSERT_TRUE(statement.productPage) << "the index serves the text";
+        const QStringList whole = codes(statement);
+        EXPECT_EQ(whole, expected);
+        for (int rows = 1; rows <= whole.size() + 1; ++rows) {
+            QStringList page;
+            QSqlQuery q = kd::db::execNamed(
+                *m_connection, firstPage(*m_connection, statement, rows), statement.params);
+            while (q.next())
+                page << q.value(0).toString();
+            EXPECT_EQ(page, whole.mid(0, rows)) << rows;
+        }
+    };
+    // The word (active), a longer text that begins with it, the word among the inactive,
+    // and a key shorter than a piece (every situation).
+    const auto expectAll = [&](const QStringList &word, const QStringList &longer,
+                               const QStringList &shorter) {
+        expectHeads("parafuso", Situation::Ativos, word);
+        expectHeads("PARAFUSO SEXT", Situation::Ativos, longer);
+        expectHeads("PARAFUSO", Situation::Inativos, {QStringLiteral("000034")});
+        expectHeads("PARAFUS", Situation::Todos, shorter);
+    };
+    const auto list = [](std::initializer_list<const char *> codes) {
+        QStringList out;
+        for (const char *code : codes)
+            out << QString::fromLatin1(code);
+        return out;
+    };
+    expectAll(
+        list({"000032", "000033", "000038", "000031", "000030"}), list({"000038", "000031"}),
+        list({"000032", "000033", "000038", "000036", "000039", "000034", "000031", "000030"}));
+
+    expectHeads("trava", Situation::Todos, list({"000040", "000041"}));
+
+    // Short keys that begin a score of different pieces, and more.
+    int next = 200;
+    for (const auto &[word, pieces] : {std::pair{"MOLA", 20}, std::pair{"ENG", 30}}) {
+        QStringList found;
+        for (int n = pieces; n >= 1; --n) {
+            const QString code = QStringLiteral("%1").arg(++next, 6, 10, QLatin1Char('0'));
+            kd::testing::product(
+                code,
+                QStringLiteral("%1 %2 X").arg(QLatin1String(word)).arg(n, 2, 10, QLatin1Char('0')))
+                .insert(*m_connection);
+            found.prepend(code);
+        }
+        expectHeads(word, Situation::Todos, found);
+    }
+
+    const auto rename = [&](const char *code, const char *name) {
+        kd::db::exec(*m_connection,
+                     QStringLiteral("UPDATE C000025 SET PRODUTO = ? WHERE CODIGO = ?"),
+                     {QString::fromLatin1(name), QString::fromLatin1(code)});
+    };
+    rename("000030", "ABRACADEIRA COM PARAFUSO");
+    rename("000033", "BUCHA E PREGO");
+    rename("000037", "PORCA E PARAFUSO SEXTAVADO");
+    rename("000036", "PARAFUSO DE MADEIRA");
+    expectAll(
+        list({"000030", "000032", "000038", "000036", "000031", "000037"}),
+        list({"000038", "000031", "000037"}),
+        list({"000030", "000032", "000038", "000039", "000036", "000034", "000031", "000037"}));
+}
+
 TEST_P(SearchesOnEitherEngine, TheGridCellAndTheSerialAreFoundByTheirBeginning)
 {
     kd::db::exec(*m_connection,

@@ -144,24 +144,44 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
         condition = textCondition(column, QStringLiteral("TEXTO"), false);
         value = textValue(text, false);
     }
-    // "Contains" reads every candidate whatever the order: they are read fastest as they come
-    // (from the search index, or in storage order) and what matched sorted, of which only the
-    // first page is sent; walking the names' index instead would reach a common word that
-    // sorts late only after most of the names.
-    if (!beginning)
-        order = QStringLiteral("%1 || ''").arg(order);
+    // The whole of a "contains" search reads every candidate whatever the order: they are read
+    // fastest as they come (from the search index, or in storage order) and what matched
+    // sorted; walking the names' index instead would reach a common word that sorts late only
+    // after most of the names. Its first pages are read apart (below).
+    if (!beginning) {
+        // The code settles equal names, so that a longer page begins with the shorter one.
+        order = QStringLiteral("%1 || '', PROD.CODIGO").arg(order);
+    }
     sql += QStringLiteral(" AND ") + condition + QStringLiteral(" ORDER BY ") + order;
     params.insert(QStringLiteral("TEXTO"), value);
     SearchStatement statement{sql, params, {}};
     if (!indexedCodes.isEmpty()) {
-        // The candidates are sorted by their codes and names alone (a sort row carries every
-        // column it names, and a product has nearly two hundred), cut to the page, and only
-        // then read whole with their balance rows.
-        const QString page = QStringLiteral("SELECT PROD.CODIGO FROM ") + indexedCodes
-                             + QStringLiteral(" JOIN C000025 PROD ON PROD.CODIGO = B.CODIGO"
-                                              " WHERE 1 = 1")
-                             + situationCondition(situation, "PROD.") + QStringLiteral(" AND ")
-                             + condition + QStringLiteral(" ORDER BY ") + order;
+        // The candidates are cut to the page by their codes and names alone (a sort row
+        // carries every column it names, and a product has nearly two hundred), and only then
+        // read whole with their balance rows. A product without one is not listed, so it takes
+        // no place in the page.
+        const QString listed = situationCondition(situation, "PROD.") + QStringLiteral(" AND ")
+                               + condition;
+        const QString balance = QStringLiteral(
+            " AND EXISTS (SELECT 1 FROM C000100 ESTQ WHERE ESTQ.CODPRODUTO = B.CODIGO)");
+        QString page;
+        if (const auto ordered = schema::orderedPieces(QStringLiteral("C000025"),
+                                                       QStringLiteral("PRODUTO"), text.toUpper(),
+                                                       m_connection.isMySql())) {
+            // The key's pieces come in the names' order: the page stops at its last row
+            // instead of sorting every candidate.
+            page = QStringLiteral("SELECT B.CODIGO FROM ") + ordered->from
+                   + QStringLiteral(" WHERE ") + ordered->where
+                   + QStringLiteral(" AND EXISTS (SELECT 1 FROM C000025 PROD WHERE PROD.CODIGO"
+                                    " = B.CODIGO")
+                   + listed + QLatin1Char(')') + balance + QStringLiteral(" ORDER BY ")
+                   + ordered->order;
+            statement.params.insert(ordered->params);
+        } else {
+            page = QStringLiteral("SELECT PROD.CODIGO FROM ") + indexedCodes
+                   + QStringLiteral(" JOIN C000025 PROD ON PROD.CODIGO = B.CODIGO WHERE 1 = 1")
+                   + listed + balance + QStringLiteral(" ORDER BY ") + order;
+        }
         const db::Dialect dialect(m_connection);
         statement.productPage = [dialect, page, order](int rows) {
             return baseOver(

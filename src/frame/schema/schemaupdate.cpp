@@ -434,20 +434,41 @@ void SchemaUpdate::createSearchIndexes()
 {
     for (const SearchIndex &index : searchIndexes()) {
         const ExistingTable *t = m_structure.table(QLatin1String(index.table));
-        if (!t || !t->column(QLatin1String(index.textColumn))
-            || !m_structure.table(QLatin1String(index.pieces)))
+        const ExistingTable *pieces = m_structure.table(QLatin1String(index.pieces));
+        if (!t || !t->column(QLatin1String(index.textColumn)) || !pieces)
             continue;
+        // Without its ordered index the table is new, of the form that kept no text, or its
+        // rebuild stopped: the upkeep is made again and the pieces with it.
+        const bool rebuild = !pieces->index(searchIndexOrderName(index));
+        if (rebuild) {
+            if (!pieces->column(QLatin1String(kSearchIndexTextColumn)))
+                execute(searchIndexTextColumn(index, m_dialect));
+            const auto present = [&](const SearchIndexStatement &s) {
+                switch (s.kind) {
+                case SearchIndexStatement::Trigger:
+                    return m_structure.triggers.contains(s.name, Qt::CaseInsensitive);
+                case SearchIndexStatement::Procedure:
+                    return m_structure.procedures.contains(s.name, Qt::CaseInsensitive);
+                default:
+                    return pieces->index(s.name) != nullptr;
+                }
+            };
+            for (const SearchIndexStatement &s : searchIndexOldForm(index, m_dialect)) {
+                if (present(s))
+                    execute(s.sql);
+            }
+        }
         bool triggersMade = false;
         for (const SearchIndexStatement &s : searchIndexStatements(index, m_dialect)) {
             switch (s.kind) {
             case SearchIndexStatement::Table:
                 continue;
             case SearchIndexStatement::Procedure:
-                if (m_structure.procedures.contains(s.name, Qt::CaseInsensitive))
+                if (!rebuild && m_structure.procedures.contains(s.name, Qt::CaseInsensitive))
                     continue;
                 break;
             case SearchIndexStatement::Trigger:
-                if (m_structure.triggers.contains(s.name, Qt::CaseInsensitive))
+                if (!rebuild && m_structure.triggers.contains(s.name, Qt::CaseInsensitive))
                     continue;
                 // Pieces written while no trigger kept them may be stale: all are made again.
                 if (!triggersMade)
@@ -456,6 +477,11 @@ void SchemaUpdate::createSearchIndexes()
                 break;
             case SearchIndexStatement::Fill:
                 if (!triggersMade)
+                    continue;
+                break;
+            case SearchIndexStatement::OrderIndex:
+                // After the fill: one pass over the pieces instead of an entry per insert.
+                if (!rebuild)
                     continue;
                 break;
             }

@@ -9,8 +9,8 @@ namespace {
 // Products by description and customers by name: the two registers large enough that reading
 // every row for a part of a name keeps the user waiting.
 constexpr std::array<SearchIndex, 2> kSearchIndexes = {{
-    {"C000025", "PRODUTO", "C000025_BUSCA"},
-    {"C000007", "NOME", "C000007_BUSCA"},
+    {"C000025", "PRODUTO", "C000025_BUSCA", 360},
+    {"C000007", "NOME", "C000007_BUSCA", 80},
 }};
 
 // Wide enough for a text column widened by a later catalogue.
@@ -30,25 +30,56 @@ QString triggerName(const SearchIndex &index, const QString &suffix = QString())
     return QStringLiteral("TR_%1%2").arg(QLatin1String(index.pieces), suffix);
 }
 
+// The old index on the piece alone; the ordered one begins with the piece and serves as well.
+QString pieceIndexName(const SearchIndex &index)
+{
+    return QStringLiteral("IX_%1_P").arg(QLatin1String(index.pieces));
+}
+
+// A piece the text holds twice is written once (for its first place), so that a row is read
+// once along the pieces that are one key. A piece cut short by the end of the text is the
+// only one of its length and always written. `piece`, `text` and `at` are expressions.
+QString firstOfItsKind(const QString &piece, const QString &text, const QString &at,
+                       Dialect dialect)
+{
+    const QString found = dialect == Dialect::MariaDb
+                              ? QStringLiteral("LOCATE(%1, %2)").arg(piece, text)
+                              : QStringLiteral("POSITION(%1 IN %2)").arg(piece, text);
+    return QStringLiteral("(CHAR_LENGTH(%1) < %2 OR %3 = %4)")
+        .arg(piece)
+        .arg(kSearchPieceLength)
+        .arg(found, at);
+}
+
 // The pieces of the whole table, as the procedure writes them for one row.
 QString fillStatement(const SearchIndex &index, Dialect dialect)
 {
-    const QString position = dialect == Dialect::MariaDb
-                                 ? QStringLiteral("SUBSTRING(UPPER(T.%1), N.I, %2)")
-                                 : QStringLiteral("SUBSTRING(UPPER(T.%1) FROM N.I FOR %2)");
+    const bool maria = dialect == Dialect::MariaDb;
+    const QString position = maria ? QStringLiteral("SUBSTRING(UPPER(T.%1), %2, %3)")
+                                   : QStringLiteral("SUBSTRING(UPPER(T.%1) FROM %2 FOR %3)");
     // The positions go as far as the longest text: both engines bound a recursion's depth.
     const QString table = QLatin1String(index.table);
     const QString column = QLatin1String(index.textColumn);
+    const QString piece = position.arg(column, QStringLiteral("N.I")).arg(kSearchPieceLength);
     return QStringLiteral("INSERT INTO ") + QLatin1String(index.pieces)
-           + QStringLiteral(" (CODIGO, PEDACO) WITH RECURSIVE N (I) AS (SELECT 1 FROM"
+           + QStringLiteral(" (CODIGO, PEDACO, NOME) WITH RECURSIVE N (I) AS (SELECT 1 FROM"
                             " RDB$DATABASE UNION ALL SELECT I + 1 FROM N WHERE I < (SELECT"
                             " MAX(CHAR_LENGTH(%1)) FROM %2)) SELECT T.CODIGO, ")
                  .arg(column, table)
-           + position.arg(column).arg(kSearchPieceLength)
+           + piece + QStringLiteral(", ")
+           + position.arg(column, QStringLiteral("1")).arg(index.textLength)
            + QStringLiteral(" FROM %1 T JOIN N ON N.I <= CHAR_LENGTH(T.%2)"
                             " WHERE T.CODIGO IS NOT NULL AND ")
                  .arg(table, column)
-           + position.arg(column).arg(1) + QStringLiteral(" <> ' '");
+           + position.arg(column, QStringLiteral("N.I")).arg(1) + QStringLiteral(" <> ' ' AND ")
+           + firstOfItsKind(piece, QStringLiteral("UPPER(T.%1)").arg(column),
+                            QStringLiteral("N.I"), dialect);
+}
+
+QString orderIndex(const SearchIndex &index)
+{
+    return QStringLiteral("CREATE INDEX %1 ON %2 (PEDACO, NOME, CODIGO)")
+        .arg(searchIndexOrderName(index), QLatin1String(index.pieces));
 }
 
 QList<SearchIndexStatement> firebirdStatements(const SearchIndex &index)
@@ -58,26 +89,29 @@ QList<SearchIndexStatement> firebirdStatements(const SearchIndex &index)
     const QString trigger = triggerName(index);
     return {
         {SearchIndexStatement::Table, pieces,
-         QStringLiteral(
-             "CREATE TABLE %1 (CODIGO VARCHAR(%2) NOT NULL, PEDACO VARCHAR(%3) NOT NULL)")
+         QStringLiteral("CREATE TABLE %1 (CODIGO VARCHAR(%2) NOT NULL, PEDACO VARCHAR(%3) NOT"
+                        " NULL, NOME VARCHAR(%4))")
              .arg(pieces)
              .arg(kCodeLength)
-             .arg(kSearchPieceLength)},
-        {SearchIndexStatement::Table, pieces,
-         QStringLiteral("CREATE INDEX IX_%1_P ON %1 (PEDACO)").arg(pieces)},
+             .arg(kSearchPieceLength)
+             .arg(index.textLength)},
         {SearchIndexStatement::Table, pieces,
          QStringLiteral("CREATE INDEX IX_%1_C ON %1 (CODIGO)").arg(pieces)},
         {SearchIndexStatement::Procedure, procedure,
          QStringLiteral("CREATE PROCEDURE %1 (P_CODIGO VARCHAR(%2), P_TEXTO VARCHAR(%3)) AS"
                         " DECLARE VARIABLE V_TEXTO VARCHAR(%3);"
+                        " DECLARE VARIABLE V_NOME VARCHAR(%6);"
+                        " DECLARE VARIABLE V_PEDACO VARCHAR(%5);"
                         " DECLARE VARIABLE I INTEGER = 1;"
                         " BEGIN"
                         " IF (P_CODIGO IS NULL OR P_TEXTO IS NULL) THEN EXIT;"
                         " V_TEXTO = UPPER(P_TEXTO);"
+                        " V_NOME = SUBSTRING(V_TEXTO FROM 1 FOR %6);"
                         " WHILE (I <= CHAR_LENGTH(V_TEXTO)) DO BEGIN"
-                        " IF (SUBSTRING(V_TEXTO FROM I FOR 1) <> ' ') THEN"
-                        " INSERT INTO %4 (CODIGO, PEDACO)"
-                        " VALUES (:P_CODIGO, SUBSTRING(:V_TEXTO FROM :I FOR %5));"
+                        " V_PEDACO = SUBSTRING(V_TEXTO FROM I FOR %5);"
+                        " IF (SUBSTRING(V_TEXTO FROM I FOR 1) <> ' ' AND %7) THEN"
+                        " INSERT INTO %4 (CODIGO, PEDACO, NOME)"
+                        " VALUES (:P_CODIGO, :V_PEDACO, :V_NOME);"
                         " I = I + 1;"
                         " END"
                         " END")
@@ -85,7 +119,10 @@ QList<SearchIndexStatement> firebirdStatements(const SearchIndex &index)
              .arg(kCodeLength)
              .arg(kTextLength)
              .arg(pieces)
-             .arg(kSearchPieceLength)},
+             .arg(kSearchPieceLength)
+             .arg(index.textLength)
+             .arg(firstOfItsKind(QStringLiteral("V_PEDACO"), QStringLiteral("V_TEXTO"),
+                                 QStringLiteral("I"), Dialect::Firebird))},
         {SearchIndexStatement::Trigger, trigger,
          QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE AFTER INSERT OR UPDATE OR DELETE"
                         " POSITION 10 AS"
@@ -100,6 +137,7 @@ QList<SearchIndexStatement> firebirdStatements(const SearchIndex &index)
              .arg(trigger, QLatin1String(index.table), QLatin1String(index.textColumn), pieces,
                   procedure)},
         {SearchIndexStatement::Fill, trigger, fillStatement(index, Dialect::Firebird)},
+        {SearchIndexStatement::OrderIndex, searchIndexOrderName(index), orderIndex(index)},
     };
 }
 
@@ -118,21 +156,25 @@ QList<SearchIndexStatement> mariaDbStatements(const SearchIndex &index)
         {SearchIndexStatement::Table, pieces,
          QStringLiteral(
              "CREATE TABLE %1 (CODIGO VARCHAR(%2) NOT NULL, PEDACO VARCHAR(%3) NOT NULL,"
-             " KEY IX_%1_P (PEDACO), KEY IX_%1_C (CODIGO))"
-             " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")
+             " NOME VARCHAR(%4), KEY IX_%1_C (CODIGO)) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4")
              .arg(pieces)
              .arg(kCodeLength)
-             .arg(kSearchPieceLength)},
+             .arg(kSearchPieceLength)
+             .arg(index.textLength)},
         {SearchIndexStatement::Procedure, procedure,
          QStringLiteral("CREATE PROCEDURE %1 (IN P_CODIGO VARCHAR(%2), IN P_TEXTO VARCHAR(%3))"
                         " BEGIN"
                         " DECLARE V_TEXTO VARCHAR(%3) DEFAULT UPPER(P_TEXTO);"
+                        " DECLARE V_NOME VARCHAR(%6);"
+                        " DECLARE V_PEDACO VARCHAR(%5);"
                         " DECLARE I INT DEFAULT 1;"
                         " IF P_CODIGO IS NOT NULL AND P_TEXTO IS NOT NULL THEN"
+                        " SET V_NOME = SUBSTRING(V_TEXTO, 1, %6);"
                         " WHILE I <= CHAR_LENGTH(V_TEXTO) DO"
-                        " IF SUBSTRING(V_TEXTO, I, 1) <> ' ' THEN"
-                        " INSERT INTO %4 (CODIGO, PEDACO)"
-                        " VALUES (P_CODIGO, SUBSTRING(V_TEXTO, I, %5));"
+                        " SET V_PEDACO = SUBSTRING(V_TEXTO, I, %5);"
+                        " IF SUBSTRING(V_TEXTO, I, 1) <> ' ' AND %7 THEN"
+                        " INSERT INTO %4 (CODIGO, PEDACO, NOME)"
+                        " VALUES (P_CODIGO, V_PEDACO, V_NOME);"
                         " END IF;"
                         " SET I = I + 1;"
                         " END WHILE;"
@@ -142,7 +184,10 @@ QList<SearchIndexStatement> mariaDbStatements(const SearchIndex &index)
              .arg(kCodeLength)
              .arg(kTextLength)
              .arg(pieces)
-             .arg(kSearchPieceLength)},
+             .arg(kSearchPieceLength)
+             .arg(index.textLength)
+             .arg(firstOfItsKind(QStringLiteral("V_PEDACO"), QStringLiteral("V_TEXTO"),
+                                 QStringLiteral("I"), Dialect::MariaDb))},
         {SearchIndexStatement::Trigger, triggerName(index, QStringLiteral("_I")),
          trigger.arg(triggerName(index, QStringLiteral("_I")), QStringLiteral("INSERT"), table,
                      write)},
@@ -155,6 +200,7 @@ QList<SearchIndexStatement> mariaDbStatements(const SearchIndex &index)
          trigger.arg(triggerName(index, QStringLiteral("_D")), QStringLiteral("DELETE"), table,
                      erase)},
         {SearchIndexStatement::Fill, triggerName(index, QStringLiteral("_D")), fill},
+        {SearchIndexStatement::OrderIndex, searchIndexOrderName(index), orderIndex(index)},
     };
 }
 
@@ -178,6 +224,13 @@ QString literalKey(const QString &text)
         start = i + 1;
     }
     return best;
+}
+
+// A key as long as a piece is equal to the pieces it begins; one ending in a blank would
+// also be equal to the shorter piece at a text's end, the engines ignoring trailing blanks.
+bool fillsPiece(const QString &key)
+{
+    return key.size() == kSearchPieceLength && !key.back().isSpace();
 }
 
 } // namespace
@@ -212,7 +265,12 @@ std::optional<IndexedSource> indexedSource(const QString &table, const QString &
     const QString key = literalKey(upperText).left(kSearchPieceLength);
     if (key.size() < kShortestKey)
         return std::nullopt;
-    const QString lookup = mySql ? QStringLiteral("PEDACO LIKE :%1").arg(kKeyParam)
+    // A key that fills a piece is bound as it stands on both engines, as the ordered pieces
+    // bind it, so that one set of parameters serves both statements.
+    const bool whole = fillsPiece(key);
+    const QString lookup = mySql ? QStringLiteral("PEDACO %1 :%2")
+                                       .arg(whole ? QStringLiteral("=") : QStringLiteral("LIKE"),
+                                            kKeyParam)
                                  : QStringLiteral("PEDACO STARTING WITH CAST(:%1 AS VARCHAR(%2))")
                                        .arg(kKeyParam)
                                        .arg(kSearchPieceLength);
@@ -223,7 +281,60 @@ std::optional<IndexedSource> indexedSource(const QString &table, const QString &
     const QString from = QStringLiteral("(SELECT T.* FROM %1 JOIN %2 T ON T.CODIGO = B.CODIGO) %3")
                              .arg(codes, QLatin1String(index->table),
                                   alias.isEmpty() ? QLatin1String(index->table) : alias);
-    return IndexedSource{from, {{kKeyParam, mySql ? key + QLatin1Char('%') : key}}, codes};
+    return IndexedSource{
+        from, {{kKeyParam, mySql && !whole ? key + QLatin1Char('%') : key}}, codes};
+}
+
+QString searchIndexOrderName(const SearchIndex &index)
+{
+    return QStringLiteral("IX_%1_N").arg(QLatin1String(index.pieces));
+}
+
+QString searchIndexTextColumn(const SearchIndex &index, Dialect dialect)
+{
+    return QStringLiteral("ALTER TABLE %1 ADD %2%3 VARCHAR(%4)")
+        .arg(QLatin1String(index.pieces),
+             dialect == Dialect::MariaDb ? QStringLiteral("COLUMN ") : QString(),
+             QLatin1String(kSearchIndexTextColumn))
+        .arg(index.textLength);
+}
+
+QList<SearchIndexStatement> searchIndexOldForm(const SearchIndex &index, Dialect dialect)
+{
+    QList<SearchIndexStatement> out;
+    // The triggers first: they call the procedure.
+    for (const SearchIndexStatement &s : searchIndexStatements(index, dialect)) {
+        if (s.kind == SearchIndexStatement::Trigger)
+            out.append({s.kind, s.name, QStringLiteral("DROP TRIGGER %1").arg(s.name)});
+    }
+    const QString procedure = procedureName(index);
+    out.append({SearchIndexStatement::Procedure, procedure,
+                QStringLiteral("DROP PROCEDURE %1").arg(procedure)});
+    const QString old = pieceIndexName(index);
+    out.append({SearchIndexStatement::Table, old,
+                dialect == Dialect::MariaDb
+                    ? QStringLiteral("DROP INDEX %1 ON %2").arg(old, QLatin1String(index.pieces))
+                    : QStringLiteral("DROP INDEX %1").arg(old)});
+    return out;
+}
+
+std::optional<OrderedPieces> orderedPieces(const QString &table, const QString &column,
+                                           const QString &upperText, bool mySql)
+{
+    const SearchIndex *index = findSearchIndex(table, column);
+    if (!index)
+        return std::nullopt;
+    const QString key = literalKey(upperText).left(kSearchPieceLength);
+    if (!fillsPiece(key))
+        return std::nullopt;
+    const QString lookup = mySql ? QStringLiteral("B.PEDACO = :%1").arg(kKeyParam)
+                                 : QStringLiteral("B.PEDACO = CAST(:%1 AS VARCHAR(%2))")
+                                       .arg(kKeyParam)
+                                       .arg(kSearchPieceLength);
+    return OrderedPieces{QStringLiteral("%1 B").arg(QLatin1String(index->pieces)),
+                         lookup,
+                         QStringLiteral("B.PEDACO, B.NOME, B.CODIGO"),
+                         {{kKeyParam, key}}};
 }
 
 } // namespace kd::schema

@@ -3,6 +3,7 @@
 
 #include "frame/schema/schemaupdate.h"
 #include "frame/schema/searchindex.h"
+#include "frame/schema/structure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -132,6 +133,15 @@ protected:
             EXPECT_EQ(search(QString::fromUtf8(term), true),
                       search(QString::fromUtf8(term), false));
         }
+        // Each piece carries its row's text in capitals, by which a piece's rows are ordered.
+        const QString differs = mySql()
+                                    ? QStringLiteral("NOT (B.NOME <=> UPPER(T.PRODUTO))")
+                                    : QStringLiteral("B.NOME IS DISTINCT FROM UPPER(T.PRODUTO)");
+        EXPECT_EQ(scalar(db(), QStringLiteral("SELECT COUNT(*) FROM C000025_BUSCA B JOIN C000025 T"
+                                              " ON T.CODIGO = B.CODIGO WHERE ")
+                                   + differs)
+                      .toInt(),
+                  0);
     }
 
     std::unique_ptr<EngineDatabase> m_db;
@@ -189,6 +199,61 @@ TEST_P(SearchIndexTest, RowsWrittenWhileNoTriggerKeptTheIndexAreIndexedByTheUpda
               0);
 
     // A second run finds everything in place and changes nothing.
+    SchemaUpdate again(db(), GetParam());
+    again.run();
+    EXPECT_TRUE(again.executed().isEmpty()) << again.executed().join('\n').toStdString();
+}
+
+TEST_P(SearchIndexTest, PiecesKeptWithoutTheirTextAreRebuiltWithItOnce)
+{
+    // The pieces table and its upkeep as they were before the text was kept beside each piece,
+    // with a stale piece and rows the old upkeep did not index.
+    if (mySql()) {
+        for (const char *suffix : {"_I", "_U", "_D"})
+            run(db(),
+                QStringLiteral("DROP TRIGGER TR_C000025_BUSCA%1").arg(QLatin1String(suffix)));
+        run(db(), "DROP PROCEDURE SP_C000025_BUSCA");
+        run(db(), "DROP TABLE C000025_BUSCA");
+        run(db(), "CREATE TABLE C000025_BUSCA (CODIGO VARCHAR(20) NOT NULL, PEDACO VARCHAR(8) NOT"
+                  " NULL, KEY IX_C000025_BUSCA_P (PEDACO), KEY IX_C000025_BUSCA_C (CODIGO))"
+                  " ENGINE=InnoDB DEFAULT CHARSET=utf8mb4");
+        run(db(), "CREATE PROCEDURE SP_C000025_BUSCA (IN P_CODIGO VARCHAR(20), IN P_TEXTO"
+                  " VARCHAR(1024)) BEGIN END");
+        run(db(), "CREATE TRIGGER TR_C000025_BUSCA_I AFTER INSERT ON C000025 FOR EACH ROW CALL"
+                  " SP_C000025_BUSCA(NEW.CODIGO, NEW.PRODUTO)");
+    } else {
+        run(db(), "DROP TRIGGER TR_C000025_BUSCA");
+        run(db(), "DROP PROCEDURE SP_C000025_BUSCA");
+        run(db(), "DROP TABLE C000025_BUSCA");
+        run(db(), "CREATE TABLE C000025_BUSCA (CODIGO VARCHAR(20) NOT NULL, PEDACO VARCHAR(8) NOT"
+                  " NULL)");
+        run(db(), "CREATE INDEX IX_C000025_BUSCA_P ON C000025_BUSCA (PEDACO)");
+        run(db(), "CREATE INDEX IX_C000025_BUSCA_C ON C000025_BUSCA (CODIGO)");
+        run(db(), "CREATE PROCEDURE SP_C000025_BUSCA (P_CODIGO VARCHAR(20), P_TEXTO"
+                  " VARCHAR(1024)) AS BEGIN END");
+        run(db(), "CREATE TRIGGER TR_C000025_BUSCA FOR C000025 ACTIVE AFTER INSERT OR UPDATE OR"
+                  " DELETE POSITION 10 AS BEGIN EXECUTE PROCEDURE SP_C000025_BUSCA(NULL, NULL);"
+                  " END");
+    }
+    run(db(), "INSERT INTO C000025_BUSCA (CODIGO, PEDACO) VALUES ('000050', 'PARTE AN')");
+    insertProducts();
+
+    SchemaUpdate update(db(), GetParam());
+    update.run();
+    const DatabaseStructure structure = readStructure(db(), GetParam());
+    const ExistingTable *pieces = structure.table(QStringLiteral("C000025_BUSCA"));
+    ASSERT_TRUE(pieces);
+    EXPECT_TRUE(pieces->index(QStringLiteral("IX_C000025_BUSCA_N")));
+    EXPECT_FALSE(pieces->index(QStringLiteral("IX_C000025_BUSCA_P")));
+    expectSameRows();
+    EXPECT_EQ(scalar(db(), "SELECT COUNT(*) FROM C000025_BUSCA WHERE CODIGO = '000050'").toInt(),
+              0);
+
+    // The new upkeep keeps the text of rows written and renamed afterwards.
+    product(QStringLiteral("000060"), QStringLiteral("Parte nova"));
+    run(db(), "UPDATE C000025 SET PRODUTO = 'Motor de partida' WHERE CODIGO = '000001'");
+    expectSameRows();
+
     SchemaUpdate again(db(), GetParam());
     again.run();
     EXPECT_TRUE(again.executed().isEmpty()) << again.executed().join('\n').toStdString();
