@@ -8,6 +8,7 @@
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/choicedelegate.h"
+#include "platform/ui/datebox.h"
 #include "receivables/instalmentplan.h"
 #include "serviceorders/closing/osclosing.h"
 #include "treasury/cash/cashformparts.h"
@@ -193,7 +194,7 @@ void Tfrmos_contasreceber::cellEdited(int row, int column)
         if (column == ColValor) {
             shown = text::readMoney(typed, QStringLiteral("Valor-R$")).format();
         } else {
-            const QDate date = text::readDate(typed, QStringLiteral("Vencimento"));
+            const QDate date = ui::readTypedDate(typed, QStringLiteral("Vencimento"));
             if (date.isNull())
                 throw text::DateError(QStringLiteral("Vencimento"), typed);
             shown = dateText(date);

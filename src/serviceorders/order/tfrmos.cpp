@@ -7,6 +7,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
@@ -349,14 +350,11 @@ QWidget *Tfrmos::buildLaudo()
     auto *page = new QWidget(this);
     auto *grid = new QGridLayout(page);
     grid->addWidget(new QLabel(QStringLiteral("Data:"), page), 0, 0);
-    QLineEdit *data = new QLineEdit(page);
+    auto *data = new ui::DateBox(QStringLiteral("Data:"), page);
     data->setObjectName(QStringLiteral("edetectado_data"));
-    data->setMaximumWidth(100);
-    connect(data, &QLineEdit::editingFinished, this, [this, data] {
-        const QDate day = text::parseDate(data->text());
-        m_set.setValue(QStringLiteral("DETECTADO_DATA"),
-                       day.isValid() ? QVariant(day.startOfDay()) : QVariant());
-    });
+    data->setMaximumWidth(120);
+    connect(data, &QLineEdit::editingFinished, this,
+            [this, data] { keepDate(QStringLiteral("DETECTADO_DATA"), data); });
     m_texts.insert(QStringLiteral("DETECTADO_DATA"), data);
     grid->addWidget(data, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Hora:"), page), 0, 2);
@@ -416,13 +414,10 @@ QWidget *Tfrmos::buildLaudo()
     m_econclusao_data->setObjectName(QStringLiteral("econclusao_data"));
     m_econclusao_data->setReadOnly(true);
     conclusao->addRow(QStringLiteral("Data:"), m_econclusao_data);
-    QLineEdit *entregue = new QLineEdit(m_gconclusao);
+    auto *entregue = new ui::DateBox(QStringLiteral("Entregue em:"), m_gconclusao);
     entregue->setObjectName(QStringLiteral("econclusao_entregue"));
-    connect(entregue, &QLineEdit::editingFinished, this, [this, entregue] {
-        const QDate day = text::parseDate(entregue->text());
-        m_set.setValue(QStringLiteral("CONCLUSAO_ENTREGUE"),
-                       day.isValid() ? QVariant(day.startOfDay()) : QVariant());
-    });
+    connect(entregue, &QLineEdit::editingFinished, this,
+            [this, entregue] { keepDate(QStringLiteral("CONCLUSAO_ENTREGUE"), entregue); });
     m_texts.insert(QStringLiteral("CONCLUSAO_ENTREGUE"), entregue);
     conclusao->addRow(QStringLiteral("Entregue em:"), entregue);
     conclusao->addRow(QStringLiteral("Retirado por:"),
@@ -973,6 +968,16 @@ void Tfrmos::escolherSituacao(const QString &situacao)
     m_gconclusao->show();
 }
 
+void Tfrmos::keepDate(const QString &column, const ui::DateBox *box)
+{
+    // A date that does not read keeps the one held; the save refuses it by its caption.
+    try {
+        const QDate day = box->date();
+        m_set.setValue(column, day.isValid() ? QVariant(day.startOfDay()) : QVariant());
+    } catch (const text::DateError &) {
+    }
+}
+
 void Tfrmos::collect()
 {
     // Only what was typed and not yet left: the rest already stands in the working set.
@@ -988,7 +993,7 @@ void Tfrmos::gravar()
         return;
     // A box left holding what is no number never reached the order: refused here by its
     // caption.
-    if (!ui::checkNumberBoxes(this))
+    if (!ui::checkNumberBoxes(this) || !ui::checkDateBoxes(this))
         return;
     collect();
     if (!hasAttendantAndCustomer(m_set))
