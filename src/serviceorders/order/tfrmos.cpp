@@ -394,8 +394,11 @@ QWidget *Tfrmos::buildLaudo()
     });
     grid->addWidget(setor, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Defeitos Detectados"), page), 2, 0, 1, 2);
-    grid->addWidget(memo(page, QStringLiteral("mdetectado"), QStringLiteral("DETECTADO")), 3, 0, 1,
-                    4);
+    // The memos give way to "Conclusão" when a closed order shows it, never the reverse.
+    QPlainTextEdit *detectado = memo(page, QStringLiteral("mdetectado"),
+                                     QStringLiteral("DETECTADO"));
+    detectado->setMinimumHeight(40);
+    grid->addWidget(detectado, 3, 0, 1, 4);
     grid->addWidget(new QLabel(QStringLiteral("Situação:"), page), 4, 0);
     m_combosituacao = new QComboBox(page);
     m_combosituacao->setObjectName(QStringLiteral("combosituacao"));
@@ -405,8 +408,10 @@ QWidget *Tfrmos::buildLaudo()
             [this] { escolherSituacao(m_combosituacao->currentText()); });
     grid->addWidget(m_combosituacao, 4, 1, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Intervenções"), page), 5, 0, 1, 2);
-    grid->addWidget(memo(page, QStringLiteral("mintervencoes"), QStringLiteral("INTERVENCOES")), 6,
-                    0, 1, 4);
+    QPlainTextEdit *intervencoes = memo(page, QStringLiteral("mintervencoes"),
+                                        QStringLiteral("INTERVENCOES"));
+    intervencoes->setMinimumHeight(40);
+    grid->addWidget(intervencoes, 6, 0, 1, 4);
     m_gconclusao = new QGroupBox(QStringLiteral("Conclusão"), page);
     m_gconclusao->setObjectName(QStringLiteral("gconclusao"));
     auto *conclusao = new QFormLayout(m_gconclusao);
