@@ -18,6 +18,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/datecelldelegate.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
@@ -368,6 +369,8 @@ QWidget *Tfrmimporta_nfe::buildBillingTab()
     m_payables->setHorizontalHeaderLabels({QStringLiteral("DOCUMENTO"),
                                            QStringLiteral("DATA_VENCIMENTO"),
                                            QStringLiteral("VALOR"), QStringLiteral("CODCONTA")});
+    m_payables->setItemDelegateForColumn(
+        1, new ui::DateCellDelegate(QStringLiteral("Vencimento"), m_payables));
     connect(m_payables, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cell) {
         if (!m_filling)
             editPayable(cell->row(), cell->column(), cell->text());

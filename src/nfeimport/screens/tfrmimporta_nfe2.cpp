@@ -12,6 +12,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/datecelldelegate.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 
@@ -272,6 +273,8 @@ QWidget *Tfrmimporta_nfe2::buildBillingTab()
     m_payables->setHorizontalHeaderLabels({QStringLiteral("Codigo"), QStringLiteral("Documento"),
                                            QStringLiteral("Data de Pagamento"),
                                            QStringLiteral("Valor")});
+    m_payables->setItemDelegateForColumn(
+        2, new ui::DateCellDelegate(QStringLiteral("Data de Pagamento"), m_payables));
     connect(m_payables, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cell) {
         if (!m_filling)
             editPayable(cell->row(), cell->column(), cell->text());

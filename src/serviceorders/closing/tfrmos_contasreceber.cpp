@@ -9,6 +9,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/choicedelegate.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/datecelldelegate.h"
 #include "receivables/instalmentplan.h"
 #include "serviceorders/closing/osclosing.h"
 #include "treasury/cash/cashformparts.h"
@@ -100,6 +101,8 @@ Tfrmos_contasreceber::Tfrmos_contasreceber(db::Connection &connection, db::Conne
         if (m_count->value() > 0 && m_count->value() != m_grid->rowCount())
             gerarParcelas(m_count->value());
     });
+    m_grid->setItemDelegateForColumn(
+        ColVencimento, new ui::DateCellDelegate(QStringLiteral("Vencimento"), m_grid));
     connect(m_grid, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (m_filling)
             return;
