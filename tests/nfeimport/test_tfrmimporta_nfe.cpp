@@ -6,6 +6,7 @@
 #include "nfeimport/screens/tfmmargemlucro.h"
 #include "nfeimport/screens/tfrmimporta_nfe.h"
 #include "platform/report/report.h"
+#include "support/typeddates.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -251,6 +252,45 @@ TEST_F(ImportWindowTest, GerarAndTypedPayablesReachTheSavedNote)
     EXPECT_EQ(q.value(2).toDateTime().date(), QDate(2027, 2, 20));
     EXPECT_EQ(q.value(3).toString(), "000025");
     EXPECT_FALSE(q.next());
+}
+
+// A payable's due date typed in its cell by keys: "15032027" is the date written; an
+// impossible day or a fifth digit of the year is refused by "Vencimento" at once, the cell
+// keeps its date and no refused date reaches the note.
+TEST_F(ImportWindowTest, ATypedDueDateIsReadOrRefusedByItsCaption)
+{
+    auto w = window();
+    w->importFile(importFixture());
+    w->findChild<QSpinBox *>("eparcelas")->setValue(2);
+    w->gerar();
+    auto *grid = w->findChild<QTableWidget *>("grid_pagar");
+    ASSERT_EQ(grid->rowCount(), 2);
+    const QString before = grid->item(1, 1)->text();
+    for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        m_script.clear();
+        if (c.read.isNull())
+            m_script.answer(Button::Ok);
+        kd::testing::typeIntoCell(grid, 1, 1, QString::fromLatin1(c.typed));
+        if (c.read.isNull()) {
+            ASSERT_EQ(m_script.calls().size(), 1);
+            EXPECT_EQ(m_script.calls().last().text,
+                      QStringLiteral(u"A data digitada em \"Vencimento\" não é uma data válida: "
+                                     u"\"%1\"!")
+                          .arg(QString::fromLatin1(c.typed)));
+            EXPECT_EQ(grid->item(1, 1)->text(), before);
+            continue;
+        }
+        EXPECT_TRUE(m_script.calls().isEmpty());
+        EXPECT_EQ(grid->item(1, 1)->text(), "15/03/2027");
+    }
+    m_script.answer(Button::Ok);
+    ASSERT_TRUE(w->gravar());
+    EXPECT_EQ(db::scalar(db(), "select DATA_VENCIMENTO from C000046 where DOCUMENTO = "
+                               "'000123/02'")
+                  .toDateTime()
+                  .date(),
+              QDate(2027, 3, 15));
 }
 
 TEST_F(ImportWindowTest, ProductsAndDeletingAPayableAskForTheRights)

@@ -5,6 +5,7 @@
 // manual instalments; the checks and a failure inside the unit of work writing nothing.
 #include "importtest.h"
 #include "support/missing.h"
+#include "support/typeddates.h"
 
 #include "nfeimport/screens/gridimportwriter.h"
 #include "nfeimport/screens/tfrmimporta_nfe2.h"
@@ -390,6 +391,44 @@ TEST_F(SecondImportTest, GerarManualmenteAddsRowsAndLimparEmpties)
     EXPECT_EQ(count("select count(*) from C000046"), 6) << "every row is written";
     EXPECT_EQ(count("select count(*) from C000046 where DOCUMENTO = '000123/06' and "
                     "VALOR = 56.68"),
+              1);
+}
+
+// A payable's date typed in its cell by keys: "15032027" is the due date written; an
+// impossible day or a fifth digit of the year is refused by "Data de Pagamento" at once, the
+// cell keeps its date and no refused date reaches the note.
+TEST_F(SecondImportTest, ATypedPaymentDateIsReadOrRefusedByItsCaption)
+{
+    auto w = window(false);
+    w->importFile(importFixture());
+    w->limpar();
+    w->findChild<QSpinBox *>("eparcelas")->setValue(2);
+    w->gerarManualmente();
+    auto *pagar = grid(*w, "grid_pagar");
+    ASSERT_EQ(pagar->rowCount(), 2);
+    const QString before = pagar->item(1, 2)->text();
+    for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        m_script.clear();
+        if (c.read.isNull())
+            m_script.answer(Button::Ok);
+        kd::testing::typeIntoCell(pagar, 1, 2, QString::fromLatin1(c.typed));
+        if (c.read.isNull()) {
+            ASSERT_EQ(m_script.calls().size(), 1);
+            EXPECT_EQ(m_script.calls().last().text,
+                      QStringLiteral(u"A data digitada em \"Data de Pagamento\" não é uma data "
+                                     u"válida: \"%1\"!")
+                          .arg(QString::fromLatin1(c.typed)));
+            EXPECT_EQ(pagar->item(1, 2)->text(), before);
+            continue;
+        }
+        EXPECT_TRUE(m_script.calls().isEmpty());
+        EXPECT_EQ(pagar->item(1, 2)->text(), "15/03/2027");
+    }
+    m_script.accept();
+    ASSERT_TRUE(w->gravar());
+    EXPECT_EQ(count("select count(*) from C000046 where DOCUMENTO = '000123/02' and "
+                    "cast(DATA_VENCIMENTO as date) = '2027-03-15'"),
               1);
 }
 

@@ -183,6 +183,21 @@ TEST_F(ServiceOrderRoad, AGroupAServiceAndAnOrderWithAPartClosedInCashAndStoreCr
          ++i)
         QTest::keyClick(situacao, Qt::Key_Down);
     ASSERT_EQ(situacao->currentText(), serviceorders::OsWorkingSet::fechada());
+    // The report's date typed without separators; the delivery date first with a fifth digit
+    // of the year, which the save refuses by its caption before the closing opens.
+    auto *detectado = form.findChild<QLineEdit *>(QStringLiteral("edetectado_data"));
+    auto *entregue = form.findChild<QLineEdit *>(QStringLiteral("econclusao_entregue"));
+    typeAndEnter(detectado, QStringLiteral("15032027"));
+    EXPECT_EQ(detectado->text(), QStringLiteral("15/03/2027"));
+    typeAndEnter(entregue, QStringLiteral("28/12/20262"));
+    m_script.answer(dialogs::Button::Ok);
+    click(form.findChild<QPushButton *>(QStringLiteral("bgravar")));
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("\"Entregue em:\"")))
+        << m_script.calls().last().text.toStdString();
+    EXPECT_FALSE(form.osFinalizada());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from c000051")).toInt(), 0);
+    typeAndEnter(entregue, QStringLiteral("16032027"));
     roadPicture(form, QStringLiteral("os_order"));
     ui::ModalRunner closing;
     ui::ModalRunner plan;
@@ -230,6 +245,11 @@ TEST_F(ServiceOrderRoad, AGroupAServiceAndAnOrderWithAPartClosedInCashAndStoreCr
                                    "CODIGO = '000500'"))
                   .toString(),
               QStringLiteral("FECHADA|105.00|50.00|55.00"));
+    EXPECT_EQ(value(QStringLiteral("select cast(DETECTADO_DATA as date) || '|' || "
+                                   "cast(CONCLUSAO_ENTREGUE as date) from c000051 where CODIGO = "
+                                   "'000500'"))
+                  .toString(),
+              QStringLiteral("2027-03-15|2027-03-16"));
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000053 where CODOS = '000500' and "
                                    "CODSERVICO = ?"),
                     {service})

@@ -12,7 +12,11 @@
 
 #include "support/typedamounts.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
 
 #include <iterator>
 #include <vector>
@@ -38,6 +42,24 @@ inline std::vector<TypedDate> typedDatesAfterBlank()
     std::vector<TypedDate> cases{{"", QDate()}};
     cases.insert(cases.end(), std::begin(kTypedDates), std::end(kTypedDates));
     return cases;
+}
+
+// Types into a grid's cell as a person does: F2, the text over what the cell held, Enter.
+inline void typeIntoCell(QTableWidget *grid, int row, int column, const QString &text)
+{
+    ASSERT_NE(grid, nullptr);
+    // The editor of an earlier cell goes first, so the one found is this cell's.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    grid->setCurrentCell(row, column);
+    QTest::keyClick(grid, Qt::Key_F2);
+    const QList<QLineEdit *> editors = grid->viewport()->findChildren<QLineEdit *>();
+    ASSERT_EQ(editors.size(), 1) << "the cell opened no editor";
+    QLineEdit *editor = editors.first();
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the grid takes the cell after the key
 }
 
 } // namespace kd::testing

@@ -5,9 +5,8 @@
 #include "invoicing/entry/tfrm_nfe_incluir.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
-#include "platform/ui/datebox.h"
+#include "platform/ui/datecelldelegate.h"
 #include "platform/ui/numberboxes.h"
 
 #include <QComboBox>
@@ -18,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -28,39 +26,6 @@ namespace {
 
 const QString kAtencaoPgto = QStringLiteral("Atenção");
 const QString kDateShown = QStringLiteral("dd/MM/yyyy");
-
-// A line's due date is typed as in every date box: with or without its separators. A date that
-// does not read stays as typed, for the save to refuse.
-class DueDateDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                          const QModelIndex &) const override
-    {
-        return new ui::DateBox(QStringLiteral("Vencimento"), parent);
-    }
-
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        static_cast<ui::DateBox *>(editor)->setText(index.data(Qt::EditRole).toString());
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model,
-                      const QModelIndex &index) const override
-    {
-        const auto *box = static_cast<ui::DateBox *>(editor);
-        QString shown = box->text().trimmed();
-        try {
-            const QDate due = box->date();
-            if (due.isValid())
-                shown = due.toString(kDateShown);
-        } catch (const text::DateError &) {
-        }
-        model->setData(index, shown, Qt::EditRole);
-    }
-};
 
 QPushButton *pgtoButton(const char *name, const QString &text, QWidget *parent)
 {
@@ -123,7 +88,8 @@ Tfrm_nfe_pgto::Tfrm_nfe_pgto(Tfrm_nfe_incluir &entry, const Inputs &inputs, QWid
     m_grid->setHorizontalHeaderLabels(
         {QStringLiteral("Forma"), QStringLiteral("Valor"), QStringLiteral("Vencimento")});
     m_grid->horizontalHeader()->setStretchLastSection(true);
-    m_grid->setItemDelegateForColumn(2, new DueDateDelegate(m_grid));
+    m_grid->setItemDelegateForColumn(
+        2, new ui::DateCellDelegate(QStringLiteral("Vencimento"), m_grid));
     // As wide as its longest form ("CARTAO DE CREDITO"), never cut in its middle.
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     root->addWidget(m_grid);

@@ -15,7 +15,10 @@
 #include "platform/report/report.h"
 #include "platform/report/rowset.h"
 #include "platform/report/templatefinder.h"
+#include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
+#include "platform/ui/datecelldelegate.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
@@ -366,6 +369,8 @@ QWidget *Tfrmimporta_nfe::buildBillingTab()
     m_payables->setHorizontalHeaderLabels({QStringLiteral("DOCUMENTO"),
                                            QStringLiteral("DATA_VENCIMENTO"),
                                            QStringLiteral("VALOR"), QStringLiteral("CODCONTA")});
+    m_payables->setItemDelegateForColumn(
+        1, new ui::DateCellDelegate(QStringLiteral("Vencimento"), m_payables));
     connect(m_payables, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cell) {
         if (!m_filling)
             editPayable(cell->row(), cell->column(), cell->text());
@@ -599,9 +604,18 @@ void Tfrmimporta_nfe::editPayable(int row, int column, const QString &typed)
         p.document = typed.trimmed();
         break;
     case 1: {
-        const QDate due = QDate::fromString(typed.trimmed(), QStringLiteral("dd/MM/yyyy"));
-        if (due.isValid())
+        // A due date that does not read, or none, is refused here: the payable keeps its own.
+        try {
+            const QDate due = ui::readTypedDate(typed, QStringLiteral("Vencimento"));
+            if (!due.isValid())
+                throw text::DateError(QStringLiteral("Vencimento"), typed);
             p.due = due;
+        } catch (const text::DateError &error) {
+            showPayables();
+            m_payables->setCurrentCell(row, column);
+            dialogs::warning(QStringLiteral("Atenção"), error.text());
+            return;
+        }
         break;
     }
     case 2:

@@ -9,7 +9,10 @@
 #include "nfeimport/screens/tfmmargemlucro.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/paths.h"
+#include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
+#include "platform/ui/datecelldelegate.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 
@@ -270,6 +273,8 @@ QWidget *Tfrmimporta_nfe2::buildBillingTab()
     m_payables->setHorizontalHeaderLabels({QStringLiteral("Codigo"), QStringLiteral("Documento"),
                                            QStringLiteral("Data de Pagamento"),
                                            QStringLiteral("Valor")});
+    m_payables->setItemDelegateForColumn(
+        2, new ui::DateCellDelegate(QStringLiteral("Data de Pagamento"), m_payables));
     connect(m_payables, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *cell) {
         if (!m_filling)
             editPayable(cell->row(), cell->column(), cell->text());
@@ -594,9 +599,18 @@ void Tfrmimporta_nfe2::editPayable(int row, int column, const QString &typed)
         return;
     payables::Payable &p = m_doc.note.payables[row];
     if (column == 2) {
-        const QDate due = QDate::fromString(typed.trimmed(), QStringLiteral("dd/MM/yyyy"));
-        if (due.isValid())
+        // A due date that does not read, or none, is refused here: the payable keeps its own.
+        try {
+            const QDate due = ui::readTypedDate(typed, QStringLiteral("Data de Pagamento"));
+            if (!due.isValid())
+                throw text::DateError(QStringLiteral("Data de Pagamento"), typed);
             p.due = due;
+        } catch (const text::DateError &error) {
+            showPayables();
+            m_payables->setCurrentCell(row, column);
+            dialogs::warning(QStringLiteral("Atenção"), error.text());
+            return;
+        }
     } else if (column == 3) {
         if (const auto v = text::parseFloat(typed))
             p.value = text::Arredondar(2, *v);

@@ -19,6 +19,20 @@ const QDate kFirstDay(1900, 1, 1);
 
 } // namespace
 
+QDate readTypedDate(const QString &typed, const QString &caption)
+{
+    const QString bare = typed.trimmed();
+    static const QRegularExpression digits(QStringLiteral("^\\d{8}$"));
+    if (digits.match(bare).hasMatch()) {
+        const QDate read = text::parseDate(bare.left(2) + QLatin1Char('/') + bare.mid(2, 2)
+                                           + QLatin1Char('/') + bare.mid(4));
+        if (!read.isValid())
+            throw text::DateError(caption, bare);
+        return read;
+    }
+    return text::readDate(bare, caption);
+}
+
 DateBox::DateBox(const QString &caption, QWidget *parent)
     : QLineEdit(parent)
     , m_caption(caption)
@@ -55,16 +69,7 @@ void DateBox::setDate(const QDate &date)
 
 QDate DateBox::date() const
 {
-    const QString typed = text().trimmed();
-    static const QRegularExpression bare(QStringLiteral("^\\d{8}$"));
-    if (bare.match(typed).hasMatch()) {
-        const QDate read = text::parseDate(typed.left(2) + QLatin1Char('/') + typed.mid(2, 2)
-                                           + QLatin1Char('/') + typed.mid(4));
-        if (!read.isValid())
-            throw text::DateError(m_caption, typed);
-        return read;
-    }
-    return text::readDate(typed, m_caption);
+    return readTypedDate(text(), m_caption);
 }
 
 bool DateBox::isBlank() const

@@ -60,6 +60,10 @@ private:
 
 namespace kd::ui {
 
+// What a date box reads from `typed` (a grid's cell, a search's text): a null date when blank.
+// Throws text::DateError naming `caption`.
+QDate readTypedDate(const QString &typed, const QString &caption);
+
 // Before a save: every date box of the window that is editable reads; the first refusal is
 // shown ("Atenção", naming its caption), its box takes the focus, and false is answered.
 bool checkDateBoxes(QWidget *window);

@@ -45,20 +45,6 @@ const QString kAtencao = QStringLiteral("Atenção");
 const QString kErro = QStringLiteral("Erro!");
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
-// A typed date: empty (the bare mask included) gives a null date and true; a text that is
-// no date gives false.
-bool readOrderDate(const QString &typed, QDate *date)
-{
-    QString bare = typed;
-    bare.remove(QLatin1Char('/')).remove(QLatin1Char(' '));
-    if (bare.isEmpty()) {
-        *date = QDate();
-        return true;
-    }
-    *date = QDate::fromString(typed.trimmed(), kDateFormat);
-    return date->isValid();
-}
-
 } // namespace
 
 Tfrmproduto_pedido::Tfrmproduto_pedido(OrderServices services, QWidget *owner)
@@ -563,8 +549,15 @@ void Tfrmproduto_pedido::localizar(int kind, const QString &typed)
     QString sql;
     QVariantList params;
     if (kind == 1) {
+        // Read as the order's own date boxes read it, "15032027" included.
         QDate d;
-        if (!readOrderDate(typed, &d) || !d.isValid()) {
+        try {
+            d = ui::readTypedDate(typed, QStringLiteral("Data"));
+        } catch (const text::DateError &error) {
+            dialogs::warning(kAtencao, error.text());
+            return;
+        }
+        if (!d.isValid()) {
             dialogs::warning(kAtencao, QStringLiteral("Data Inválida"));
             return;
         }

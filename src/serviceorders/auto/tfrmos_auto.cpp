@@ -7,6 +7,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "receivables/instalmentplan.h"
@@ -331,13 +332,17 @@ QWidget *TfrmOS_Auto::buildLaudo()
     auto *page = new QWidget(this);
     auto *grid = new QGridLayout(page);
     grid->addWidget(new QLabel(QStringLiteral("Data:"), page), 0, 0);
-    auto *data = new QLineEdit(page);
+    auto *data = new ui::DateBox(QStringLiteral("Data:"), page);
     data->setObjectName(QStringLiteral("edetectado_data"));
-    data->setMaximumWidth(100);
+    data->setMaximumWidth(120);
     connect(data, &QLineEdit::editingFinished, this, [this, data] {
-        const QDate day = text::parseDate(data->text());
-        m_set->setValue(QStringLiteral("DETECTADO_DATA"),
-                        day.isValid() ? QVariant(day.startOfDay()) : QVariant());
+        // A date that does not read keeps the one held; the save refuses it by its caption.
+        try {
+            const QDate day = data->date();
+            m_set->setValue(QStringLiteral("DETECTADO_DATA"),
+                            day.isValid() ? QVariant(day.startOfDay()) : QVariant());
+        } catch (const text::DateError &) {
+        }
     });
     m_texts.insert(QStringLiteral("DETECTADO_DATA"), data);
     grid->addWidget(data, 0, 1);
@@ -813,7 +818,7 @@ void TfrmOS_Auto::collect()
 
 void TfrmOS_Auto::gravar()
 {
-    if (m_bgravar->isHidden())
+    if (m_bgravar->isHidden() || !ui::checkDateBoxes(this))
         return;
     collect();
     // The slider's level is the order's in every case.

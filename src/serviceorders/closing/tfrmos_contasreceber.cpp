@@ -8,6 +8,8 @@
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/choicedelegate.h"
+#include "platform/ui/datebox.h"
+#include "platform/ui/datecelldelegate.h"
 #include "receivables/instalmentplan.h"
 #include "serviceorders/closing/osclosing.h"
 #include "treasury/cash/cashformparts.h"
@@ -99,6 +101,8 @@ Tfrmos_contasreceber::Tfrmos_contasreceber(db::Connection &connection, db::Conne
         if (m_count->value() > 0 && m_count->value() != m_grid->rowCount())
             gerarParcelas(m_count->value());
     });
+    m_grid->setItemDelegateForColumn(
+        ColVencimento, new ui::DateCellDelegate(QStringLiteral("Vencimento"), m_grid));
     connect(m_grid, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (m_filling)
             return;
@@ -193,7 +197,7 @@ void Tfrmos_contasreceber::cellEdited(int row, int column)
         if (column == ColValor) {
             shown = text::readMoney(typed, QStringLiteral("Valor-R$")).format();
         } else {
-            const QDate date = text::readDate(typed, QStringLiteral("Vencimento"));
+            const QDate date = ui::readTypedDate(typed, QStringLiteral("Vencimento"));
             if (date.isNull())
                 throw text::DateError(QStringLiteral("Vencimento"), typed);
             shown = dateText(date);

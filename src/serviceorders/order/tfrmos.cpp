@@ -7,6 +7,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
@@ -349,14 +350,11 @@ QWidget *Tfrmos::buildLaudo()
     auto *page = new QWidget(this);
     auto *grid = new QGridLayout(page);
     grid->addWidget(new QLabel(QStringLiteral("Data:"), page), 0, 0);
-    QLineEdit *data = new QLineEdit(page);
+    auto *data = new ui::DateBox(QStringLiteral("Data:"), page);
     data->setObjectName(QStringLiteral("edetectado_data"));
-    data->setMaximumWidth(100);
-    connect(data, &QLineEdit::editingFinished, this, [this, data] {
-        const QDate day = text::parseDate(data->text());
-        m_set.setValue(QStringLiteral("DETECTADO_DATA"),
-                       day.isValid() ? QVariant(day.startOfDay()) : QVariant());
-    });
+    data->setMaximumWidth(120);
+    connect(data, &QLineEdit::editingFinished, this,
+            [this, data] { keepDate(QStringLiteral("DETECTADO_DATA"), data); });
     m_texts.insert(QStringLiteral("DETECTADO_DATA"), data);
     grid->addWidget(data, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Hora:"), page), 0, 2);
@@ -396,8 +394,11 @@ QWidget *Tfrmos::buildLaudo()
     });
     grid->addWidget(setor, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Defeitos Detectados"), page), 2, 0, 1, 2);
-    grid->addWidget(memo(page, QStringLiteral("mdetectado"), QStringLiteral("DETECTADO")), 3, 0, 1,
-                    4);
+    // The memos give way to "Conclusão" when a closed order shows it, never the reverse.
+    QPlainTextEdit *detectado = memo(page, QStringLiteral("mdetectado"),
+                                     QStringLiteral("DETECTADO"));
+    detectado->setMinimumHeight(40);
+    grid->addWidget(detectado, 3, 0, 1, 4);
     grid->addWidget(new QLabel(QStringLiteral("Situação:"), page), 4, 0);
     m_combosituacao = new QComboBox(page);
     m_combosituacao->setObjectName(QStringLiteral("combosituacao"));
@@ -407,8 +408,10 @@ QWidget *Tfrmos::buildLaudo()
             [this] { escolherSituacao(m_combosituacao->currentText()); });
     grid->addWidget(m_combosituacao, 4, 1, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Intervenções"), page), 5, 0, 1, 2);
-    grid->addWidget(memo(page, QStringLiteral("mintervencoes"), QStringLiteral("INTERVENCOES")), 6,
-                    0, 1, 4);
+    QPlainTextEdit *intervencoes = memo(page, QStringLiteral("mintervencoes"),
+                                        QStringLiteral("INTERVENCOES"));
+    intervencoes->setMinimumHeight(40);
+    grid->addWidget(intervencoes, 6, 0, 1, 4);
     m_gconclusao = new QGroupBox(QStringLiteral("Conclusão"), page);
     m_gconclusao->setObjectName(QStringLiteral("gconclusao"));
     auto *conclusao = new QFormLayout(m_gconclusao);
@@ -416,13 +419,10 @@ QWidget *Tfrmos::buildLaudo()
     m_econclusao_data->setObjectName(QStringLiteral("econclusao_data"));
     m_econclusao_data->setReadOnly(true);
     conclusao->addRow(QStringLiteral("Data:"), m_econclusao_data);
-    QLineEdit *entregue = new QLineEdit(m_gconclusao);
+    auto *entregue = new ui::DateBox(QStringLiteral("Entregue em:"), m_gconclusao);
     entregue->setObjectName(QStringLiteral("econclusao_entregue"));
-    connect(entregue, &QLineEdit::editingFinished, this, [this, entregue] {
-        const QDate day = text::parseDate(entregue->text());
-        m_set.setValue(QStringLiteral("CONCLUSAO_ENTREGUE"),
-                       day.isValid() ? QVariant(day.startOfDay()) : QVariant());
-    });
+    connect(entregue, &QLineEdit::editingFinished, this,
+            [this, entregue] { keepDate(QStringLiteral("CONCLUSAO_ENTREGUE"), entregue); });
     m_texts.insert(QStringLiteral("CONCLUSAO_ENTREGUE"), entregue);
     conclusao->addRow(QStringLiteral("Entregue em:"), entregue);
     conclusao->addRow(QStringLiteral("Retirado por:"),
@@ -973,6 +973,16 @@ void Tfrmos::escolherSituacao(const QString &situacao)
     m_gconclusao->show();
 }
 
+void Tfrmos::keepDate(const QString &column, const ui::DateBox *box)
+{
+    // A date that does not read keeps the one held; the save refuses it by its caption.
+    try {
+        const QDate day = box->date();
+        m_set.setValue(column, day.isValid() ? QVariant(day.startOfDay()) : QVariant());
+    } catch (const text::DateError &) {
+    }
+}
+
 void Tfrmos::collect()
 {
     // Only what was typed and not yet left: the rest already stands in the working set.
@@ -988,7 +998,7 @@ void Tfrmos::gravar()
         return;
     // A box left holding what is no number never reached the order: refused here by its
     // caption.
-    if (!ui::checkNumberBoxes(this))
+    if (!ui::checkNumberBoxes(this) || !ui::checkDateBoxes(this))
         return;
     collect();
     if (!hasAttendantAndCustomer(m_set))

@@ -36,6 +36,7 @@ class Tfrmmodulo;
 
 namespace kd::ui {
 class CodeField;
+class DateBox;
 class FormRegistry;
 } // namespace kd::ui
 
@@ -169,6 +170,7 @@ private:
     void chooseCustomer();
     void customerChosen();
     void updateButtons();
+    void keepDate(const QString &column, const ui::DateBox *box);
     bool saveOpen();
     void routeToClosing();
     void finish();

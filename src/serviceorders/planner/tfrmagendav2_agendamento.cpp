@@ -4,7 +4,9 @@
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error/error.h"
+#include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/numberboxes.h"
 #include "serviceorders/closing/tfrmos_fechamento.h"
@@ -89,9 +91,8 @@ void Tfrmagendav2_agendamento::buildWindow()
     edtNomeFunc = shownOnly(QStringLiteral("edtNomeFunc"), this);
     btnFunc = button(QStringLiteral("btnFunc"), QStringLiteral("..."));
     btnVerFunc = button(QStringLiteral("btnVerFunc"), QStringLiteral("Ver"));
-    DataAbertura = new QLineEdit(this);
+    DataAbertura = new ui::DateBox(QStringLiteral("Data:"), this);
     DataAbertura->setObjectName(QStringLiteral("DataAbertura"));
-    DataAbertura->setInputMask(QStringLiteral("00/00/0000"));
     DataAbertura->installEventFilter(this);
     HoraAbertura = new QTimeEdit(this);
     HoraAbertura->setObjectName(QStringLiteral("HoraAbertura"));
@@ -243,7 +244,7 @@ Appointment Tfrmagendav2_agendamento::fromFields() const
 {
     Appointment a;
     a.codigo = m_codAgendamento;
-    a.data = QDate::fromString(DataAbertura->text(), kDateFormat);
+    a.data = DataAbertura->date();
     a.inicio = HoraAbertura->time();
     a.fim = endTimeOf(a.inicio, chkAte->isChecked(), HoraAberturaFim->time());
     a.codcli = edtCodCli->text().trimmed();
@@ -258,7 +259,15 @@ Appointment Tfrmagendav2_agendamento::fromFields() const
 std::optional<Appointment> Tfrmagendav2_agendamento::checkedFields()
 {
     try {
-        return fromFields();
+        const Appointment a = fromFields();
+        // Typed without separators, it is asked and booked as it is shown.
+        if (a.data.isValid())
+            DataAbertura->setDate(a.data);
+        return a;
+    } catch (const text::DateError &) {
+        notice(QStringLiteral("Favor informar uma data válida!"), dialogs::tdtErro);
+        DataAbertura->setFocus();
+        return std::nullopt;
     } catch (const kd::Error &e) {
         notice(e.text(), dialogs::tdtErro);
         edtValorServico->setFocus();

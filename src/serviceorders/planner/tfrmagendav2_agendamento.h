@@ -17,6 +17,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QTimeEdit;
 
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
+
 namespace kd::serviceorders {
 
 class Tfrmagendav2;
@@ -64,7 +68,7 @@ public:
     QLineEdit *edtNomeCli = nullptr;
     QLineEdit *edtCodFunc = nullptr;
     QLineEdit *edtNomeFunc = nullptr;
-    QLineEdit *DataAbertura = nullptr;
+    ui::DateBox *DataAbertura = nullptr;
     QTimeEdit *HoraAbertura = nullptr;
     QTimeEdit *HoraAberturaFim = nullptr;
     QCheckBox *chkAte = nullptr;

@@ -259,6 +259,13 @@ TEST_F(WindowTeardownTest, EveryDateBoxReadsTypedDatesAndRefusesImpossibleOnesBy
                     held->clear();
                     box->setFocus(Qt::TabFocusReason);
                 }
+                // Leaving an empty code may open its look-up, which closes leaving the window
+                // inactive: the person clicks the box again.
+                if (!box->hasFocus()) {
+                    m_walked->activateWindow();
+                    QApplication::processEvents();
+                    box->setFocus(Qt::MouseFocusReason);
+                }
                 box->selectAll();
                 QTest::keyClick(box, Qt::Key_Delete);
                 QTest::keyClicks(box, QString::fromLatin1(t.text));

@@ -10,7 +10,9 @@
 #include "platform/db/dataset.h"
 #include "platform/db/error.h"
 #include "platform/ui/datebox.h"
+#include "support/typeddates.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -700,6 +702,48 @@ TEST_F(OrderWindowTest, TheFindPanelAndTheTotalsOfTheShownOrder)
     EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("ltot_pedido"))->text(), "5,00");
     EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("ltot_recebido"))->text(), "3,00");
     EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("ltot_falta"))->text(), "2,00");
+}
+
+// The search by date reads what is typed as the order's date boxes do: "15032027" finds the
+// order of that day; an impossible day or a fifth digit of the year is refused by the
+// search's caption and lists nothing.
+TEST_F(OrderWindowTest, TheSearchByDateReadsTheTypedDate)
+{
+    storedOrder(1);
+    sql(QStringLiteral("update C000037 set DATA = ? where CODIGO = '000900'"),
+        {QDate(2027, 3, 15).startOfDay()});
+    Tfrmproduto_pedido w(services());
+    w.show();
+    auto *kind = w.findChild<QComboBox *>(QStringLiteral("combo_localizar"));
+    auto *typed = w.findChild<QLineEdit *>(QStringLiteral("elocalizar"));
+    ASSERT_NE(kind, nullptr);
+    ASSERT_NE(typed, nullptr);
+    kind->setFocus();
+    QTest::keyClick(kind, Qt::Key_Down);
+    ASSERT_EQ(kind->currentText(), "Data");
+    for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        m_script.clear();
+        typed->selectAll();
+        QTest::keyClick(typed, Qt::Key_Delete);
+        QTest::keyClicks(typed, QString::fromLatin1(c.typed));
+        if (c.read.isNull())
+            m_script.answer(Button::Ok);
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("blocalizar_ok")),
+                          Qt::LeftButton);
+        if (c.read.isNull()) {
+            ASSERT_EQ(m_script.calls().size(), 1);
+            EXPECT_EQ(m_script.calls().last().text,
+                      QStringLiteral(u"A data digitada em \"Data\" não é uma data válida: \"%1\"!")
+                          .arg(QString::fromLatin1(c.typed)));
+            EXPECT_EQ(w.foundRows()->rowCount(), 0);
+            continue;
+        }
+        EXPECT_TRUE(m_script.calls().isEmpty());
+        ASSERT_EQ(w.foundRows()->rowCount(), 1);
+        EXPECT_EQ(w.foundRows()->item(0, 0)->text(), "000900");
+        EXPECT_EQ(w.foundRows()->item(0, 2)->text(), "15/03/2027");
+    }
 }
 
 TEST_F(OrderWindowTest, TheWindowsFitTheScreen)

@@ -5,6 +5,7 @@
 
 #include "frame/commands.h"
 #include "frame/startup.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "serviceorders/auto/registerforms.h"
 #include "serviceorders/auto/tfrmos_auto.h"
@@ -13,6 +14,7 @@
 #include "serviceorders/printing/tfrmos_impressao.h"
 #include "serviceorders/registers/tfrmcliente_veiculo.h"
 #include "support/documentrows.h"
+#include "support/typeddates.h"
 #include "support/windowdriver.h"
 
 #include <QApplication>
@@ -528,6 +530,40 @@ TEST_F(AutoOrderTest, SimToTheClosingQuestionClosesTheOrderAndNaoSavesItOpen)
     EXPECT_EQ(shown, QStringList{QStringLiteral("frmos_impressao")});
     EXPECT_EQ(rows(QStringLiteral("select st, situacao from c000051 where codigo = '000621'")),
               QStringList{QStringLiteral("2|ABERTA - Aguardando Confirmação")});
+}
+
+// The report's date is typed by keys: "15032027" is saved with the open order and shown as
+// 15/03/2027; an impossible day or a fifth digit of the year stops "Gravar" by "Data:" before
+// the closing question, and nothing is written.
+TEST_F(AutoOrderTest, TheReportDateIsStoredOrRefusedByItsCaption)
+{
+    int n = 0;
+    for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        m_script.clear();
+        const QString code = QStringLiteral("00063%1").arg(n++);
+        auto w = newOrder(code);
+        auto *box = w->findChild<kd::ui::DateBox *>(QStringLiteral("edetectado_data"));
+        ASSERT_NE(box, nullptr);
+        kd::testing::typeInto(box, QString::fromLatin1(c.typed));
+        if (c.read.isNull()) {
+            m_script.answer(Button::Ok);
+            w->gravar();
+            ASSERT_EQ(m_script.calls().size(), 1);
+            EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("Data:")));
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(value(QStringLiteral("select count(*) from c000051")).toInt(), 0);
+            continue;
+        }
+        m_script.answer(Button::No);
+        w->gravar();
+        EXPECT_EQ(box->text(), QStringLiteral("15/03/2027"));
+        EXPECT_EQ(value(QStringLiteral("select cast(detectado_data as date) from c000051 where "
+                                       "codigo = ?"),
+                        {code})
+                      .toDate(),
+                  c.read);
+    }
 }
 
 // Clicking "ESC | Cancelar" from an empty attendant asks the cancel question, not the

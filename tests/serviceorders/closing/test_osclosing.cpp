@@ -5,12 +5,15 @@
 #include "serviceorders/closing/registerforms.h"
 #include "support/engine.h"
 #include "support/typedamounts.h"
+#include "support/typeddates.h"
 #include "treasury/cash/tfrmvenda_troco.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 
 using kd::dialogs::Button;
 using kd::serviceorders::Tfrmos_contasreceber;
@@ -124,6 +127,39 @@ TEST_F(ClosingTest, InstalmentPlansKeepTheirInterestAndPutTheCentsOnTheLast)
     EXPECT_FALSE(plan.escolherCondicao(QStringLiteral("VAZIA")));
     EXPECT_EQ(m_script.calls().at(m_script.calls().size() - 2).text,
               QStringLiteral("Condição de Pagamento não encontrada!"));
+}
+
+// A due date is typed in its cell by keys: "15032027" is the instalment's due date, shown
+// with its separators; an impossible day or a fifth digit of the year is refused by
+// "Vencimento" and the cell keeps the date it had.
+TEST_F(ClosingTest, ADueDateTypedInTheGridIsReadOrRefusedByItsCaption)
+{
+    kd::db::Connection &c = m_modulo->Conexao;
+    Tfrmos_contasreceber plan(
+        c, c, {QStringLiteral("000124"), kd::testing::kOsDate, 90.0, QStringLiteral("0001")});
+    plan.show();
+    plan.gerarParcelas(2);
+    QTableWidget *grid = plan.grid();
+    const QString before = grid->item(1, 1)->text();
+    const QDate planned = plan.plan().at(1).vencimento;
+    ASSERT_TRUE(planned.isValid());
+    for (const kd::testing::TypedDate &d : kd::testing::kTypedDates) {
+        SCOPED_TRACE(d.typed);
+        m_script.clear();
+        if (d.read.isNull())
+            m_script.answer(Button::Ok);
+        kd::testing::typeIntoCell(grid, 1, 1, QString::fromLatin1(d.typed));
+        if (d.read.isNull()) {
+            EXPECT_EQ(m_script.calls().size(), 1);
+            EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("Vencimento")));
+            EXPECT_EQ(grid->item(1, 1)->text(), before);
+            EXPECT_EQ(plan.plan().at(1).vencimento, planned);
+            continue;
+        }
+        EXPECT_TRUE(m_script.calls().isEmpty());
+        EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("15/03/2027"));
+        EXPECT_EQ(plan.plan().at(1).vencimento, d.read);
+    }
 }
 
 struct SplitCase

@@ -2,11 +2,13 @@
 
 #include "platform/db/dataset.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/modalrunner.h"
 #include "registers/lookups/tfrmloc_funci.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
 #include "serviceorders/order/oswriter.h"
 #include "support/typedamounts.h"
+#include "support/typeddates.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -131,6 +133,56 @@ TEST_F(TfrmosTest, AServiceValueIsReadAloneAndARefusalNamesItsBoxAndSavesNothing
     form->gravar();
     EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QStringLiteral("Desconto:")));
     EXPECT_EQ(committed(QStringLiteral("select count(*) from c000051")).toInt(), 0);
+}
+
+// The report's date and the delivery date are typed by keys: "15032027" is stored and shown
+// as 15/03/2027; an impossible day or a fifth digit of the year stops the save by the box's
+// caption, stays as typed, and nothing is written.
+TEST_F(TfrmosTest, TheTypedDatesAreStoredOrRefusedByTheirCaption)
+{
+    struct Box
+    {
+        const char *name;
+        const char *column;
+        const char *caption;
+        const char *code;
+    };
+    for (const Box &b :
+         {Box{"edetectado_data", "detectado_data", "Data:", "000501"},
+          Box{"econclusao_entregue", "conclusao_entregue", "Entregue em:", "000502"}}) {
+        for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+            SCOPED_TRACE(std::string(b.name) + " " + c.typed);
+            m_script.clear();
+            const QString code = QString::fromLatin1(b.code);
+            OsWorkingSet set = OsWorkingSet::include(code, kd::testing::kOsDate);
+            auto form = openForm(set);
+            auto *box = form->findChild<kd::ui::DateBox *>(QString::fromLatin1(b.name));
+            ASSERT_NE(box, nullptr);
+            kd::testing::typeInto(box, QString::fromLatin1(c.typed));
+            form->escolherSituacao(OsWorkingSet::executando());
+            m_script.answer(c.read.isNull() ? Button::Ok : Button::Yes);
+            form->gravar();
+            if (c.read.isNull()) {
+                EXPECT_TRUE(kd::testing::lastMessageNames(m_script, QString::fromUtf8(b.caption)));
+                EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+                EXPECT_FALSE(form->osFinalizada());
+                EXPECT_EQ(
+                    committed(QStringLiteral("select count(*) from c000051 where codigo = ?"),
+                              {code})
+                        .toInt(),
+                    0);
+                continue;
+            }
+            EXPECT_EQ(box->text(), QStringLiteral("15/03/2027"));
+            ASSERT_TRUE(form->osFinalizada());
+            EXPECT_EQ(committed(QStringLiteral("select cast(%1 as date) from c000051 where "
+                                               "codigo = ?")
+                                    .arg(QLatin1String(b.column)),
+                                {code})
+                          .toDate(),
+                      c.read);
+        }
+    }
 }
 
 TEST_F(TfrmosTest, ASaveWithoutAttendantOrCustomerOrConfirmationWritesNothing)

@@ -3,11 +3,13 @@
 #include "../order/ordertest.h"
 #include "platform/db/dataset.h"
 #include "platform/db/query.h"
+#include "platform/ui/datebox.h"
 #include "serviceorders/closing/tfrmos_fechamento.h"
 #include "serviceorders/planner/agenda.h"
 #include "serviceorders/planner/plannergrid.h"
 #include "serviceorders/planner/tfrmagendav2.h"
 #include "serviceorders/planner/tfrmagendav2_agendamento.h"
+#include "support/typeddates.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -284,6 +286,35 @@ TEST_F(PlannerTest, AnInvalidDateOrAMissingRecordStopsTheBooking)
         {QStringLiteral("000100"), QStringLiteral("REVISAO GERAL"), QStringLiteral("100,5")});
     entry.btnServicoClick();
     EXPECT_EQ(entry.fromFields().valor, 100.5);
+}
+
+// The booking's date is typed by keys as in every date box: "15032027" is booked on
+// 15/03/2027 and asked with its separators; an impossible day or a fifth digit of the year
+// gives the date notice and books nothing.
+TEST_F(PlannerTest, TheTypedDateIsBookedOrRefused)
+{
+    auto p = planner();
+    for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        m_script.clear();
+        Tfrmagendav2_agendamento entry(*p);
+        entry.FormShow();
+        type(entry, QString(), QTime(8, 0));
+        kd::testing::typeInto(entry.DataAbertura, QString::fromLatin1(c.typed));
+        m_script.answer(c.read.isNull() ? Button::Ok : Button::Yes);
+        entry.btnVerClienteClick();
+        ASSERT_EQ(m_script.calls().size(), 1);
+        if (c.read.isNull()) {
+            EXPECT_EQ(m_script.calls().last().text,
+                      QStringLiteral("Favor informar uma data válida!"));
+            EXPECT_EQ(entry.DataAbertura->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(agendaRows(), 0);
+            continue;
+        }
+        EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("do dia 15/03/2027")));
+        ASSERT_EQ(agendaRows(), 1);
+        EXPECT_EQ(value(QStringLiteral("select DATA_ABERTURA from AGENDA")).toDate(), c.read);
+    }
 }
 
 TEST_F(PlannerTest, TheMonthViewCountsPerDayInTotalAndPerTickedEmployee)
