@@ -16,14 +16,18 @@
 #include "platform/ui/datebox.h"
 #include "platform/ui/modalrunner.h"
 #include "registers/lookups/reportwindow.h"
+#include "support/typeddates.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace kd::bank;
 using kd::dialogs::Button;
@@ -330,6 +334,60 @@ TEST_F(ChequesTest, ThePortfolioFiltersBySituationAndRefusesDeletingASettledCheq
     EXPECT_FALSE(menu.customerEntered());
     EXPECT_EQ(m_script.calls().last().text,
               QStringLiteral("Cliente não encontrado! Favor verificar!"));
+}
+
+// The due period typed by keys over a period that lists nothing: a date without separators
+// bounds the list; an impossible day or a five-digit year is refused by the box's caption and
+// kept to mend, and the list stays as it was instead of coming back with every cheque.
+TEST_F(ChequesTest, ThePortfolioPeriodTypedByKeysBoundsTheListOrIsRefused)
+{
+    cheque(QStringLiteral("000011"), 1, 10);
+    exec(QStringLiteral("INSERT INTO C000040 (CODIGO, CODCLIENTE, NUMERO, VENCIMENTO, VALOR, "
+                        "SITUACAO) VALUES ('000012', '000005', 'CH000012', ?, 20, 1)"),
+         {QDate(2028, 5, 2).startOfDay()});
+    Tfrmcheque_menu menu(*m_modulo, m_reports);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&menu));
+    ASSERT_EQ(menu.cheques().size(), 2);
+    auto *ate = menu.findChild<kd::ui::DateBox *>(QStringLiteral("DateEdit2"));
+    ASSERT_NE(ate, nullptr);
+    EXPECT_EQ(ate->text(), QStringLiteral("31/12/2100"));
+    auto *filtrar = menu.findChild<QPushButton *>(QStringLiteral("bfiltrar"));
+    for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        ate->setDate(QDate(2026, 1, 1));
+        menu.filtrar();
+        ASSERT_TRUE(menu.cheques().isEmpty());
+        m_script.clear();
+        ate->setFocus(Qt::TabFocusReason);
+        ate->selectAll();
+        QTest::keyClicks(ate, QString::fromLatin1(c.typed));
+        QTest::keyClick(ate, Qt::Key_Tab);
+        if (!c.read.isValid())
+            m_script.answer(Button::Ok);
+        QTest::mouseClick(filtrar, Qt::LeftButton);
+        if (c.read.isValid()) {
+            EXPECT_TRUE(m_script.calls().isEmpty());
+            EXPECT_EQ(ate->text(), QStringLiteral("15/03/2027"));
+            ASSERT_EQ(menu.cheques().size(), 1);
+            EXPECT_EQ(menu.cheques().first().code, QStringLiteral("000011"));
+            continue;
+        }
+        ASSERT_EQ(m_script.calls().size(), 1);
+        EXPECT_EQ(m_script.calls()[0].text,
+                  QStringLiteral("A data digitada em \"Vencimento:\" não é uma data válida: "
+                                 "\"%1\"!")
+                      .arg(QString::fromLatin1(c.typed)));
+        EXPECT_TRUE(ate->hasFocus());
+        EXPECT_EQ(ate->text(), QString::fromLatin1(c.typed));
+        EXPECT_TRUE(menu.cheques().isEmpty());
+        EXPECT_EQ(menu.grid()->rowCount(), 0);
+    }
+    // An emptied end does not bound the period.
+    ate->clear();
+    menu.filtrar();
+    EXPECT_EQ(menu.cheques().size(), 2);
 }
 
 TEST_F(ChequesTest, TheReportsListTheChequesOfCustomersInTheRegisterWithTheirState)
