@@ -319,10 +319,10 @@ TEST_F(WindowTeardownTest, EveryDateBoxReadsTypedDatesAndRefusesImpossibleOnesBy
     std::signal(SIGSEGV, SIG_DFL);
     std::signal(SIGABRT, SIG_DFL);
     // The windows named by the new users take the box, and so do the registers whose fields
-    // are laid out from rows, the employee and carrier registers and the cheque portfolio,
-    // whose inclusion opens and closes the cheque's own form.
-    for (const char *window :
-         {"Tfrmempresa", "TfrmOrcamento", "Tfrmproduto", "Tfrmcliente", "Tfrmconvenio",
-          "Tfrmmarca", "Tfrmfuncionario", "Tfrmtransportador", "Tfrmcheque_menu"})
+    // are laid out from rows, the employee and carrier registers, the cheque portfolio (whose
+    // inclusion opens and closes the cheque's own form) and the cheques of a closing.
+    for (const char *window : {"Tfrmempresa", "TfrmOrcamento", "Tfrmproduto", "Tfrmcliente",
+                               "Tfrmconvenio", "Tfrmmarca", "Tfrmfuncionario", "Tfrmtransportador",
+                               "Tfrmcheque_menu", "Tfrmcheque_avulso"})
         EXPECT_TRUE(reached.contains(QString::fromLatin1(window))) << window;
 }
