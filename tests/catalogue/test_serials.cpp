@@ -1,8 +1,11 @@
 #include "catalogue/tools/tfrmproduto_consultaserial.h"
 #include "catalogue/tools/tfrmproduto_serial_ficha.h"
+#include "platform/ui/datebox.h"
+#include "support/typeddates.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 
@@ -92,6 +95,51 @@ TEST_F(SerialTest, WithoutSupplierNothingIsWrittenAndTheListIsKept)
     driver.type("efornecedor", "000012");
     driver.click("bgravar");
     EXPECT_EQ(value("select count(*) from c000022 where SERIAL = 'SN-1'").toInt(), 1);
+}
+
+// The purchase date, which entering it sets to today, typed over by keys: a date without
+// separators is shown with them and saved as that day; an impossible day or a five-digit year
+// is refused by its caption on saving, kept to mend, with nothing written instead of serials
+// without a date.
+TEST_F(SerialTest, APurchaseDateTypedByKeysIsSavedAsItReadsOrRefused)
+{
+    for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        sql("delete from c000022");
+        m_script.clear();
+        TfrmProduto_serial_ficha card(*m_modulo, "000007");
+        card.show();
+        QApplication::setActiveWindow(&card);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+        kd::testing::WindowDriver driver(card, &m_script);
+        driver.type("efornecedor", "000012");
+        driver.type("eserial", "SN-RS-1");
+        auto *data = driver.child<kd::ui::DateBox>("edata");
+        ASSERT_NE(data, nullptr);
+        data->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(data->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+        data->selectAll();
+        QTest::keyClicks(data, QString::fromLatin1(c.typed));
+        QTest::keyClick(data, Qt::Key_Tab);
+        if (!c.read.isValid())
+            m_script.answer(Button::Ok);
+        driver.click("bgravar");
+        if (c.read.isValid()) {
+            EXPECT_EQ(data->text(), "15/03/2027");
+            EXPECT_EQ(card.result(), QDialog::Accepted);
+            EXPECT_EQ(value("select DATACOMPRA from c000022 where SERIAL = 'SN-RS-1'").toDate(),
+                      c.read);
+            continue;
+        }
+        ASSERT_EQ(m_script.calls().size(), 1);
+        EXPECT_EQ(m_script.calls()[0].text,
+                  QString("A data digitada em \"Data:\" não é uma data válida: \"%1\"!")
+                      .arg(QString::fromLatin1(c.typed)));
+        EXPECT_TRUE(data->hasFocus());
+        EXPECT_EQ(data->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(value("select count(*) from c000022").toInt(), 0);
+        EXPECT_TRUE(card.isVisible());
+    }
 }
 
 TEST_F(SerialTest, TheConsultationFindsTheSerialsThatBeginWithTheText)

@@ -7,7 +7,9 @@
 #include "platform/db/error.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "platform/ui/numberboxes.h"
 #include "registers/lookups/tfrmloc_fornecedor.h"
@@ -44,7 +46,9 @@ TfrmProduto_serial_ficha::TfrmProduto_serial_ficha(frame::Tfrmmodulo &modulo,
 {
     setObjectName(QStringLiteral("TfrmProduto_serial_ficha"));
     setWindowTitle(QStringLiteral("Inclusão de Serial"));
-    m_edata = cardField(this, "edata");
+    m_edata = new ui::DateBox(QStringLiteral("Data:"), this);
+    m_edata->setObjectName(QStringLiteral("edata"));
+    ui::installFocusColor(m_edata);
     m_enota = cardField(this, "enota");
     m_efornecedor = cardField(this, "efornecedor");
     m_lfornecedor = new QLabel(this);
@@ -81,7 +85,8 @@ TfrmProduto_serial_ficha::TfrmProduto_serial_ficha(frame::Tfrmmodulo &modulo,
     layout->addLayout(form);
     layout->addWidget(m_lserial, 1);
     layout->addLayout(bar);
-    for (QLineEdit *e : {m_edata, m_enota, m_efornecedor, m_epreco, m_eserial})
+    for (QLineEdit *e :
+         {static_cast<QLineEdit *>(m_edata), m_enota, m_efornecedor, m_epreco, m_eserial})
         e->installEventFilter(this);
     resize(520, 460);
 }
@@ -136,7 +141,14 @@ void TfrmProduto_serial_ficha::gravar()
     for (int i = 0; i < m_lserial->count(); ++i)
         serials << m_lserial->item(i)->text();
     SerialPurchase purchase;
-    purchase.data = QDate::fromString(m_edata->text(), QStringLiteral("dd/MM/yyyy"));
+    try {
+        // A date that cannot be read is refused, never saved as none.
+        purchase.data = m_edata->date();
+    } catch (const text::DateError &error) {
+        dialogs::warning(QStringLiteral("Atenção"), error.text());
+        m_edata->setFocus();
+        return;
+    }
     purchase.numeroNota = m_enota->text().trimmed();
     purchase.codFornecedor = m_efornecedor->text().trimmed();
     try {

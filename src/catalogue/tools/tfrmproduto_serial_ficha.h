@@ -11,6 +11,10 @@ namespace kd::frame {
 class Tfrmmodulo;
 } // namespace kd::frame
 
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
+
 namespace kd::catalogue {
 
 // The serial card ("Inclusão de Serial") of one product: serials bought outside a purchase
@@ -36,7 +40,7 @@ private:
 
     frame::Tfrmmodulo &m_modulo;
     QString m_product;
-    QLineEdit *m_edata = nullptr;
+    ui::DateBox *m_edata = nullptr;
     QLineEdit *m_enota = nullptr;
     QLineEdit *m_efornecedor = nullptr;
     QLabel *m_lfornecedor = nullptr;
