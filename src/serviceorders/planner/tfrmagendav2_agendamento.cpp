@@ -89,9 +89,9 @@ void Tfrmagendav2_agendamento::buildWindow()
     edtNomeFunc = shownOnly(QStringLiteral("edtNomeFunc"), this);
     btnFunc = button(QStringLiteral("btnFunc"), QStringLiteral("..."));
     btnVerFunc = button(QStringLiteral("btnVerFunc"), QStringLiteral("Ver"));
-    DataAbertura = new QLineEdit(this);
+    // The one date box: a digit too many stays to be refused instead of being cut off.
+    DataAbertura = new ui::DateBox(QStringLiteral("Data:"), this);
     DataAbertura->setObjectName(QStringLiteral("DataAbertura"));
-    DataAbertura->setInputMask(QStringLiteral("00/00/0000"));
     DataAbertura->installEventFilter(this);
     HoraAbertura = new QTimeEdit(this);
     HoraAbertura->setObjectName(QStringLiteral("HoraAbertura"));
@@ -243,7 +243,8 @@ Appointment Tfrmagendav2_agendamento::fromFields() const
 {
     Appointment a;
     a.codigo = m_codAgendamento;
-    a.data = QDate::fromString(DataAbertura->text(), kDateFormat);
+    // What is no date is none here, and refused before it is booked.
+    a.data = DataAbertura->isDateOrBlank() ? DataAbertura->date() : QDate();
     a.inicio = HoraAbertura->time();
     a.fim = endTimeOf(a.inicio, chkAte->isChecked(), HoraAberturaFim->time());
     a.codcli = edtCodCli->text().trimmed();

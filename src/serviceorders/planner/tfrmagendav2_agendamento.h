@@ -4,6 +4,7 @@
 // alteration; from the read-only state the deletion and the finishing, which turns the
 // appointment into a service order and closes it at once.
 
+#include "platform/ui/datebox.h"
 #include "serviceorders/planner/agenda.h"
 
 #include <QDialog>
@@ -64,7 +65,7 @@ public:
     QLineEdit *edtNomeCli = nullptr;
     QLineEdit *edtCodFunc = nullptr;
     QLineEdit *edtNomeFunc = nullptr;
-    QLineEdit *DataAbertura = nullptr;
+    ui::DateBox *DataAbertura = nullptr;
     QTimeEdit *HoraAbertura = nullptr;
     QTimeEdit *HoraAberturaFim = nullptr;
     QCheckBox *chkAte = nullptr;

@@ -8,6 +8,7 @@
 #include "serviceorders/planner/plannergrid.h"
 #include "serviceorders/planner/tfrmagendav2.h"
 #include "serviceorders/planner/tfrmagendav2_agendamento.h"
+#include "support/typeddates.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
 #include <QTimeEdit>
 
 using kd::dialogs::Button;
@@ -284,6 +286,35 @@ TEST_F(PlannerTest, AnInvalidDateOrAMissingRecordStopsTheBooking)
         {QStringLiteral("000100"), QStringLiteral("REVISAO GERAL"), QStringLiteral("100,5")});
     entry.btnServicoClick();
     EXPECT_EQ(entry.fromFields().valor, 100.5);
+}
+
+// The booking's date typed by keys: a date without separators is booked as that day; an
+// impossible day or a five-digit year is refused, never cut to four digits, and nothing is
+// booked.
+TEST_F(PlannerTest, ADateTypedByKeysIsBookedAsItReadsOrRefused)
+{
+    auto p = planner();
+    for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        sql(QStringLiteral("delete from AGENDA"));
+        m_script.clear();
+        Tfrmagendav2_agendamento entry(*p);
+        entry.FormShow();
+        type(entry, QString(), QTime(8, 0));
+        entry.DataAbertura->clear();
+        QTest::keyClicks(entry.DataAbertura, QString::fromLatin1(c.typed));
+        m_script.answer(c.read.isValid() ? Button::Yes : Button::Ok);
+        entry.btnVerClienteClick();
+        if (c.read.isValid()) {
+            ASSERT_EQ(agendaRows(), 1);
+            EXPECT_EQ(value(QStringLiteral("select DATA_ABERTURA from AGENDA")).toDate(), c.read);
+            continue;
+        }
+        ASSERT_EQ(m_script.calls().size(), 1);
+        EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Favor informar uma data válida!"));
+        EXPECT_EQ(entry.DataAbertura->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(agendaRows(), 0);
+    }
 }
 
 TEST_F(PlannerTest, TheMonthViewCountsPerDayInTotalAndPerTickedEmployee)
