@@ -3,6 +3,7 @@
 #include "frame/commands.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
+#include "support/typeddates.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
 
@@ -108,6 +109,50 @@ TEST_F(LigthRegisterTest, TheBoxesStoreTheirColumnsAndTheDisplayReadsThemBack)
     driver.click("bgravar");
     EXPECT_TRUE(value("select DATA_PROMOCAO from c000025 where CODIGO = '000040'").isNull());
     EXPECT_EQ(value("select USA_BALANCA from c000025 where CODIGO = '000040'").toInt(), 1);
+}
+
+// Each date of a new product typed by keys and saved: a date without separators is saved as
+// that day; an impossible day or a five-digit year is refused by its box's caption, never cut
+// to four digits nor saved as no date, and nothing is stored.
+TEST_F(LigthRegisterTest, EveryDateTypedByKeysIsSavedAsItReadsOrRefused)
+{
+    const struct
+    {
+        const char *box;
+        const char *column;
+        const char *caption;
+    } dates[] = {{"edata_cadastro", "DATA_CADASTRO", "Data Cad.:"},
+                 {"einicio_promocao", "DATA_PROMOCAO", "De:"},
+                 {"efim_promocao", "FIM_PROMOCAO", "Até:"}};
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    for (const auto &date : dates) {
+        SCOPED_TRACE(date.box);
+        for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+            SCOPED_TRACE(c.typed);
+            sql("delete from c000025");
+            m_script.clear();
+            fillNew(driver, "ERVA MATE");
+            driver.type("epreco_promocao", "3,99");
+            driver.type(QString::fromLatin1(date.box), QString::fromLatin1(c.typed));
+            if (!c.read.isValid())
+                m_script.answer(Button::Ok);
+            driver.click("bgravar");
+            if (c.read.isValid()) {
+                ASSERT_FALSE(window->isEditing()) << texts().join('|').toStdString();
+                EXPECT_EQ(value(QString("select %1 from c000025").arg(date.column)).toDate(),
+                          c.read);
+                continue;
+            }
+            ASSERT_EQ(m_script.calls().size(), 1);
+            EXPECT_EQ(m_script.calls()[0].text,
+                      QString("A data digitada em \"%1\" não é uma data válida: \"%2\"!")
+                          .arg(QString::fromUtf8(date.caption), QString::fromLatin1(c.typed)));
+            EXPECT_TRUE(window->isEditing());
+            EXPECT_EQ(value("select count(*) from c000025").toInt(), 0);
+            window->cancelar();
+        }
+    }
 }
 
 TEST_F(LigthRegisterTest, TheSaveChecksThePriceFirstThenTheNameThenPisCofins)

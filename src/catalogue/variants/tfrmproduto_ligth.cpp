@@ -18,6 +18,7 @@
 #include "platform/text/numberformat.h"
 #include "platform/ui/codefield.h"
 #include "platform/ui/datagrid.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "stock/ledger/ledger.h"
 
@@ -68,12 +69,19 @@ QString ligthDateText(const QVariant &value)
     return when.isValid() ? when.date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
-// A date box: an empty text is no date.
-QVariant ligthDate(const QLineEdit *box)
+// A date box: an empty text is no date. The save refuses what is no date before this reads it.
+QVariant ligthDate(const ui::DateBox *box)
 {
-    const QDate day = QDate::fromString(box->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    const QDate day = box->isDateOrBlank() ? box->date() : QDate();
     return day.isValid() ? QVariant(QDateTime(day, QTime()))
                          : QVariant(QMetaType(QMetaType::QDateTime));
+}
+
+ui::DateBox *ligthDateBox(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *box = new ui::DateBox(caption, parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
 }
 
 // "Classificação": what each item stores; the third is the raw material of production.
@@ -295,8 +303,7 @@ QWidget *Tfrmproduto_ligth::buildRecordPage()
         m_combo_tipo->addItem(QString::fromUtf8(item));
     grid->addWidget(m_combo_tipo, row, 1);
     label(QStringLiteral("Data Cad.:"), row, 2);
-    m_edata_cadastro = ligthBox(page, "edata_cadastro");
-    m_edata_cadastro->setInputMask(QStringLiteral("99/99/9999;_"));
+    m_edata_cadastro = ligthDateBox(page, "edata_cadastro", QStringLiteral("Data Cad.:"));
     m_edata_cadastro->installEventFilter(this);
     grid->addWidget(m_edata_cadastro, row, 3);
     setEnterTarget(m_combo_tipo, m_edata_cadastro);
@@ -362,10 +369,10 @@ QWidget *Tfrmproduto_ligth::buildRecordPage()
     m_epreco_promocao->installEventFilter(this);
     promoGrid->addWidget(m_epreco_promocao, 0, 1);
     promoGrid->addWidget(new QLabel(QStringLiteral("De:"), promotion), 1, 0);
-    m_einicio_promocao = ligthBox(promotion, "einicio_promocao");
+    m_einicio_promocao = ligthDateBox(promotion, "einicio_promocao", QStringLiteral("De:"));
     promoGrid->addWidget(m_einicio_promocao, 1, 1);
     promoGrid->addWidget(new QLabel(QStringLiteral("Até:"), promotion), 2, 0);
-    m_efim_promocao = ligthBox(promotion, "efim_promocao");
+    m_efim_promocao = ligthDateBox(promotion, "efim_promocao", QStringLiteral("Até:"));
     m_efim_promocao->installEventFilter(this);
     promoGrid->addWidget(m_efim_promocao, 2, 1);
     grid->addWidget(promotion, row, 2, 1, 3);
@@ -1145,8 +1152,9 @@ bool Tfrmproduto_ligth::eventFilter(QObject *watched, QEvent *event)
             },
             Qt::QueuedConnection);
     }
+    // Only a blank date takes today's: a refused one stays to be mended.
     if (watched == m_edata_cadastro && event->type() == QEvent::FocusIn
-        && ligthDate(m_edata_cadastro).isNull())
+        && m_edata_cadastro->isBlank())
         m_edata_cadastro->setText(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
     if (isEditing() && !m_leaving && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();

@@ -25,6 +25,7 @@ class Tfrmmodulo;
 } // namespace kd::frame
 
 namespace kd::ui {
+class DateBox;
 class DataGrid;
 class FormRegistry;
 } // namespace kd::ui
@@ -138,7 +139,7 @@ private:
     QLineEdit *m_ecodigo = nullptr;
     QComboBox *m_combocodbarra = nullptr;
     QComboBox *m_combo_tipo = nullptr;
-    QLineEdit *m_edata_cadastro = nullptr;
+    ui::DateBox *m_edata_cadastro = nullptr;
     QLineEdit *m_eproduto = nullptr;
     QLineEdit *m_eunidade = nullptr;
     QLineEdit *m_ecst = nullptr;
@@ -152,8 +153,8 @@ private:
     QLineEdit *m_ecusto = nullptr;
     QLineEdit *m_evenda = nullptr;
     QLineEdit *m_epreco_promocao = nullptr;
-    QLineEdit *m_einicio_promocao = nullptr;
-    QLineEdit *m_efim_promocao = nullptr;
+    ui::DateBox *m_einicio_promocao = nullptr;
+    ui::DateBox *m_efim_promocao = nullptr;
     QCheckBox *m_ebalanca = nullptr;
     QLineEdit *m_evalidade = nullptr;
     QLineEdit *m_ereceita = nullptr;
