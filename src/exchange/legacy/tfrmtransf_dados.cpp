@@ -6,6 +6,8 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/paradox/legacysource.h"
+#include "platform/text/dates.h"
+#include "platform/ui/datebox.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -149,7 +151,9 @@ void Tfrmtransf_dados::build()
 
     auto *movBox = new QGroupBox(QStringLiteral("Zerar movimento temporário"));
     auto *mf = new QFormLayout(movBox);
-    mf->addRow(QStringLiteral("Até a data:"), m_data = edit("edata"));
+    m_data = new ui::DateBox(QStringLiteral("Até a data:"));
+    m_data->setObjectName(QStringLiteral("edata"));
+    mf->addRow(QStringLiteral("Até a data:"), m_data);
     const auto check = [](const QString &text, const char *name) {
         auto *c = new QCheckBox(text);
         c->setObjectName(QString::fromLatin1(name));
@@ -353,7 +357,12 @@ void Tfrmtransf_dados::zerarBanco()
 
 void Tfrmtransf_dados::zerarMovimento()
 {
-    const QDate date = QDate::fromString(m_data->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    QDate date;
+    try {
+        date = m_data->date();
+    } catch (const text::DateError &) {
+        // Refused below, as a blank one is.
+    }
     if (!date.isValid()) {
         dialogs::information(kTitle, QStringLiteral("Favor informar uma data válida!"));
         m_data->setFocus();

@@ -14,6 +14,10 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
+
 namespace kd::exchange::legacy {
 
 struct LegacyServices
@@ -79,7 +83,7 @@ private:
     QLineEdit *m_campo2 = nullptr;
     QLineEdit *m_campo1 = nullptr;
     QLineEdit *m_campoU = nullptr;
-    QLineEdit *m_data = nullptr;
+    ui::DateBox *m_data = nullptr;
     QCheckBox *m_caixa = nullptr;
     QCheckBox *m_recebidas = nullptr;
     QCheckBox *m_vendas = nullptr;

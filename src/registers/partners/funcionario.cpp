@@ -10,6 +10,7 @@
 #include "platform/report/report.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/databinding.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
@@ -135,6 +136,15 @@ void Tfrmfuncionario::buildWindow()
         m_fields.insert(column, edit);
         return edit;
     };
+    // A date in the one date box; this window refuses what is no date when it is left.
+    const auto addDate = [this](const QString &name, const QString &caption,
+                                const QString &column) {
+        auto *box = new ui::DateBox(caption, pficha());
+        box->setObjectName(name);
+        ui::bindDateBox(box, dataset(), column, ui::DateRefusal::ByWindow);
+        box->installEventFilter(this);
+        return box;
+    };
     auto *outer = new QVBoxLayout(pficha());
     auto *title = new QLabel(QStringLiteral("Cadastro de Funcionario"), pficha());
     title->setObjectName(QStringLiteral("ltitulo"));
@@ -219,10 +229,8 @@ void Tfrmfuncionario::buildWindow()
     makeEmployeeLowerCase(email);
     grid->addWidget(label(QStringLiteral("E-mail:")), row, 0);
     grid->addWidget(email, row, 1, 1, 3);
-    m_enascimento = new QLineEdit(pficha());
-    m_enascimento->setObjectName(QStringLiteral("enascimento"));
-    bindDateText(m_enascimento, dataset(), QStringLiteral("NASCIMENTO"));
-    m_enascimento->installEventFilter(this);
+    m_enascimento = addDate(QStringLiteral("enascimento"), QStringLiteral("Nascimento:"),
+                            QStringLiteral("NASCIMENTO"));
     grid->addWidget(label(QStringLiteral("Nascimento:")), row, 4);
     grid->addWidget(m_enascimento, row, 5);
 
@@ -246,16 +254,12 @@ void Tfrmfuncionario::buildWindow()
     connect(m_efuncao, &QComboBox::currentTextChanged, this, [this] { applyDisplayRules(); });
     grid->addWidget(label(QStringLiteral("Cargo:")), row, 0);
     grid->addWidget(m_efuncao, row, 1);
-    m_edata_admissao = new QLineEdit(pficha());
-    m_edata_admissao->setObjectName(QStringLiteral("edata_admissao"));
-    bindDateText(m_edata_admissao, dataset(), QStringLiteral("DATA_ADMISSAO"));
-    m_edata_admissao->installEventFilter(this);
+    m_edata_admissao = addDate(QStringLiteral("edata_admissao"), QStringLiteral("Dt Admissão:"),
+                               QStringLiteral("DATA_ADMISSAO"));
     grid->addWidget(label(QStringLiteral("Dt Admissão:")), row, 2);
     grid->addWidget(m_edata_admissao, row, 3);
-    m_edata_demissao = new QLineEdit(pficha());
-    m_edata_demissao->setObjectName(QStringLiteral("edata_demissao"));
-    bindDateText(m_edata_demissao, dataset(), QStringLiteral("DATA_DEMISSAO"));
-    m_edata_demissao->installEventFilter(this);
+    m_edata_demissao = addDate(QStringLiteral("edata_demissao"), QStringLiteral("Dt Demissão:"),
+                               QStringLiteral("DATA_DEMISSAO"));
     m_ldata_demissao = label(QStringLiteral("Dt Demissão:"), QStringLiteral("ldata_demissao"));
     grid->addWidget(m_ldata_demissao, row, 4);
     grid->addWidget(m_edata_demissao, row, 5);
@@ -486,7 +490,7 @@ bool Tfrmfuncionario::validate()
     // checked and masked here, and one still wrong stops the save.
     if (!sairCpf())
         return false;
-    for (QLineEdit *date : {m_edata_admissao, m_edata_demissao, m_enascimento}) {
+    for (ui::DateBox *date : {m_edata_admissao, m_edata_demissao, m_enascimento}) {
         if (!sairData(date))
             return false;
     }
@@ -576,13 +580,14 @@ bool Tfrmfuncionario::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn && isEditing()) {
         if (watched == m_esenha)
             entrarSenha();
-        // Entering a date of a new employee sets its admission to today.
-        if (dataset().state() == db::DatasetState::Insert
-            && (watched == m_edata_admissao || watched == m_edata_demissao
-                || watched == m_enascimento)) {
-            dataset()
-                .field(QStringLiteral("DATA_ADMISSAO"))
-                .setValue(QDateTime(QDate::currentDate(), QTime()));
+        // Entering a date of a new employee sets its admission to today, unless one was
+        // typed: the focus put back by a refusal, or a later date entered, keeps it.
+        const bool date = watched == m_edata_admissao || watched == m_edata_demissao
+                          || watched == m_enascimento;
+        if (date && !m_leaving && dataset().state() == db::DatasetState::Insert) {
+            db::Field admissao = dataset().field(QStringLiteral("DATA_ADMISSAO"));
+            if (admissao.isNull())
+                admissao.setValue(QDateTime(QDate::currentDate(), QTime()));
         }
     }
     if (isEditing() && !m_leaving && isLeaving(event)) {
@@ -622,16 +627,12 @@ bool Tfrmfuncionario::sairCpf()
 
 bool Tfrmfuncionario::sairData(QLineEdit *edit)
 {
-    QString field;
-    if (edit == m_edata_admissao)
-        field = QStringLiteral("DATA_ADMISSAO");
-    else if (edit == m_edata_demissao)
-        field = QStringLiteral("DATA_DEMISSAO");
-    else if (edit == m_enascimento)
-        field = QStringLiteral("NASCIMENTO");
-    if (field.isEmpty() || !isEditing())
+    // What is read is written by the box's binding as it is left.
+    auto *box = qobject_cast<ui::DateBox *>(edit);
+    if (!isEditing() || !box
+        || !(box == m_edata_admissao || box == m_edata_demissao || box == m_enascimento))
         return true;
-    if (storeDateText(edit, dataset(), field))
+    if (box->isDateOrBlank())
         return true;
     dialogs::message(dialogs::Icon::None, QString(), QStringLiteral("Data Inválida"));
     edit->setFocus(Qt::OtherFocusReason);

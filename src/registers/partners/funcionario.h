@@ -24,6 +24,7 @@ class Report;
 } // namespace kd::report
 
 namespace kd::ui {
+class DateBox;
 class FieldFactory;
 class FormRegistry;
 } // namespace kd::ui
@@ -118,9 +119,9 @@ private:
     QLineEdit *m_eobs3 = nullptr;
     QLineEdit *m_esenha = nullptr;
     QLineEdit *m_etag = nullptr;
-    QLineEdit *m_edata_admissao = nullptr;
-    QLineEdit *m_edata_demissao = nullptr;
-    QLineEdit *m_enascimento = nullptr;
+    ui::DateBox *m_edata_admissao = nullptr;
+    ui::DateBox *m_edata_demissao = nullptr;
+    ui::DateBox *m_enascimento = nullptr;
     QComboBox *m_efuncao = nullptr;
     QCheckBox *m_cvendedor = nullptr;
     QCheckBox *m_ccaixa = nullptr;

@@ -2,12 +2,11 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/text/dates.h"
 #include "platform/text/text.h"
 #include "platform/ui/maskededit.h"
-#include "registers/partners/funcionario_campos.h"
 #include "validators/tfisvalidador.h"
 
-#include <QDate>
 #include <QSqlQuery>
 
 namespace kd::partners {
@@ -99,8 +98,12 @@ PartnerDocument PartnerChecks::document(const QString &texto, bool juridica, Mas
 
 bool PartnerChecks::validDate(const QString &texto)
 {
-    QDate date;
-    return readDateText(texto, &date);
+    try {
+        text::readDate(texto, QString());
+    } catch (const text::DateError &) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace kd::partners

@@ -7,6 +7,7 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/databinding.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/fieldfactory.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/maskededit.h"
@@ -214,9 +215,10 @@ void Tfrmtransportador::buildWindow()
     m_fields.insert(QStringLiteral("UFPLACA"), eufplaca);
     grid->addWidget(label(QStringLiteral("UF Placa:")), row, 2);
     grid->addWidget(eufplaca, row, 3);
-    m_edata = new QLineEdit(pficha());
+    // The one date box; this window refuses what is no date when it is left.
+    m_edata = new ui::DateBox(QStringLiteral("Data Cadastro:"), pficha());
     m_edata->setObjectName(QStringLiteral("edata"));
-    bindDateText(m_edata, dataset(), QStringLiteral("DATA"));
+    ui::bindDateBox(m_edata, dataset(), QStringLiteral("DATA"), ui::DateRefusal::ByWindow);
     m_edata->installEventFilter(this);
     m_fields.insert(QStringLiteral("DATA"), m_edata);
     grid->addWidget(label(QStringLiteral("Data Cadastro:")), row, 4);
@@ -347,9 +349,13 @@ bool Tfrmtransportador::eventFilter(QObject *watched, QEvent *event)
         }
         m_leaving = false;
     }
-    if (event->type() == QEvent::FocusIn && watched == m_edata && isEditing()
+    // Entering the date of a new carrier sets it to today, unless one was typed: the focus
+    // put back by a refusal, or a date entered again, keeps it.
+    if (event->type() == QEvent::FocusIn && watched == m_edata && isEditing() && !m_leaving
         && dataset().state() == db::DatasetState::Insert) {
-        dataset().field(QStringLiteral("DATA")).setValue(QDateTime(QDate::currentDate(), QTime()));
+        db::Field data = dataset().field(QStringLiteral("DATA"));
+        if (data.isNull())
+            data.setValue(QDateTime(QDate::currentDate(), QTime()));
     }
     return RegisterWindow::eventFilter(watched, event);
 }
@@ -433,9 +439,8 @@ bool Tfrmtransportador::sairDocumento()
 
 bool Tfrmtransportador::sairData()
 {
-    if (!isEditing())
-        return true;
-    if (storeDateText(m_edata, dataset(), QStringLiteral("DATA")))
+    // What is read is written by the box's binding as it is left.
+    if (!isEditing() || m_edata->isDateOrBlank())
         return true;
     dialogs::message(dialogs::Icon::None, QString(), QStringLiteral("Data Inválida"));
     m_edata->setFocus(Qt::OtherFocusReason);

@@ -17,6 +17,7 @@ class Tfrmmodulo;
 } // namespace kd::frame
 
 namespace kd::ui {
+class DateBox;
 class FieldFactory;
 class FormRegistry;
 } // namespace kd::ui
@@ -78,7 +79,7 @@ private:
     QLineEdit *m_ecpf = nullptr;
     QLineEdit *m_ecidade = nullptr;
     QLineEdit *m_enumero = nullptr;
-    QLineEdit *m_edata = nullptr;
+    ui::DateBox *m_edata = nullptr;
     QLineEdit *m_eobs3 = nullptr;
     QLabel *m_lrg = nullptr;
     QLabel *m_lcpf = nullptr;

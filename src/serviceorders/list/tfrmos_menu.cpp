@@ -7,7 +7,9 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
 #include "platform/text/numberformat.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "serviceorders/closing/osclosing.h"
 #include "serviceorders/list/osdeletion.h"
@@ -37,11 +39,6 @@ const QString kAtencaoOs = QStringLiteral("Atenção");
 QString osDateText(const QDate &date)
 {
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-QDate dateOfEdit(const QLineEdit *edit)
-{
-    return QDate::fromString(edit->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace
@@ -119,9 +116,10 @@ TfrmOs_menu::TfrmOs_menu(OsListServices services, QWidget *owner)
     auto *filter = new QGridLayout;
     m_ecliente = new QLineEdit(this);
     m_ecliente->setObjectName(QStringLiteral("ecliente"));
-    m_date1 = new QLineEdit(this);
+    // The period may be emptied: a blank end does not bound it.
+    m_date1 = new ui::DateBox(QStringLiteral("Período:"), this);
     m_date1->setObjectName(QStringLiteral("dateedit1"));
-    m_date2 = new QLineEdit(this);
+    m_date2 = new ui::DateBox(QStringLiteral("Período:"), this);
     m_date2->setObjectName(QStringLiteral("dateedit2"));
     m_situacao = new QComboBox(this);
     m_situacao->setObjectName(QStringLiteral("combosituacao"));
@@ -258,7 +256,8 @@ bool TfrmOs_menu::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmOs_menu::filtrar()
 {
-    select(QStringLiteral("CODIGO"));
+    if (!select(QStringLiteral("CODIGO")))
+        return;
     m_grid->setFocus();
 }
 
@@ -269,11 +268,21 @@ void TfrmOs_menu::ordenarPor(const QString &title)
         select(column);
 }
 
-void TfrmOs_menu::select(const QString &orderBy)
+bool TfrmOs_menu::select(const QString &orderBy)
 {
     OsListFilter filter;
-    filter.from = dateOfEdit(m_date1);
-    filter.to = dateOfEdit(m_date2);
+    // A date that cannot be read is refused, never taken as no bound: the list stays as it
+    // was instead of coming back with every order.
+    ui::DateBox *reading = m_date1;
+    try {
+        filter.from = m_date1->date();
+        reading = m_date2;
+        filter.to = m_date2->date();
+    } catch (const text::DateError &error) {
+        dialogs::warning(kAtencaoOs, error.text());
+        reading->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     if (!filter.from.isValid())
         filter.from = QDate(1, 1, 1);
     if (!filter.to.isValid())
@@ -286,10 +295,11 @@ void TfrmOs_menu::select(const QString &orderBy)
         m_model.setRows(selectOrders(m_services.modulo.Conexao, filter));
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
-        return;
+        return false;
     }
     if (!m_model.rows().isEmpty())
         setCurrentRow(0);
+    return true;
 }
 
 int TfrmOs_menu::currentRow() const

@@ -22,6 +22,7 @@ class Tfrmmodulo;
 } // namespace kd::frame
 
 namespace kd::ui {
+class DateBox;
 class FormRegistry;
 } // namespace kd::ui
 
@@ -91,8 +92,8 @@ public:
     void escolherCliente(const QString &text);
 
     QLineEdit *ecliente() const { return m_ecliente; }
-    QLineEdit *dateedit1() const { return m_date1; }
-    QLineEdit *dateedit2() const { return m_date2; }
+    ui::DateBox *dateedit1() const { return m_date1; }
+    ui::DateBox *dateedit2() const { return m_date2; }
     QComboBox *combosituacao() const { return m_situacao; }
     QPushButton *bperiodico() const { return m_bperiodico; }
 
@@ -111,7 +112,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void select(const QString &orderBy);
+    // False when a date of the period is refused: the list stays as it was.
+    bool select(const QString &orderBy);
     void rowChanged();
     // Opens the order's form; view: saved orders shown with "Fechar" only.
     void openOrder(const OsListRow &row, bool view);
@@ -122,8 +124,8 @@ private:
     QString m_orderBy = QStringLiteral("CODIGO");
     bool m_shown = false;
     QLineEdit *m_ecliente = nullptr;
-    QLineEdit *m_date1 = nullptr;
-    QLineEdit *m_date2 = nullptr;
+    ui::DateBox *m_date1 = nullptr;
+    ui::DateBox *m_date2 = nullptr;
     QComboBox *m_situacao = nullptr;
     QTableView *m_grid = nullptr;
     QLineEdit *m_loc = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/datebox.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
 #include "treasury/bank/accountregister.h"
 #include "treasury/bank/bankwidgets.h"
@@ -27,9 +28,18 @@ namespace {
 
 const QString kDateFormat = QStringLiteral("dd/MM/yyyy");
 
+// Read once the save has checked the boxes: what is no date is none here.
 QDate dateOf(const QLineEdit *edit)
 {
-    return QDate::fromString(edit->text().trimmed(), kDateFormat);
+    const auto *box = qobject_cast<const ui::DateBox *>(edit);
+    return box && box->isDateOrBlank() ? box->date() : QDate();
+}
+
+ui::DateBox *dateField(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *box = new ui::DateBox(caption, parent);
+    box->setObjectName(name);
+    return box;
 }
 
 QString dateText(const QDate &d)
@@ -52,7 +62,8 @@ ChequeFields::ChequeFields(frame::Tfrmmodulo &modulo, QWidget *parent)
     customerRow->addWidget(bcliente);
     customerRow->addWidget(readOnlyEdit(QStringLiteral("nome_cliente"), this), 1);
     form->addRow(QStringLiteral("Cliente:"), customerRow);
-    form->addRow(QStringLiteral("Emissão:"), lineEdit(QStringLiteral("EMISSAO"), this, 10));
+    form->addRow(QStringLiteral("Emissão:"),
+                 dateField(QStringLiteral("EMISSAO"), QStringLiteral("Emissão:"), this));
     auto *bankRow = new QHBoxLayout;
     QLineEdit *bank = lineEdit(QStringLiteral("CODBANCO"), this, 6);
     auto *bbanco = button(QStringLiteral("bbanco"), QStringLiteral("..."), this);
@@ -62,12 +73,14 @@ ChequeFields::ChequeFields(frame::Tfrmmodulo &modulo, QWidget *parent)
     form->addRow(QStringLiteral("Banco:"), bankRow);
     form->addRow(QStringLiteral("Agência:"), lineEdit(QStringLiteral("AGENCIA"), this, 8));
     form->addRow(QStringLiteral("Nº Conta:"), lineEdit(QStringLiteral("CONTA"), this, 15));
-    form->addRow(QStringLiteral("Data da Abertura:"),
-                 lineEdit(QStringLiteral("DATA_CONTA"), this, 10));
+    form->addRow(
+        QStringLiteral("Data da Abertura:"),
+        dateField(QStringLiteral("DATA_CONTA"), QStringLiteral("Data da Abertura:"), this));
     form->addRow(QStringLiteral("Titular:"), lineEdit(QStringLiteral("TITULAR"), this, 80));
     form->addRow(QStringLiteral("Nº do Cheque:"), lineEdit(QStringLiteral("NUMERO"), this, 15));
     form->addRow(QStringLiteral("Nº da Venda:"), lineEdit(QStringLiteral("CODVENDA"), this, 6));
-    form->addRow(QStringLiteral("Vencimento:"), lineEdit(QStringLiteral("VENCIMENTO"), this, 10));
+    form->addRow(QStringLiteral("Vencimento:"),
+                 dateField(QStringLiteral("VENCIMENTO"), QStringLiteral("Vencimento:"), this));
     QLineEdit *valor = lineEdit(QStringLiteral("VALOR"), this);
     valor->setAlignment(Qt::AlignRight);
     form->addRow(QStringLiteral("Valor - R$:"), valor);
@@ -78,10 +91,24 @@ ChequeFields::ChequeFields(frame::Tfrmmodulo &modulo, QWidget *parent)
     for (const char *name : {"EMISSAO", "DATA_CONTA", "VENCIMENTO"}) {
         QLineEdit *d = edit(name);
         d->installEventFilter(this);
-        connect(d, &QLineEdit::editingFinished, this, [this, d] { leaveDate(d); });
+        // The focus a refusal puts back is no second leaving of the box.
+        connect(d, &QLineEdit::editingFinished, this, [this, d] {
+            if (m_leaving)
+                return;
+            m_leaving = true;
+            leaveDate(d);
+            m_leaving = false;
+        });
     }
-    connect(bank, &QLineEdit::editingFinished, this, &ChequeFields::leaveBank);
-    connect(customer, &QLineEdit::editingFinished, this, &ChequeFields::leaveCustomer);
+    // Nor is it a leaving of the field the user had gone to, which would move the focus on.
+    connect(bank, &QLineEdit::editingFinished, this, [this] {
+        if (!m_leaving)
+            leaveBank();
+    });
+    connect(customer, &QLineEdit::editingFinished, this, [this] {
+        if (!m_leaving)
+            leaveCustomer();
+    });
     connect(bbanco, &QPushButton::clicked, this, [this] {
         Tfrmloc_banco look(m_modulo, this);
         look.exec();
@@ -108,9 +135,11 @@ ChequeFields::ChequeFields(frame::Tfrmmodulo &modulo, QWidget *parent)
 
 bool ChequeFields::eventFilter(QObject *watched, QEvent *event)
 {
-    // Entering a date of a new cheque dates its issue today.
-    if (event->type() == QEvent::FocusIn && m_inserting)
-        edit("EMISSAO")->setText(dateText(QDate::currentDate()));
+    // Entering a date of a new cheque dates its issue today, unless one was typed: the focus
+    // put back by a refusal, or another date entered, keeps it.
+    QLineEdit *emissao = edit("EMISSAO");
+    if (event->type() == QEvent::FocusIn && m_inserting && emissao->text().trimmed().isEmpty())
+        emissao->setText(dateText(QDate::currentDate()));
     return QWidget::eventFilter(watched, event);
 }
 
@@ -171,9 +200,15 @@ Cheque ChequeFields::read() const
     return c;
 }
 
+bool ChequeFields::datesRead()
+{
+    return ui::checkDateBoxes(this);
+}
+
 bool ChequeFields::leaveDate(QLineEdit *date)
 {
-    if (date->text().trimmed().isEmpty() || dateOf(date).isValid())
+    const auto *box = qobject_cast<const ui::DateBox *>(date);
+    if (!box || box->isDateOrBlank())
         return true;
     dialogs::error(QStringLiteral("Erro"), QStringLiteral("Data Inválida"));
     date->setFocus();

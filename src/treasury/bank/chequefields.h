@@ -1,7 +1,7 @@
 #pragma once
 
 // The fields of a cheque ("Ficha de Cadastro") shared by the entry form and the capture
-// form, with their rules: dates checked on leaving, the bank zero-filled and looked up, the
+// form, with their rules: dates typed in the date box and checked on leaving, the bank zero-filled and looked up, the
 // customer looked up with the accounts of the customer's earlier cheques offered, the holder
 // filled with the customer's name.
 
@@ -25,7 +25,9 @@ public:
     ChequeFields(frame::Tfrmmodulo &modulo, QWidget *parent = nullptr);
 
     void load(const Cheque &cheque, bool inserting);
-    // The typed values over the loaded cheque; a date that is no date is read as none.
+    // Before a save: a date that is no date is refused by its caption and takes the focus.
+    bool datesRead();
+    // The typed values over the loaded cheque, once datesRead() took them.
     Cheque read() const;
 
     // Rules run when a field is left (tests call them directly).
@@ -45,6 +47,7 @@ private:
     frame::Tfrmmodulo &m_modulo;
     Cheque m_cheque;
     bool m_inserting = false;
+    bool m_leaving = false; // a date's leaving is being checked
 };
 
 } // namespace kd::bank

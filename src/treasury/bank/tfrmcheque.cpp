@@ -81,6 +81,8 @@ Tfrmcheque::Tfrmcheque(frame::Tfrmmodulo &modulo, lookups::ReportServices &servi
 
 bool Tfrmcheque::gravar()
 {
+    if (!m_fields->datesRead())
+        return false;
     const Cheque cheque = m_fields->read();
     try {
         // Refused before the unit of work, so a caller's one stays whole.

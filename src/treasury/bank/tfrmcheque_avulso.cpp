@@ -52,6 +52,8 @@ void Tfrmcheque_avulso::startCheque()
 
 bool Tfrmcheque_avulso::gravar()
 {
+    if (!m_fields->datesRead())
+        return false;
     Cheque cheque = m_fields->read();
     cheque.document = m_modulo.cheque_coddocumento;
     try {

@@ -5,7 +5,9 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text/dates.h"
 #include "platform/ui/codefield.h"
+#include "platform/ui/datebox.h"
 #include "platform/ui/focuscolor.h"
 #include "registers/lookups/reportwindow.h"
 #include "registers/lookups/tfrmxloc_cliente.h"
@@ -52,10 +54,11 @@ Tfrmcheque_menu::Tfrmcheque_menu(frame::Tfrmmodulo &modulo, lookups::ReportServi
     m_numero->setText(QStringLiteral("000000"));
     bar->addWidget(m_numero);
     bar->addWidget(new QLabel(QStringLiteral("Vencimento:"), this));
-    m_de = lineEdit(QStringLiteral("DateEdit1"), this, 10);
-    m_de->setText(QStringLiteral("01/01/1900"));
-    m_ate = lineEdit(QStringLiteral("DateEdit2"), this, 10);
-    m_ate->setText(QStringLiteral("31/12/2100"));
+    // The period may be emptied: a blank end does not bound it.
+    m_de = dateBox(QStringLiteral("DateEdit1"), QStringLiteral("Vencimento:"), this);
+    m_de->setDate(QDate(1900, 1, 1));
+    m_ate = dateBox(QStringLiteral("DateEdit2"), QStringLiteral("Vencimento:"), this);
+    m_ate->setDate(QDate(2100, 12, 31));
     bar->addWidget(m_de);
     bar->addWidget(new QLabel(QStringLiteral("a"), this));
     bar->addWidget(m_ate);
@@ -182,8 +185,20 @@ void Tfrmcheque_menu::filtrar()
     ChequeFilter f;
     f.customer = m_cliente->text().trimmed().left(6);
     f.number = m_numero->text().trimmed();
-    const QDate from = QDate::fromString(m_de->text(), QStringLiteral("dd/MM/yyyy"));
-    const QDate to = QDate::fromString(m_ate->text(), QStringLiteral("dd/MM/yyyy"));
+    // A date that cannot be read is refused, never taken as no bound: the list stays as it
+    // was instead of coming back with every cheque.
+    QDate from;
+    QDate to;
+    ui::DateBox *reading = m_de;
+    try {
+        from = m_de->date();
+        reading = m_ate;
+        to = m_ate->date();
+    } catch (const text::DateError &error) {
+        dialogs::warning(QStringLiteral("Atenção"), error.text());
+        reading->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (from.isValid())
         f.from = from;
     if (to.isValid())

@@ -16,6 +16,10 @@ namespace kd::frame {
 class Tfrmmodulo;
 } // namespace kd::frame
 
+namespace kd::ui {
+class DateBox;
+} // namespace kd::ui
+
 namespace kd::lookups {
 class ReportServices;
 } // namespace kd::lookups
@@ -60,8 +64,8 @@ private:
     QList<Cheque> m_cheques;
     QLineEdit *m_cliente = nullptr;
     QLineEdit *m_numero = nullptr;
-    QLineEdit *m_de = nullptr;
-    QLineEdit *m_ate = nullptr;
+    ui::DateBox *m_de = nullptr;
+    ui::DateBox *m_ate = nullptr;
     QComboBox *m_situacao = nullptr;
     QTableWidget *m_grid = nullptr;
 };

@@ -1,10 +1,13 @@
 #include "legacytest.h"
+#include "platform/ui/datebox.h"
+#include "support/typeddates.h"
 
 #include "support/testdatabase.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTest>
 
 namespace kd::testing {
 namespace {
@@ -131,6 +134,29 @@ TEST_F(ToolsTest, ZerarMovimentoDeletesOnlyWhatIsTickedAndKeepsTheBalances)
                          + balance(QStringLiteral("000001"), "ENTRADAS")
                          - balance(QStringLiteral("000001"), "SAIDAS"),
                      before);
+}
+
+// The date the movement is cleared up to, typed by keys: a date without separators is taken
+// (the clearing asks to go on), an impossible day or a five-digit year is refused before
+// anything is asked.
+TEST_F(ToolsTest, ZerarMovimentoTakesADateTypedWithoutSeparatorsAndRefusesAnImpossibleOne)
+{
+    auto &w = open();
+    auto *data = w.findChild<kd::ui::DateBox *>(QStringLiteral("edata"));
+    ASSERT_NE(data, nullptr);
+    for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        m_script.clear();
+        data->clear();
+        QTest::keyClicks(data, QString::fromLatin1(c.typed));
+        m_script.answer(c.read.isValid() ? Button::No : Button::Ok);
+        click(QStringLiteral("bzerar_movimento"));
+        ASSERT_EQ(m_script.calls().size(), 1);
+        EXPECT_EQ(m_script.calls()[0].text,
+                  c.read.isValid()
+                      ? QStringLiteral("Tem certeza que deseja continuar com a limpeza dos dados?")
+                      : QStringLiteral("Favor informar uma data válida!"));
+    }
 }
 
 TEST_F(ToolsTest, ZerarBancoWithoutAuthorisationChangesNothing)

@@ -140,6 +140,18 @@ protected:
         }
     }
 
+    // The window walked takes the keys again, as a person's click on it gives them: a form its
+    // inclusion opened and closed may have left it without the focus.
+    void reachAgain()
+    {
+        if (!m_walked || m_walked->isActiveWindow())
+            return;
+        m_walked->raise();
+        m_walked->activateWindow();
+        QApplication::setActiveWindow(m_walked);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_walked)) << "the window takes no keys";
+    }
+
     test::FakeAccess m_mainAccess;
     std::unique_ptr<Permissions> m_permissions;
     std::unique_ptr<FrameServices> m_frame;
@@ -228,6 +240,13 @@ TEST_F(WindowTeardownTest, EveryDateBoxReadsTypedDatesAndRefusesImpossibleOnesBy
         {"15032027", QDate(2027, 3, 15)},
         {"28/12/20262", QDate()},
     };
+    struct Held
+    {
+        const char *window;
+        const char *field;
+        const char *text;
+    };
+    const Held heldFields[] = {{"Tfrmtransportador", "etipo", "1"}};
     // The customer register includes at once, not through its first step's window.
     sql(QStringLiteral("update c000001 set cliente_pede_cpf = 0"));
     QSet<QString> reached;
@@ -237,6 +256,17 @@ TEST_F(WindowTeardownTest, EveryDateBoxReadsTypedDatesAndRefusesImpossibleOnesBy
         build(name);
         if (!m_walked)
             continue;
+        // A first field the window refuses to leave blank holds the focus: it is typed
+        // first, as a person would.
+        for (const Held &held : heldFields) {
+            if (name != QLatin1String(held.window))
+                continue;
+            auto *edit = m_walked->findChild<QLineEdit *>(QString::fromLatin1(held.field));
+            ASSERT_NE(edit, nullptr) << held.field;
+            reachAgain();
+            edit->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(edit, QString::fromLatin1(held.text));
+        }
         for (kd::ui::DateBox *box : m_walked->findChildren<kd::ui::DateBox *>()) {
             // A box on a page not shown: its page is turned to, as a person would.
             for (QWidget *w = box; w && w != m_walked; w = w->parentWidget()) {
@@ -251,6 +281,7 @@ TEST_F(WindowTeardownTest, EveryDateBoxReadsTypedDatesAndRefusesImpossibleOnesBy
             reached << name;
             for (const Typed &t : typed) {
                 SCOPED_TRACE(t.text);
+                reachAgain();
                 box->setFocus(Qt::TabFocusReason);
                 // A window that keeps the focus on a date it refused lets no other box take
                 // it: that date is mended first, as a person would.
@@ -295,8 +326,10 @@ TEST_F(WindowTeardownTest, EveryDateBoxReadsTypedDatesAndRefusesImpossibleOnesBy
     std::signal(SIGSEGV, SIG_DFL);
     std::signal(SIGABRT, SIG_DFL);
     // The windows named by the new users take the box, and so do the registers whose fields
-    // are laid out from rows.
+    // are laid out from rows, the employee and carrier registers, the cheque portfolio (whose
+    // inclusion opens and closes the cheque's own form) and the cheques of a closing.
     for (const char *window : {"Tfrmempresa", "TfrmOrcamento", "Tfrmproduto", "Tfrmcliente",
-                               "Tfrmconvenio", "Tfrmmarca"})
+                               "Tfrmconvenio", "Tfrmmarca", "Tfrmfuncionario", "Tfrmtransportador",
+                               "Tfrmcheque_menu", "Tfrmcheque_avulso"})
         EXPECT_TRUE(reached.contains(QString::fromLatin1(window))) << window;
 }

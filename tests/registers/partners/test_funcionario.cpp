@@ -4,8 +4,10 @@
 #include "frame/cript.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/datebox.h"
 #include "registers/partners/funcionario.h"
 #include "support/mariadbtestserver.h"
+#include "support/typeddates.h"
 #include "support/windowdriver.h"
 
 #include <QApplication>
@@ -362,7 +364,10 @@ TEST_F(FuncionarioTest, InvalidDateKeepsTheFocusAndSavesNothing)
     type(QStringLiteral("enascimento"), QStringLiteral("31/02/1990"));
     m_script.answer(Button::Ok);
     click(QStringLiteral("bgravar"));
-    EXPECT_EQ(m_script.calls().value(0).text, QStringLiteral("Data Inválida"));
+    // Saved without leaving the box: the save names the box it refuses.
+    EXPECT_EQ(m_script.calls().value(0).text,
+              QStringLiteral("A data digitada em \"Nascimento:\" não é uma data válida: "
+                             "\"31/02/1990\"!"));
     EXPECT_TRUE(m_window->isEditing());
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000008")).toInt(), 0);
 
@@ -378,6 +383,48 @@ TEST_F(FuncionarioTest, ABirthDateTypedWithoutSeparatorsIsSavedAsThatDay)
     click(QStringLiteral("bgravar"));
     EXPECT_TRUE(m_script.calls().isEmpty());
     EXPECT_EQ(value(QStringLiteral("select nascimento from c000008")).toDate(), QDate(1981, 9, 7));
+}
+
+// Each date of a new employee typed by keys and left by Tab, then saved by F2: a date without
+// separators is shown with them, saved as that day and shown so once saved; an impossible day
+// and a five-digit year are refused as the box is left ("Data Inválida", the focus kept, the
+// text kept to mend) and again by the save, with nothing stored.
+TEST_F(FuncionarioTest, EveryDateTypedByKeysIsSavedAsItReadsOrRefusedWithNothingStored)
+{
+    const struct
+    {
+        const char *box;
+        const char *column;
+        const char *caption;
+    } dates[] = {
+        {"enascimento", "nascimento", "Nascimento:"},
+        {"edata_admissao", "data_admissao", "Dt Admissão:"},
+        {"edata_demissao", "data_demissao", "Dt Demissão:"},
+    };
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    for (const auto &date : dates) {
+        SCOPED_TRACE(date.box);
+        for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+            SCOPED_TRACE(c.typed);
+            sql(QStringLiteral("delete from c000008"));
+            include(QStringLiteral("ana"));
+            auto *box = child<kd::ui::DateBox>(QString::fromLatin1(date.box));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->caption(), QString::fromUtf8(date.caption));
+            ASSERT_NO_FATAL_FAILURE(
+                typeLeaveAndSave(*m_window, box, c, QStringLiteral("c000008")));
+            if (c.read.isValid())
+                EXPECT_EQ(value(QStringLiteral("select %1 from c000008")
+                                    .arg(QString::fromLatin1(date.column)))
+                              .toDate(),
+                          c.read);
+        }
+    }
+    // Shown as saved once the register is opened again.
+    open();
+    EXPECT_EQ(child(QStringLiteral("edata_demissao"))->text(), QStringLiteral("15/03/2027"));
 }
 
 TEST_F(FuncionarioTest, EmployeeNamedBySalesPurchasesOrServiceOrdersIsNotDeleted)

@@ -2,10 +2,12 @@
 
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/datebox.h"
 #include "registers/lookups/reportwindow.h"
 #include "registers/lookups/tfrmxloc_cidade.h"
 #include "registers/partners/lista_transportador2.h"
 #include "registers/partners/transportador.h"
+#include "support/typeddates.h"
 #include "support/windowdriver.h"
 
 #include <QAction>
@@ -105,6 +107,39 @@ TEST_F(TransportadorTest, NewCarrierIsStoredWithItsCodeNumberAndUserLog)
     EXPECT_EQ(userLogEntries(QStringLiteral("Incluiu Transportadoras - JOAO DAS CARGAS"), 1), 1);
     // Carriers get no audit row.
     EXPECT_EQ(value(QStringLiteral("select count(*) from c000101")).toInt(), 0);
+}
+
+// The registration date of a new carrier, which entering it sets to today, typed over by keys
+// and left by Tab, then saved by F2: a date without separators is shown with them, saved as
+// that day and shown so once saved; an impossible day and a five-digit year are refused as the
+// box is left ("Data Inválida", the focus and the text kept) and again by the save, with
+// nothing stored.
+TEST_F(TransportadorTest, TheDateTypedByKeysIsSavedAsItReadsOrRefusedWithNothingStored)
+{
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        sql(QStringLiteral("delete from c000010"));
+        click(QStringLiteral("bincluir"));
+        ASSERT_TRUE(m_window->isEditing());
+        type(QStringLiteral("etipo"), QStringLiteral("1"));
+        type(QStringLiteral("enome"), QStringLiteral("tche fretes"));
+        type(QStringLiteral("ecidade"), QStringLiteral("pelotas"));
+        auto *box = child<kd::ui::DateBox>(QStringLiteral("edata"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->caption(), QStringLiteral("Data Cadastro:"));
+        // Entered, it offers today.
+        box->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(box->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        ASSERT_NO_FATAL_FAILURE(typeLeaveAndSave(*m_window, box, c, QStringLiteral("c000010")));
+        if (c.read.isValid())
+            EXPECT_EQ(value(QStringLiteral("select data from c000010")).toDate(), c.read);
+    }
+    // Shown as saved once the register is opened again.
+    open();
+    EXPECT_EQ(child(QStringLiteral("edata"))->text(), QStringLiteral("15/03/2027"));
 }
 
 TEST_F(TransportadorTest, ACepShortOfItsEightDigitsIsRefusedOnSaving)

@@ -1,14 +1,18 @@
 #include "../order/ordertest.h"
 
 #include "frame/userlog.h"
+#include "platform/ui/datebox.h"
 #include "serviceorders/list/tfrmos_menu.h"
 #include "serviceorders/order/tfrmos.h"
 #include "support/documentrows.h"
 #include "support/qtprinters.h"
+#include "support/typeddates.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using kd::dialogs::Button;
 using kd::serviceorders::TfrmOs_menu;
@@ -93,6 +97,48 @@ TEST_F(ListTest, OpensOnEveryOpenOrderAndSortsByAClickedTitle)
     form->filtrar();
     EXPECT_EQ(codes(*form), QStringList{"000303"});
     EXPECT_TRUE(form->bperiodico()->isVisibleTo(form.get()));
+}
+
+// The period's end typed by keys over one that lists nothing: a date without separators bounds
+// the list; an impossible day or a five-digit year is refused by the box's caption and kept to
+// mend, and the list stays as it was instead of coming back with every order.
+TEST_F(ListTest, APeriodTypedByKeysBoundsTheListOrIsRefused)
+{
+    auto form = list();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->combosituacao()->setCurrentText(QStringLiteral("TODAS"));
+    kd::ui::DateBox *ate = form->dateedit2();
+    auto *filtrar = form->findChild<QPushButton *>(QStringLiteral("bfiltrar"));
+    ASSERT_NE(filtrar, nullptr);
+    for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        ate->setText(QStringLiteral("01/01/1980"));
+        form->filtrar();
+        ASSERT_TRUE(codes(*form).isEmpty());
+        m_script.clear();
+        ate->setFocus(Qt::TabFocusReason);
+        ate->selectAll();
+        QTest::keyClicks(ate, QString::fromLatin1(c.typed));
+        QTest::keyClick(ate, Qt::Key_Tab);
+        if (!c.read.isValid())
+            m_script.answer(Button::Ok);
+        QTest::mouseClick(filtrar, Qt::LeftButton);
+        if (c.read.isValid()) {
+            EXPECT_TRUE(m_script.calls().isEmpty());
+            EXPECT_EQ(ate->text(), QStringLiteral("15/03/2027"));
+            EXPECT_EQ(codes(*form), (QStringList{"000301", "000303", "000304"}));
+            continue;
+        }
+        ASSERT_EQ(m_script.calls().size(), 1);
+        EXPECT_EQ(m_script.calls()[0].text,
+                  QStringLiteral("A data digitada em \"Período:\" não é uma data válida: "
+                                 "\"%1\"!")
+                      .arg(QString::fromLatin1(c.typed)));
+        EXPECT_TRUE(ate->hasFocus());
+        EXPECT_EQ(ate->text(), QString::fromLatin1(c.typed));
+        EXPECT_TRUE(codes(*form).isEmpty());
+    }
 }
 
 TEST_F(ListTest, AClosedOrderIsNotAlteredAndAlteringIsLoggedOnlyAfterASave)

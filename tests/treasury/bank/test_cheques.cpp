@@ -16,14 +16,18 @@
 #include "platform/ui/datebox.h"
 #include "platform/ui/modalrunner.h"
 #include "registers/lookups/reportwindow.h"
+#include "support/typeddates.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace kd::bank;
 using kd::dialogs::Button;
@@ -332,6 +336,60 @@ TEST_F(ChequesTest, ThePortfolioFiltersBySituationAndRefusesDeletingASettledCheq
               QStringLiteral("Cliente não encontrado! Favor verificar!"));
 }
 
+// The due period typed by keys over a period that lists nothing: a date without separators
+// bounds the list; an impossible day or a five-digit year is refused by the box's caption and
+// kept to mend, and the list stays as it was instead of coming back with every cheque.
+TEST_F(ChequesTest, ThePortfolioPeriodTypedByKeysBoundsTheListOrIsRefused)
+{
+    cheque(QStringLiteral("000011"), 1, 10);
+    exec(QStringLiteral("INSERT INTO C000040 (CODIGO, CODCLIENTE, NUMERO, VENCIMENTO, VALOR, "
+                        "SITUACAO) VALUES ('000012', '000005', 'CH000012', ?, 20, 1)"),
+         {QDate(2028, 5, 2).startOfDay()});
+    Tfrmcheque_menu menu(*m_modulo, m_reports);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&menu));
+    ASSERT_EQ(menu.cheques().size(), 2);
+    auto *ate = menu.findChild<kd::ui::DateBox *>(QStringLiteral("DateEdit2"));
+    ASSERT_NE(ate, nullptr);
+    EXPECT_EQ(ate->text(), QStringLiteral("31/12/2100"));
+    auto *filtrar = menu.findChild<QPushButton *>(QStringLiteral("bfiltrar"));
+    for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+        SCOPED_TRACE(c.typed);
+        ate->setDate(QDate(2026, 1, 1));
+        menu.filtrar();
+        ASSERT_TRUE(menu.cheques().isEmpty());
+        m_script.clear();
+        ate->setFocus(Qt::TabFocusReason);
+        ate->selectAll();
+        QTest::keyClicks(ate, QString::fromLatin1(c.typed));
+        QTest::keyClick(ate, Qt::Key_Tab);
+        if (!c.read.isValid())
+            m_script.answer(Button::Ok);
+        QTest::mouseClick(filtrar, Qt::LeftButton);
+        if (c.read.isValid()) {
+            EXPECT_TRUE(m_script.calls().isEmpty());
+            EXPECT_EQ(ate->text(), QStringLiteral("15/03/2027"));
+            ASSERT_EQ(menu.cheques().size(), 1);
+            EXPECT_EQ(menu.cheques().first().code, QStringLiteral("000011"));
+            continue;
+        }
+        ASSERT_EQ(m_script.calls().size(), 1);
+        EXPECT_EQ(m_script.calls()[0].text,
+                  QStringLiteral("A data digitada em \"Vencimento:\" não é uma data válida: "
+                                 "\"%1\"!")
+                      .arg(QString::fromLatin1(c.typed)));
+        EXPECT_TRUE(ate->hasFocus());
+        EXPECT_EQ(ate->text(), QString::fromLatin1(c.typed));
+        EXPECT_TRUE(menu.cheques().isEmpty());
+        EXPECT_EQ(menu.grid()->rowCount(), 0);
+    }
+    // An emptied end does not bound the period.
+    ate->clear();
+    menu.filtrar();
+    EXPECT_EQ(menu.cheques().size(), 2);
+}
+
 TEST_F(ChequesTest, TheReportsListTheChequesOfCustomersInTheRegisterWithTheirState)
 {
     cheque(QStringLiteral("000010"), 1, 100);
@@ -399,6 +457,7 @@ TEST_F(ChequesTest, TheEntryFormChecksAndLogsEachSave)
     m_script.answer(Button::Ok);
     EXPECT_FALSE(f->leaveDate(f->edit("EMISSAO")));
     EXPECT_EQ(m_script.calls().last().text, QStringLiteral("Data Inválida"));
+    f->edit("EMISSAO")->setText(QStringLiteral("10/04/2026"));
 
     struct Step
     {
@@ -425,6 +484,67 @@ TEST_F(ChequesTest, TheEntryFormChecksAndLogsEachSave)
         committed(QStringLiteral("SELECT SITUACAO FROM C000040 WHERE CODIGO = ?"), {entry.code()})
             .toInt(),
         1);
+}
+
+// Each date of a new cheque typed by keys and left by Tab, then saved: a date without
+// separators is shown with them and saved as that day; an impossible day or a five-digit year
+// is refused as it is left ("Data Inválida") and kept to mend, and the save refuses it by its
+// caption instead of saving the cheque without it. Entering another date keeps a typed issue.
+TEST_F(ChequesTest, TheEntryFormsDatesTypedByKeysAreSavedAsTheyReadOrRefused)
+{
+    const struct
+    {
+        const char *box;
+        const char *column;
+    } dates[] = {
+        {"EMISSAO", "EMISSAO"}, {"DATA_CONTA", "DATA_CONTA"}, {"VENCIMENTO", "VENCIMENTO"}};
+    for (const auto &date : dates) {
+        SCOPED_TRACE(date.box);
+        for (const kd::testing::TypedDate &c : kd::testing::kTypedDates) {
+            SCOPED_TRACE(c.typed);
+            exec(QStringLiteral("DELETE FROM C000040"));
+            m_script.clear();
+            kd::bank::Tfrmcheque entry(*m_modulo, m_reports, {});
+            entry.show();
+            QApplication::setActiveWindow(&entry);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&entry));
+            kd::bank::ChequeFields *f = entry.fields();
+            f->edit("CODCLIENTE")->setText(QStringLiteral("000005"));
+            f->edit("VALOR")->setText(QStringLiteral("75,00"));
+            f->edit("VENCIMENTO")->setText(QStringLiteral("10/05/2026"));
+            auto *box = qobject_cast<kd::ui::DateBox *>(f->edit(date.box));
+            ASSERT_NE(box, nullptr);
+            box->setFocus(Qt::TabFocusReason);
+            box->selectAll();
+            QTest::keyClicks(box, QString::fromLatin1(c.typed));
+            if (!c.read.isValid())
+                m_script.answer(Button::Ok);
+            QTest::keyClick(box, Qt::Key_Tab);
+            if (c.read.isValid()) {
+                EXPECT_TRUE(m_script.calls().isEmpty());
+                EXPECT_EQ(box->text(), QStringLiteral("15/03/2027"));
+                // The next date entered keeps the issue typed.
+                f->edit("VENCIMENTO")->setFocus(Qt::TabFocusReason);
+                ASSERT_TRUE(entry.gravar()) << m_script.problems().join('\n').toStdString();
+                EXPECT_EQ(committed(QStringLiteral("SELECT CAST(%1 AS DATE) FROM C000040")
+                                        .arg(QString::fromLatin1(date.column)))
+                              .toDate(),
+                          c.read);
+                continue;
+            }
+            ASSERT_EQ(m_script.calls().size(), 1);
+            EXPECT_EQ(m_script.calls()[0].text, QStringLiteral("Data Inválida"));
+            EXPECT_TRUE(box->hasFocus());
+            EXPECT_EQ(box->text(), QString::fromLatin1(c.typed));
+            m_script.answer(Button::Ok);
+            EXPECT_FALSE(entry.gravar());
+            ASSERT_EQ(m_script.calls().size(), 2);
+            EXPECT_EQ(m_script.calls()[1].text,
+                      QStringLiteral("A data digitada em \"%1\" não é uma data válida: \"%2\"!")
+                          .arg(box->caption(), QString::fromLatin1(c.typed)));
+            EXPECT_EQ(rows(QStringLiteral("C000040")), 0);
+        }
+    }
 }
 
 TEST_F(ChequesTest, TheConfirmationFormTakesOnlyDebitOrCredit)
