@@ -9,10 +9,11 @@
 #include <QStringList>
 
 #include "platform/text/text.h"
+#include "validators/cnpjreading.h"
 #include "validators/formatting.h"
+#include "validators/readablechecks.h"
 #include "validators/tfiscalcdigito.h"
 #include "validators/tfisvalidador.h"
-#include "validators_today.h"
 
 using namespace kd::validators;
 
@@ -299,14 +300,14 @@ void BM_ValidarCNPJAgainstToday(benchmark::State &state)
 {
     againstBefore(
         state, cnpjs(), [](const std::string &n) { return ValidarCNPJ(n); },
-        [](const std::string &n) { return kd::bench::today::ValidarCNPJ(n); });
+        [](const std::string &n) { return kd::validators::readable::ValidarCNPJ(n); });
 }
 
 void BM_ValidarIEAgainstToday(benchmark::State &state)
 {
     againstBefore(
         state, registrations(), [](const Registration &r) { return ValidarIE(r.numero, r.uf); },
-        [](const Registration &r) { return kd::bench::today::ValidarIE(r.numero, r.uf); });
+        [](const Registration &r) { return kd::validators::readable::ValidarIE(r.numero, r.uf); });
 }
 
 void BM_ValidarIETypedAgainstToday(benchmark::State &state)
@@ -314,7 +315,7 @@ void BM_ValidarIETypedAgainstToday(benchmark::State &state)
     againstBefore(
         state, typedRegistrations(),
         [](const Registration &r) { return ValidarIE(r.numero, r.uf); },
-        [](const Registration &r) { return kd::bench::today::ValidarIE(r.numero, r.uf); });
+        [](const Registration &r) { return kd::validators::readable::ValidarIE(r.numero, r.uf); });
 }
 
 // The CNPJs as the registers (companies, suppliers, brands) hold them, QStrings over one
@@ -351,7 +352,7 @@ void BM_TestaCnpj(benchmark::State &state)
         const double start = threadSeconds();
         std::size_t valid = 0;
         for (const QString &n : numbers)
-            valid += kd::text::TestaCnpj(n);
+            valid += kd::validators::TestaCnpj(n);
         benchmark::DoNotOptimize(valid);
         state.SetIterationTime(threadSeconds() - start);
     }
@@ -369,7 +370,7 @@ void BM_TestaCnpjAgainstValidarCNPJ(benchmark::State &state)
     double registers = 0;
     const bool agreed = inTurns(
         state, all, [](const std::string &n) { return ValidarCNPJ(n).empty(); },
-        registerCnpjs.numbers, [](const QString &n) { return kd::text::TestaCnpj(n); }, 1,
+        registerCnpjs.numbers, [](const QString &n) { return kd::validators::TestaCnpj(n); }, 1,
         validator, registers);
     state.counters["time_ratio"] = registers / validator;
     if (!agreed)

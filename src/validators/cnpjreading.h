@@ -5,8 +5,8 @@
 #include <type_traits>
 
 // A typed CNPJ read in one pass, its check digits taken as the digits come: no cleaned copy,
-// no message. The validator and the registers' own check (text::TestaCnpj, on QString's
-// UTF-16) read it with this one routine.
+// no message. The validator and the registers' own check (TestaCnpj, on QString's UTF-16)
+// read it with this one routine.
 namespace kd::validators {
 
 enum class LeituraCnpj {
@@ -109,6 +109,15 @@ template<class Char>
 constexpr bool cnpjFits(std::basic_string_view<Char> typed)
 {
     return detail::readCnpj<Char, true>(typed);
+}
+
+// The registers' rule on a text of UTF-16 units (a QString): "./-" passed over, no blank
+// anywhere, fourteen zeros taken. A template, so that the validators need no Qt.
+template<class Text>
+bool TestaCnpj(const Text &xCNPJ)
+{
+    return cnpjFits(std::u16string_view(reinterpret_cast<const char16_t *>(xCNPJ.utf16()),
+                                        static_cast<std::size_t>(xCNPJ.size())));
 }
 
 } // namespace kd::validators

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "validators/formatting.h"
+#include "validators/readablechecks.h"
 #include "validators/tfisvalidador.h"
-#include "validators_today.h"
 
 // The one-pass CNPJ and state-registration checks answer, message for message, as the checks
-// they replaced (kept frozen in bench/) over many generated numbers: digits of every length,
+// they replaced (kept frozen beside them) over many generated numbers: digits of every length,
 // the marks "./-" anywhere, a P, blanks, letters and every state.
 namespace {
 
@@ -50,15 +50,16 @@ TEST(ValidatorsAgainstBefore, CnpjAnswersAsBefore)
     std::mt19937 rng(108);
     for (int i = 0; i < 200000; ++i) {
         const std::string typed = i % 2 ? generated(rng) : digitsWithMarks(rng, 12 + i % 5);
-        ASSERT_EQ(kd::validators::ValidarCNPJ(typed), kd::bench::today::ValidarCNPJ(typed))
+        ASSERT_EQ(kd::validators::ValidarCNPJ(typed), kd::validators::readable::ValidarCNPJ(typed))
             << '"' << typed << '"';
-        ASSERT_EQ(kd::validators::CNPJValido(typed), kd::bench::today::ValidarCNPJ(typed).empty())
+        ASSERT_EQ(kd::validators::CNPJValido(typed),
+                  kd::validators::readable::ValidarCNPJ(typed).empty())
             << '"' << typed << '"';
     }
     // Fourteen digits whose check digits fit, the zeros among them.
     for (const char *typed : {"11.222.333/0001-81", "00.000.000/0000-00", "00000000000000",
                               " 11222333000181 ", "11222333000181\t"}) {
-        EXPECT_EQ(kd::validators::ValidarCNPJ(typed), kd::bench::today::ValidarCNPJ(typed))
+        EXPECT_EQ(kd::validators::ValidarCNPJ(typed), kd::validators::readable::ValidarCNPJ(typed))
             << typed;
     }
 }
@@ -76,11 +77,13 @@ TEST(ValidatorsAgainstBefore, StateRegistrationAnswersAsBefore)
         std::string typed = i % 3 ? digitsWithMarks(rng, 7 + i % 9) : generated(rng);
         if (i % 11 == 0)
             typed.insert(0, "P");
-        ASSERT_EQ(kd::validators::ValidarIE(typed, uf), kd::bench::today::ValidarIE(typed, uf))
+        ASSERT_EQ(kd::validators::ValidarIE(typed, uf),
+                  kd::validators::readable::ValidarIE(typed, uf))
             << '"' << typed << "\" " << uf;
     }
     for (const char *typed : {"ISENTO", " isento ", "P-01100424.3/002", "110.042.490.114"}) {
-        EXPECT_EQ(kd::validators::ValidarIE(typed, "SP"), kd::bench::today::ValidarIE(typed, "SP"))
+        EXPECT_EQ(kd::validators::ValidarIE(typed, "SP"),
+                  kd::validators::readable::ValidarIE(typed, "SP"))
             << typed;
     }
 }
@@ -128,7 +131,7 @@ std::string validNumber(std::mt19937 &rng, const Layout &layout)
         number[x] = static_cast<char>('0' + tried % 10);
         if (y != std::string::npos)
             number[y] = static_cast<char>('0' + tried / 10);
-        if (kd::bench::today::ValidarIE(number, layout.uf).empty())
+        if (kd::validators::readable::ValidarIE(number, layout.uf).empty())
             return number;
     }
     return {};
@@ -179,7 +182,7 @@ TEST(ValidatorsAgainstBefore, ValidNumbersOfEveryStateAndTheirMistypesAnswerAsBe
             typed.push_back(number + static_cast<char>('0' + figure(rng)));
             for (const std::string &t : typed) {
                 ASSERT_EQ(kd::validators::ValidarIE(t, layout.uf),
-                          kd::bench::today::ValidarIE(t, layout.uf))
+                          kd::validators::readable::ValidarIE(t, layout.uf))
                     << '"' << t << "\" " << layout.uf;
             }
         }

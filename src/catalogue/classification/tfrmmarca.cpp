@@ -9,6 +9,7 @@
 #include "platform/text/text.h"
 #include "platform/ui/datebox.h"
 #include "platform/ui/fieldfactory.h"
+#include "validators/cnpjreading.h"
 
 #include <QDate>
 #include <QFormLayout>
@@ -149,7 +150,7 @@ bool Tfrmmarca::cnpjSaiu()
     const QString typed = m_ecnpj->text().trimmed();
     if (!isEditing() || typed.isEmpty())
         return true;
-    if (!text::TestaCnpj(typed)) {
+    if (!validators::TestaCnpj(typed)) {
         dialogs::warning(QStringLiteral("Atenção"), QStringLiteral("CNPJ Inválido!"));
         return false;
     }

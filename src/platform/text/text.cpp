@@ -2,7 +2,6 @@
 
 #include "platform/text/codepage.h"
 #include "platform/text/numberformat.h"
-#include "validators/cnpjreading.h"
 
 #include <QRegularExpression>
 
@@ -205,15 +204,6 @@ bool ChecaEstado(const QString &Dado)
         return false;
     const qsizetype at = states.indexOf(Dado.toUpper());
     return at >= 0 && at % 2 == 0;
-}
-
-bool TestaCnpj(const QString &xCNPJ)
-{
-    // The validator's one-pass reading, with the registers' own rule: "./-" passed over, no
-    // blank anywhere, and fourteen zeros taken (their check digits fit).
-    return validators::cnpjFits(
-        std::u16string_view(reinterpret_cast<const char16_t *>(xCNPJ.constData()),
-                            static_cast<std::size_t>(xCNPJ.size())));
 }
 
 QString CalculaDigEAN13(const QString &Cod)

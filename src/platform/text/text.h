@@ -40,9 +40,6 @@ QString FormataCEP(const QString &cep);
 // True for the empty text and for a state abbreviation (also FN and EX), in any case.
 bool ChecaEstado(const QString &Dado);
 
-// CNPJ check digits; dots, slash and dash are ignored. False unless 14 digits remain.
-bool TestaCnpj(const QString &xCNPJ);
-
 // EAN-13 check digit of the first 12 digits; empty when those are not 12 digits.
 QString CalculaDigEAN13(const QString &Cod);
 

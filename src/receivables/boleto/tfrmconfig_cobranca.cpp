@@ -9,6 +9,7 @@
 #include "platform/ui/databinding.h"
 #include "receivables/boleto/billingaccount.h"
 #include "registers/lookups/tfrmloc_contacorrente.h"
+#include "validators/cnpjreading.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -467,7 +468,7 @@ bool Tfrmconfig_cobranca::leaveCnpj()
     if (!dataset().isEditing() || typed.isEmpty())
         return true;
     const QString digits = text::somenteNumero(typed);
-    if (text::TestaCnpj(digits)) {
+    if (validators::TestaCnpj(digits)) {
         if (!typed.contains(u'-') && digits.size() == 14) {
             const QString masked = digits.left(2) + u'.' + digits.mid(2, 3) + u'.'
                                    + digits.mid(5, 3) + u'/' + digits.mid(8, 4) + u'-'

@@ -15,6 +15,7 @@
 #include "registers/lookups/tfrmxloc_cidade.h"
 #include "registers/lookups/tfrmxloc_empresa.h"
 #include "registers/places/states.h"
+#include "validators/cnpjreading.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -327,7 +328,7 @@ void Tfrmempresa::formatCnpj()
     // A valid CNPJ typed as digits is kept as printed documents show it; the branch
     // database's file name counts its digits alone.
     const QString text = m_cnpj->text().trimmed();
-    if (isEditing() && !text.contains(QLatin1Char('/')) && text::TestaCnpj(text))
+    if (isEditing() && !text.contains(QLatin1Char('/')) && validators::TestaCnpj(text))
         m_cnpj->setText(ui::formatOnLeave(ui::MaskKind::Cnpj, text));
 }
 
@@ -336,7 +337,7 @@ bool Tfrmempresa::leaveContadorCnpj()
     const QString text = m_contadorCnpj->text();
     if (!isEditing() || text.isEmpty())
         return true;
-    if (!text::TestaCnpj(text)) {
+    if (!validators::TestaCnpj(text)) {
         dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
                          QStringLiteral("CNPJ Inválido!"));
         m_contadorCnpj->setFocus(Qt::OtherFocusReason);
@@ -398,7 +399,7 @@ bool Tfrmempresa::validate()
     // The company's own CNPJ goes on every note and file it issues: a wrong check digit is
     // refused as the customer and supplier registers refuse it.
     const QString cnpj = m_cnpj->text().trimmed();
-    if (!cnpj.isEmpty() && !text::TestaCnpj(cnpj)) {
+    if (!cnpj.isEmpty() && !validators::TestaCnpj(cnpj)) {
         dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"),
                          QStringLiteral("CNPJ Inválido!"));
         m_pages->setCurrentIndex(0);

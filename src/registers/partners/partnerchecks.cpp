@@ -5,6 +5,7 @@
 #include "platform/text/dates.h"
 #include "platform/text/text.h"
 #include "platform/ui/maskededit.h"
+#include "validators/cnpjreading.h"
 #include "validators/tfisvalidador.h"
 
 #include <QSqlQuery>
@@ -81,7 +82,7 @@ PartnerDocument PartnerChecks::document(const QString &texto, bool juridica, Mas
     if (texto.isEmpty())
         return {true, QString()};
     if (juridica) {
-        if (!text::TestaCnpj(texto))
+        if (!validators::TestaCnpj(texto))
             return {};
     } else {
         if (!cpfValido(texto))

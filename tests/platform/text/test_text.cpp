@@ -152,19 +152,6 @@ TEST(TextHelpers, ChecaEstado)
     }
 }
 
-TEST(TextHelpers, TestaCnpj)
-{
-    EXPECT_TRUE(TestaCnpj(QStringLiteral("11222333000181")));
-    EXPECT_TRUE(TestaCnpj(QStringLiteral("11.222.333/0001-81")));
-    EXPECT_TRUE(TestaCnpj(QStringLiteral("00000000000000")));
-    EXPECT_FALSE(TestaCnpj(QStringLiteral("11.222.333/0001-82")));
-    EXPECT_FALSE(TestaCnpj(QStringLiteral("1122233300018")));
-    EXPECT_FALSE(TestaCnpj(QStringLiteral("1122233300018A")));
-    // Marks anywhere between the digits, but no blank.
-    EXPECT_TRUE(TestaCnpj(QStringLiteral("11222.333/000181")));
-    EXPECT_FALSE(TestaCnpj(QStringLiteral(" 11222333000181")));
-}
-
 TEST(TextHelpers, CalculaDigEAN13)
 {
     EXPECT_EQ(CalculaDigEAN13(QStringLiteral("789100000001")), QStringLiteral("4"));

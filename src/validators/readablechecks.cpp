@@ -1,7 +1,7 @@
-// Frozen copy of the one-shot CNPJ and state-registration checks as they stood before they
-// were rewritten in one pass: bench_validators measures the routines of today against these in
-// the same run. Never change it; it exists to be measured against.
-#include "validators_today.h"
+// The one-shot CNPJ and state-registration checks as they stood before they were rewritten in
+// one pass: the readable rule the fast one is checked against (test_validators compares them
+// number by number) and measured against (bench_validators). Never change it for speed.
+#include "validators/readablechecks.h"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace kd::bench::today {
+namespace kd::validators::readable {
 
 namespace detail {
 
@@ -993,4 +993,4 @@ std::string ValidarIE(const std::string &documento, const std::string &uf)
     return validateFast(detail::checkStateRegistration, "Inscrição Estadual", documento, uf);
 }
 
-} // namespace kd::bench::today
+} // namespace kd::validators::readable
