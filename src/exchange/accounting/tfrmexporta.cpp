@@ -21,7 +21,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -144,7 +143,7 @@ Tfrmexporta::Tfrmexporta(frame::Tfrmmodulo &modulo, ui::FormRegistry *forms, Ser
     connect(btmastermaq, &QPushButton::clicked, this, [this] { btmastermaqClick(); });
     connect(bretorna, &QPushButton::clicked, this, [this] { reject(); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(this, QString(), ecaminho->text());
+        const QString file = dialogs::openFile(QString(), ecaminho->text());
         if (!file.isEmpty())
             ecaminho->setText(file);
     });

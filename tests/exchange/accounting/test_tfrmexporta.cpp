@@ -274,6 +274,25 @@ TEST_F(TfrmexportaTest, OpeningShowsThePreviousMonth)
     EXPECT_EQ(w->findChild<QComboBox *>("COMBO_EMPRESA")->currentData().toString(), "000001");
 }
 
+// The folder's button asks the program's file chooser, starting where the box points, and
+// takes the chosen path; a cancelled choice leaves the box as it was.
+TEST_F(TfrmexportaTest, TheFolderButtonAsksTheFileChooserAndTakesItsAnswer)
+{
+    auto w = window();
+    auto *caminho = w->findChild<QLineEdit *>("ecaminho");
+    auto *button = w->findChild<QPushButton *>("BitBtn3");
+    ASSERT_NE(button, nullptr);
+    m_script.answerText(artifacts + "/escolhido.txt");
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_EQ(m_script.calls()[0].kind, kd::dialogs::DialogCall::Kind::File);
+    EXPECT_EQ(m_script.calls()[0].value, artifacts + "/");
+    EXPECT_EQ(caminho->text(), artifacts + "/escolhido.txt");
+    m_script.reject();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(caminho->text(), artifacts + "/escolhido.txt");
+}
+
 TEST_F(TfrmexportaTest, F2WritesTheFiveFilesOfTheChosenCompanyAndReportsOnce)
 {
     insertYear();
