@@ -30,6 +30,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 namespace kd::stock {
 
 namespace {
@@ -90,6 +92,32 @@ QAction *makeAction(QMenu *menu, const QString &caption, const QKeySequence &key
     a->setShortcut(key);
     a->setShortcutContext(Qt::WindowShortcut);
     return a;
+}
+
+enum class Notice { Error, Warning };
+
+// One action of the production's store: a refusal of its rules is shown under `title`, a
+// database failure as such. False when it was refused, failed, or (an action that answers)
+// stopped of itself.
+template<class Action>
+bool attempt(const QString &title, Action &&action, Notice notice = Notice::Error)
+{
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Action>>) {
+            action();
+            return true;
+        } else {
+            return action();
+        }
+    } catch (const ProductionError &e) {
+        if (notice == Notice::Warning)
+            dialogs::warning(title, e.text());
+        else
+            dialogs::error(title, e.text());
+    } catch (const db::Error &error) {
+        dialogs::error(QStringLiteral("Erro"), error.text());
+    }
+    return false;
 }
 
 } // namespace
@@ -1004,13 +1032,8 @@ void Tfrmindustrializacao::escolherDespesa(int row, const QString &kind)
     const QString code = zeroFillTo(kind, 6);
     const QString previous = row >= 0 && row < m_expenses.size() ? m_expenses.at(row).coddespesa
                                                                  : QString();
-    try {
-        m_store.chooseExpense(m_current, code, previous);
-    } catch (const ProductionError &e) {
-        dialogs::warning(kDespesas, e.text());
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-    }
+    attempt(
+        kDespesas, [&] { m_store.chooseExpense(m_current, code, previous); }, Notice::Warning);
     reloadFinished(m_current);
     m_expenseGrid->setCurrentCell(row, 0);
 }
@@ -1379,15 +1402,9 @@ void Tfrmindustrializacao::gravarLote()
         return;
     const bool adding = m_vopcaoItem == 1;
     QString saved;
-    try {
-        saved = m_store.saveBatch(b, adding, adding && b.lote == m_proposed);
-    } catch (const ProductionError &e) {
-        dialogs::error(kProducao, e.text());
+    if (!attempt(kProducao,
+                 [&] { saved = m_store.saveBatch(b, adding, adding && b.lote == m_proposed); }))
         return;
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-        return;
-    }
     m_batches = m_store.batches();
     m_batchRow = -1;
     for (int i = 0; i < m_batches.size(); ++i)
@@ -1418,13 +1435,7 @@ void Tfrmindustrializacao::excluirLote()
     }
     if (!authorised(QStringLiteral(u"Excluir Produção")))
         return;
-    try {
-        m_store.deleteBatch(b.lote);
-    } catch (const ProductionError &e) {
-        dialogs::error(kLote, e.text());
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-    }
+    attempt(kLote, [&] { m_store.deleteBatch(b.lote); });
     reloadBatches();
 }
 
@@ -1449,11 +1460,11 @@ void Tfrmindustrializacao::processarLote()
     if (dialogs::question(kLote, QStringLiteral("Tem certeza que deseja Processar esse lote?"))
         != Button::Yes)
         return;
-    try {
+    const bool processed = attempt(kLote, [&] {
         const int rows = int(m_store.formula(b.codproduto).size());
         if (rows == 0) {
             dialogs::error(kRendimentos, production::kSemIndustrializacao);
-            return;
+            return false;
         }
         m_progress->setRange(0, rows);
         QList<GridCell> allocation;
@@ -1461,17 +1472,14 @@ void Tfrmindustrializacao::processarLote()
             // The grid comes first: left all zero (or a product without cells), nothing is
             // written and the batch stays open.
             if (!runGrid(b, m_store.gridCells(b.codproduto), &allocation))
-                return;
+                return false;
         }
         m_store.process(b.lote, allocation);
         m_progress->setValue(rows);
-    } catch (const ProductionError &e) {
-        dialogs::error(kLote, e.text());
+        return true;
+    });
+    if (!processed)
         return;
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-        return;
-    }
     dialogs::information(QStringLiteral(u"Atenção"),
                          QStringLiteral(u"Processamento concluído com sucesso!"));
     reloadRawMaterials();
@@ -1492,15 +1500,8 @@ void Tfrmindustrializacao::cancelarLote()
                           QStringLiteral("Tem certeza que deseja Cancelar o Lote Processado?"))
         != Button::Yes)
         return;
-    try {
-        m_store.cancel(b.lote);
-    } catch (const ProductionError &e) {
-        dialogs::error(kLote, e.text());
+    if (!attempt(kLote, [&] { m_store.cancel(b.lote); }))
         return;
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-        return;
-    }
     dialogs::information(QStringLiteral(u"Atenção"),
                          QStringLiteral("Cancelamento Processado com sucesso!"));
     reloadRawMaterials();
@@ -1517,16 +1518,11 @@ void Tfrmindustrializacao::editarGrade()
         dialogs::error(kLote, production::kLoteNaoProcessado);
         return;
     }
-    try {
+    attempt(kLote, [&] {
         QList<GridCell> allocation;
-        if (!runGrid(b, m_store.gridCells(b.codproduto, b.lancamento), &allocation))
-            return;
-        m_store.editGrid(b.lote, allocation);
-    } catch (const ProductionError &e) {
-        dialogs::error(kLote, e.text());
-    } catch (const db::Error &error) {
-        dialogs::error(QStringLiteral("Erro"), error.text());
-    }
+        if (runGrid(b, m_store.gridCells(b.codproduto, b.lancamento), &allocation))
+            m_store.editGrid(b.lote, allocation);
+    });
 }
 
 void Tfrmindustrializacao::filtrar()
