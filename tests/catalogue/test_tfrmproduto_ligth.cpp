@@ -10,12 +10,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace kd::catalogue;
 using kd::dialogs::Button;
@@ -288,6 +291,37 @@ TEST_F(LigthRegisterTest, ExtraBarcodesAreKeptWithTheSaveAndRefusedWhenTaken)
     EXPECT_TRUE(window->incluirCodigo("7890000000031"));
     driver.click("bgravar");
     EXPECT_EQ(value("select count(*) from c000055 where CODPRODUTO = '000005'").toInt(), 1);
+}
+
+// The movement period is typed as a date box reads it; a date that cannot be is refused by
+// the period's caption and the list stays as it was, never read as "no limit".
+TEST_F(LigthRegisterTest, TheMovementPeriodIsReadAsTypedOrRefusedByItsCaption)
+{
+    product("000001", "BISCOITO");
+    for (const auto &[code, qtde, day] :
+         {std::tuple{"000001", 3, QDate(2027, 3, 15)}, {"000002", 5, QDate(2027, 4, 20)}})
+        sql("insert into c000032 (CODIGO, CODPRODUTO, MOVIMENTO, QTDE, MOVIMENTO_ESTOQUE, DATA)"
+            " values (?, '000001', 1, ?, ?, ?)",
+            {QString::fromLatin1(code), qtde, qtde, QDateTime(day, QTime(9, 0))});
+    auto window = openRegister();
+    kd::testing::WindowDriver driver(*window, &m_script);
+    driver.child<QTabWidget>("PageView1")->setCurrentIndex(2);
+    driver.type("di_entrada", "01032027");
+    driver.type("df_entrada", "31032027");
+    driver.click("bfiltrar_entrada");
+    EXPECT_TRUE(m_script.calls().isEmpty()) << texts().join(" | ").toStdString();
+    EXPECT_EQ(driver.child<QLabel>("eentrada")->text(), "3,000");
+
+    for (const char *impossible : {"31/04/2027", "30/04/20272"}) {
+        SCOPED_TRACE(impossible);
+        m_script.clear();
+        driver.type("df_entrada", QString::fromLatin1(impossible));
+        m_script.answer(Button::Ok);
+        driver.click("bfiltrar_entrada");
+        ASSERT_EQ(m_script.calls().size(), 1);
+        EXPECT_TRUE(m_script.calls()[0].text.contains("Período:"));
+        EXPECT_EQ(driver.child<QLabel>("eentrada")->text(), "3,000");
+    }
 }
 
 TEST_F(LigthRegisterTest, DeletionInactivatesAMovedProductAndDeletesAnUnmovedOne)

@@ -894,15 +894,18 @@ void BoundProductRegister::filtrar(bool entries)
 {
     QComboBox *choice = entries ? m_combo_entrada : m_combo_saida;
     db::Dataset &list = entries ? *m_qrmov_entrada : *m_qrmov_saida;
-    const auto day = [](const QLineEdit *box) {
-        return QDate::fromString(box->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-    };
+    // The period as the date box reads it; a date that cannot be is refused, never taken as
+    // no limit.
+    QDate first, last;
+    if (!ui::readTypedPeriod(entries ? m_di_entrada : m_di_saida,
+                             entries ? m_df_entrada : m_df_saida, QStringLiteral("Período:"),
+                             &first, &last))
+        return;
     // The first two characters of a choice are its code.
     const int movement = choice->currentIndex() <= 0
                              ? -1
                              : choice->currentText().left(2).trimmed().toInt();
-    ProductRegister::openMovements(list, entries, code(), day(entries ? m_di_entrada : m_di_saida),
-                                   day(entries ? m_df_entrada : m_df_saida), movement);
+    ProductRegister::openMovements(list, entries, code(), first, last, movement);
     (entries ? m_eentrada : m_esaida)
         ->setText(boundQuantity(ProductRegister::totalQuantity(list)));
 }

@@ -773,14 +773,16 @@ void Tfrmproduto_ligth::filtrar(bool entries)
     const int movement = choice->currentIndex() == 0
                              ? -1
                              : choice->currentText().left(2).trimmed().toInt();
-    const auto day = [](const QLineEdit *box) {
-        return QDate::fromString(box->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-    };
+    // The period as the date box reads it; a date that cannot be is refused, never taken as
+    // no limit.
+    QDate first, last;
+    if (!ui::readTypedPeriod(entries ? m_di_entrada : m_di_saida,
+                             entries ? m_df_entrada : m_df_saida, QStringLiteral("Período:"),
+                             &first, &last))
+        return;
     db::Dataset &list = entries ? *m_qrmov_entrada : *m_qrmov_saida;
     try {
-        ProductRegister::openMovements(list, entries, code(),
-                                       day(entries ? m_di_entrada : m_di_saida),
-                                       day(entries ? m_df_entrada : m_df_saida), movement);
+        ProductRegister::openMovements(list, entries, code(), first, last, movement);
         (entries ? m_eentrada : m_esaida)
             ->setText(ligthQuantity(ProductRegister::totalQuantity(list)));
     } catch (const db::Error &error) {

@@ -33,6 +33,21 @@ QDate readTypedDate(const QString &typed, const QString &caption)
     return text::readDate(bare, caption);
 }
 
+bool readTypedPeriod(QLineEdit *from, QLineEdit *to, const QString &caption, QDate *first,
+                     QDate *last)
+{
+    for (QLineEdit *box : {from, to}) {
+        try {
+            *(box == from ? first : last) = readTypedDate(box->text(), caption);
+        } catch (const text::DateError &error) {
+            dialogs::warning(QStringLiteral("Atenção"), error.text());
+            box->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
 DateBox::DateBox(const QString &caption, QWidget *parent)
     : QLineEdit(parent)
     , m_caption(caption)

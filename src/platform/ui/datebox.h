@@ -64,6 +64,12 @@ namespace kd::ui {
 // Throws text::DateError naming `caption`.
 QDate readTypedDate(const QString &typed, const QString &caption);
 
+// A period typed in two boxes as the date box reads them (a blank end is no limit, a null
+// date); a date that cannot be is refused ("Atenção", naming `caption`), its box takes the
+// focus, and false is answered.
+bool readTypedPeriod(QLineEdit *from, QLineEdit *to, const QString &caption, QDate *first,
+                     QDate *last);
+
 // Before a save: every date box of the window that is editable reads; the first refusal is
 // shown ("Atenção", naming its caption), its box takes the focus, and false is answered.
 bool checkDateBoxes(QWidget *window);
