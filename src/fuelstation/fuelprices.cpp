@@ -60,8 +60,8 @@ int FuelPrices::request(const QVector<Nozzle> &nozzles, double price, int nivel,
         db::exec(m_posto,
                  QStringLiteral("insert into preco_padrao (data, CANAL, BICO, PRECO, NIVEL, EX, "
                                 "Situacao) values (?, ?, ?, ?, ?, 0, ?)"),
-                 {when, n.hexa, wholeNumber(n.numBico).value_or(0), text::Arredondar(3, price),
-                  nivel, QStringLiteral("Não Realizado")});
+                 {when, n.hexa, wholeNumber(n.numBico).value_or(0), pumpMeasure(price), nivel,
+                  QStringLiteral("Não Realizado")});
     }
     transaction.commit();
     return int(nozzles.size());
@@ -79,7 +79,7 @@ int FuelPrices::changeFuel(const Fuel &fuel, double price, int nivel, const QDat
     // The product's price waits for the requests: a refused automation changes neither.
     db::Transaction transaction(m_main);
     db::exec(m_main, QStringLiteral("update c000025 set PRECOVENDA = ? where CODIGO = ?"),
-             {text::Arredondar(3, price), fuel.codigo});
+             {pumpMeasure(price), fuel.codigo});
     const int written = request(nozzles, price, nivel, when);
     transaction.commit();
     return written;

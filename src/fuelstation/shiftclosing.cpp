@@ -1,5 +1,7 @@
 #include "fuelstation/shiftclosing.h"
 
+#include "fuelstation/fuelnumbers.h"
+
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -66,7 +68,7 @@ QVector<NozzleShift> ShiftClosing::compute(const QDate &date, const QTime &start
         row.bico = q.value(0).toInt();
         row.canal = q.value(1).toString();
         row.combustivel = q.value(2).toString();
-        row.total = text::Arredondar(2, q.value(3).toDouble());
+        row.total = text::Money(q.value(3).toDouble());
         row.minimo = q.value(4).toDouble();
         row.maximo = q.value(5).toDouble();
         rows << row;
@@ -75,7 +77,7 @@ QVector<NozzleShift> ShiftClosing::compute(const QDate &date, const QTime &start
         row.hasPrevious = previousReading(m_posto, row.bico, date, row.minimo, &row.previous)
                           && row.previous >= 0;
         row.encInicial = row.hasPrevious ? row.previous : row.minimo;
-        row.litros = text::Arredondar(3, row.maximo - row.encInicial);
+        row.litros = pumpMeasure(row.maximo - row.encInicial);
     }
     return rows;
 }
@@ -118,7 +120,8 @@ bool ShiftClosing::save(const QDate &date, const QTime &end, const QVector<Nozzl
                                 "enc_final, Litros, Reais, Operador) "
                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  {date, end, row.bico, row.canal, text::formatFloat(QString(), row.encInicial),
-                  text::formatFloat(QString(), row.maximo), row.litros, row.total, operador});
+                  text::formatFloat(QString(), row.maximo), row.litros, row.total.toDouble(),
+                  operador});
     }
     transaction.commit();
     return true;

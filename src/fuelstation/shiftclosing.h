@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/money.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -17,7 +19,7 @@ struct NozzleShift
     int bico = 0;
     QString canal;
     QString combustivel;
-    double total = 0;  // money of the shift's fuellings
+    text::Money total; // money of the shift's fuellings
     double minimo = 0; // the shift's lowest and highest totaliser readings
     double maximo = 0;
     bool hasPrevious = false; // a reading before the shift was found

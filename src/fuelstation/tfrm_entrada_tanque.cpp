@@ -119,8 +119,7 @@ bool Tfrm_entrada_tanque::Btn_finalizarClick()
                                                            : QStringLiteral("Saida no tanque - ");
     const QString number = QString::number(*tank);
     try {
-        if (!TankEntry(m_modulo.Conexao_Posto)
-                 .apply(*tank, kind, text::Arredondar(3, *quantity))) {
+        if (!TankEntry(m_modulo.Conexao_Posto).apply(*tank, kind, pumpMeasure(*quantity))) {
             warn(QStringLiteral("Tanque %1 não encontrado na automação!").arg(number));
             return false;
         }

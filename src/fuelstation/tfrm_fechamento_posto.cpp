@@ -1,6 +1,7 @@
 #include "fuelstation/tfrm_fechamento_posto.h"
 
 #include "frame/datamodule.h"
+#include "fuelstation/fuelnumbers.h"
 #include "platform/db/error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/dates.h"
@@ -206,14 +207,14 @@ bool Tfrm_Fechamento_posto::dt_time_fimChange()
     m_computedStart = m_inicio->time();
     m_computedEnd = m_fim->time();
     m_grid->setRowCount(0);
-    double money = 0;
+    text::Money money;
     double litres = 0;
     for (const NozzleShift &row : std::as_const(m_rows)) {
         const int r = m_grid->rowCount();
         m_grid->insertRow(r);
         const QStringList cells{QString::number(row.bico),
                                 row.combustivel,
-                                text::formatFloat(kMoney, row.total),
+                                row.total.format(kMoney),
                                 text::formatFloat(kLitres, row.litros),
                                 text::formatFloat(QString(), row.encInicial),
                                 text::formatFloat(QString(), row.maximo)};
@@ -223,9 +224,8 @@ bool Tfrm_Fechamento_posto::dt_time_fimChange()
         litres += row.litros;
     }
     m_litros->setText(QStringLiteral("Total em Litros:  ")
-                      + text::formatFloat(kLitres, text::Arredondar(3, litres)));
-    m_reais->setText(QStringLiteral("Total em Reais: R$ ")
-                     + text::formatFloat(kMoney, text::Arredondar(2, money)));
+                      + text::formatFloat(kLitres, pumpMeasure(litres)));
+    m_reais->setText(QStringLiteral("Total em Reais: R$ ") + money.format(kMoney));
     return true;
 }
 

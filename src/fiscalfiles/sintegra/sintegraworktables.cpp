@@ -260,17 +260,17 @@ void companyColumns(DocumentRow &doc, const SintegraCompany &company)
 void sumColumns(DocumentRow &doc, const Group &g)
 {
     const auto &s = g.sums;
-    doc[D::VALOR_MERCADORIAS] = text::roundToCents(s[I::SUBTOTAL]);
-    doc[D::BASE_ICMS] = text::roundToCents(s[I::BASE_ICMS]);
-    doc[D::BASE_SUBSTITUICAO] = text::roundToCents(s[I::BASE_ICMS_SUBST]);
-    doc[D::VALOR_SUBSTITUICAO] = text::roundToCents(s[I::REDUCAO_BASE_ICMS]);
-    doc[D::VALOR_ICMS_ISENTAS] = text::roundToCents(s[I::ISENTAS_ICMS]);
+    doc.setAmount(D::VALOR_MERCADORIAS, s[I::SUBTOTAL]);
+    doc.setAmount(D::BASE_ICMS, s[I::BASE_ICMS]);
+    doc.setAmount(D::BASE_SUBSTITUICAO, s[I::BASE_ICMS_SUBST]);
+    doc.setAmount(D::VALOR_SUBSTITUICAO, s[I::REDUCAO_BASE_ICMS]);
+    doc.setAmount(D::VALOR_ICMS_ISENTAS, s[I::ISENTAS_ICMS]);
     doc[D::ALIQUOTA_IPI] = 0.0;
-    doc[D::BASE_IPI] = text::roundToCents(s[I::BASE_IPI]);
-    doc[D::VALOR_IPI_CREDITADO] = text::roundToCents(s[I::VALOR_IPI]);
+    doc.setAmount(D::BASE_IPI, s[I::BASE_IPI]);
+    doc.setAmount(D::VALOR_IPI_CREDITADO, s[I::VALOR_IPI]);
     doc[D::VALOR_IPI_CREDITADO50] = 0.0;
-    doc[D::VALOR_IPI_ISENTAS] = text::roundToCents(s[I::ISENTAS_IPI]);
-    doc[D::VALOR_IPI_OUTRAS] = text::roundToCents(s[I::OUTRAS_IPI]);
+    doc.setAmount(D::VALOR_IPI_ISENTAS, s[I::ISENTAS_IPI]);
+    doc.setAmount(D::VALOR_IPI_OUTRAS, s[I::OUTRAS_IPI]);
     doc[D::ALIQUOTA_ICMS] = g.rate;
     doc[D::CFOP] = g.cfop;
     doc[D::CODIGO] = g.codnota;
@@ -534,13 +534,13 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             double base = invTotalNota - (invFrete + invSeguro + invOutras);
             bool reported = false;
             for (const Kind &k : kinds) {
-                double given = 0;
+                text::Money given;
                 for (qsizetype n = 0; n < invoice.size(); ++n) {
                     PendingItem &p = invoice[n];
                     double itemBase = base;
                     if (!entry)
                         itemBase -= p.row.value(I::VALOR_IPI).toDouble();
-                    double share = 0;
+                    text::Money share;
                     if (k.amount > 0 && itemBase <= 0) {
                         if (!reported && m_services.logError) {
                             m_services.logError(
@@ -551,23 +551,24 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                         reported = true;
                     } else if (k.amount > 0) {
                         share = n + 1 == invoice.size()
-                                    ? text::roundToCents(k.amount - given)
-                                    : text::roundToCents(p.total * k.amount / itemBase);
+                                    ? text::Money(k.amount - given.toDouble())
+                                    : text::Money(p.total * k.amount / itemBase);
                         given += share;
                     }
-                    p.row[k.column] = share;
-                    if (!entry && share != 0 && p.baseIcms > 0)
-                        p.baseIcms += share;
+                    p.row.setAmount(k.column, share);
+                    if (!entry && !share.isZero() && p.baseIcms > 0)
+                        p.baseIcms += share.toDouble();
                 }
             }
             for (PendingItem &p : invoice) {
                 ItemRow &r = p.row;
                 if (p.hasBase)
-                    r[I::BASE_ICMS] = text::roundToCents(p.baseIcms);
-                r[I::TOTAL] = text::roundToCents(
-                    p.total + r.value(I::FRETE).toDouble() + r.value(I::SEGURO).toDouble()
-                    + r.value(I::OUTRAS_DESPESAS).toDouble() + r.value(I::VALOR_IPI).toDouble()
-                    + r.value(I::REDUCAO_BASE_ICMS).toDouble());
+                    r.setAmount(I::BASE_ICMS, p.baseIcms);
+                r.setAmount(I::TOTAL, p.total + r.value(I::FRETE).toDouble()
+                                          + r.value(I::SEGURO).toDouble()
+                                          + r.value(I::OUTRAS_DESPESAS).toDouble()
+                                          + r.value(I::VALOR_IPI).toDouble()
+                                          + r.value(I::REDUCAO_BASE_ICMS).toDouble());
                 items.append(std::move(r));
             }
             invoice.clear();
@@ -618,11 +619,11 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             r[I::PRODUTO] = textOf(q, 18).left(40);
             r[I::APR_UND] = textOf(q, 19);
             r[I::QUANTIDADE] = numberOf(q, 2);
-            r[I::SUBTOTAL] = text::roundToCents(entry ? subtotal : total);
+            r.setAmount(I::SUBTOTAL, entry ? subtotal : total);
             r[I::NOTAFISCAL] = numero;
             r[I::COD_PEDIDOS] = numero;
-            r[I::VALOR_VENDA_BRUTA] = text::roundToCents(total);
-            r[I::VALOR_TOTAL_GERAL] = text::roundToCents(total);
+            r.setAmount(I::VALOR_VENDA_BRUTA, total);
+            r.setAmount(I::VALOR_TOTAL_GERAL, total);
             r[I::DATAHORA_RECEBIMENTO] = days.midnight(data);
             r[I::DATAHORA] = days.midnight(data);
             r[I::MODELO_NF] = head.modelo;
@@ -632,11 +633,11 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             r[I::S_TRIB] = textOf(q, 8);
             r[I::MOVIMENTO] = 1;
             r[I::CODNOTA] = codnota;
-            r[I::BASE_ICMS_SUBST] = text::roundToCents(numberOf(q, 14));
-            r[I::REDUCAO_BASE_ICMS] = text::roundToCents(numberOf(q, 15));
-            r[I::ISENTAS_ICMS] = text::roundToCents(numberOf(q, 16));
-            r[I::OUTRAS_ICMS] = text::roundToCents(numberOf(q, 17));
-            r[I::VALOR_DESCONTO] = text::roundToCents(desconto);
+            r.setAmount(I::BASE_ICMS_SUBST, numberOf(q, 14));
+            r.setAmount(I::REDUCAO_BASE_ICMS, numberOf(q, 15));
+            r.setAmount(I::ISENTAS_ICMS, numberOf(q, 16));
+            r.setAmount(I::OUTRAS_ICMS, numberOf(q, 17));
+            r.setAmount(I::VALOR_DESCONTO, desconto);
 
             const double icms = numberOf(q, 9);
             if (icms > 0) {
@@ -645,7 +646,7 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                 if (!entry && numberOf(q, 4) > 0 && valor > 0)
                     valor = base * icms / 100;
                 r[I::ALIQUOTA_ICMS] = icms;
-                r[I::VALOR_ICMS] = text::roundToCents(valor);
+                r.setAmount(I::VALOR_ICMS, valor);
                 p.baseIcms = base;
                 p.hasBase = true;
             }
@@ -653,8 +654,8 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
             const double ipi = numberOf(q, 12);
             if (ipi > 0) {
                 r[I::ALIQUOTA_IPI] = ipi;
-                r[I::BASE_IPI] = text::roundToCents(total);
-                r[I::VALOR_IPI] = text::roundToCents(numberOf(q, 13));
+                r.setAmount(I::BASE_IPI, total);
+                r.setAmount(I::VALOR_IPI, numberOf(q, 13));
                 r[I::ISENTAS_IPI] = 0.0;
                 r[I::OUTRAS_IPI] = 0.0;
             }
@@ -726,29 +727,29 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildExit()
                                        + positive(s[I::REDUCAO_BASE_ICMS])
                                        + positive(s[I::OUTRAS_DESPESAS]) + positive(s[I::FRETE])
                                        + positive(s[I::SEGURO]);
-            const double base = text::roundToCents(s[I::BASE_ICMS]);
+            const text::Money base(s[I::BASE_ICMS]);
             if (entry) {
                 double contabil = totalGeral;
                 if (h.desconto > 0)
                     contabil -= s[I::VALOR_DESCONTO];
                 contabil += accessories;
-                if (text::roundToCents(contabil) == 0)
+                if (text::Money(contabil).isZero())
                     contabil = totalGeral;
-                d[D::VALOR_CONTABIL] = text::roundToCents(contabil);
+                d.setAmount(D::VALOR_CONTABIL, contabil);
                 d[D::DESCONTO] = h.desconto;
-                d[D::VALOR_ICMS_CREDITADO] = text::roundToCents(s[I::VALOR_ICMS]);
-                d[D::VALOR_ICMS_OUTRAS] = text::roundToCents(s[I::OUTRAS_ICMS]);
+                d.setAmount(D::VALOR_ICMS_CREDITADO, s[I::VALOR_ICMS]);
+                d.setAmount(D::VALOR_ICMS_OUTRAS, s[I::OUTRAS_ICMS]);
             } else {
                 // The invoice's accessory amounts enter each row by its items' shares.
-                d[D::VALOR_CONTABIL] = text::roundToCents(totalGeral + accessories);
-                d[D::DESCONTO] = text::roundToCents(s[I::VALOR_DESCONTO]);
-                d[D::VALOR_ICMS_CREDITADO] = text::roundToCents(base * g.rate / 100);
-                d[D::VALOR_FRETE] = text::roundToCents(positive(s[I::FRETE]));
-                d[D::VALOR_SEGURO] = text::roundToCents(positive(s[I::SEGURO]));
-                d[D::VALOR_DESPESAS] = text::roundToCents(positive(s[I::OUTRAS_DESPESAS]));
+                d.setAmount(D::VALOR_CONTABIL, totalGeral + accessories);
+                d.setAmount(D::DESCONTO, s[I::VALOR_DESCONTO]);
+                d.setAmount(D::VALOR_ICMS_CREDITADO, base.toDouble() * g.rate / 100);
+                d.setAmount(D::VALOR_FRETE, positive(s[I::FRETE]));
+                d.setAmount(D::VALOR_SEGURO, positive(s[I::SEGURO]));
+                d.setAmount(D::VALOR_DESPESAS, positive(s[I::OUTRAS_DESPESAS]));
                 if (g.cfop == QLatin1String("6114")) {
-                    d[D::VALOR_ICMS_OUTRAS] = text::roundToCents(
-                        s[I::OUTRAS_ICMS] + s[I::FRETE] + s[I::OUTRAS_DESPESAS] + s[I::SEGURO]);
+                    d.setAmount(D::VALOR_ICMS_OUTRAS, s[I::OUTRAS_ICMS] + s[I::FRETE]
+                                                          + s[I::OUTRAS_DESPESAS] + s[I::SEGURO]);
                 }
             }
 
@@ -918,10 +919,10 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
             r[I::PRODUTO] = textOf(q, 3).left(40);
             r[I::APR_UND] = textOf(q, 24);
             r[I::QUANTIDADE] = numberOf(q, 4);
-            r[I::SUBTOTAL] = text::roundToCents(numberOf(q, 5));
-            r[I::VALOR_DESCONTO] = text::roundToCents(desconto);
-            r[I::VALOR_VENDA_BRUTA] = text::roundToCents(total);
-            r[I::VALOR_TOTAL_GERAL] = text::roundToCents(total);
+            r.setAmount(I::SUBTOTAL, numberOf(q, 5));
+            r.setAmount(I::VALOR_DESCONTO, desconto);
+            r.setAmount(I::VALOR_VENDA_BRUTA, total);
+            r.setAmount(I::VALOR_TOTAL_GERAL, total);
             r[I::CFOP] = cfop;
             r[I::CL_FIS] = textOf(q, 9);
             r[I::S_TRIB] = cst;
@@ -938,29 +939,29 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
                 valor = 0;
             }
             r[I::ALIQUOTA_ICMS] = numberOf(q, 11);
-            r[I::BASE_ICMS] = text::roundToCents(base);
-            r[I::VALOR_ICMS] = text::roundToCents(valor);
+            r.setAmount(I::BASE_ICMS, base);
+            r.setAmount(I::VALOR_ICMS, valor);
             const double ipiValor = numberOf(q, 16);
             if (ipiValor > 0) {
                 r[I::ALIQUOTA_IPI] = numberOf(q, 14);
-                r[I::BASE_IPI] = text::roundToCents(numberOf(q, 15));
-                r[I::VALOR_IPI] = text::roundToCents(ipiValor);
+                r.setAmount(I::BASE_IPI, numberOf(q, 15));
+                r.setAmount(I::VALOR_IPI, ipiValor);
                 r[I::ISENTAS_IPI] = 0.0;
                 r[I::OUTRAS_IPI] = 0.0;
             }
             const double subValor = numberOf(q, 18);
-            r[I::BASE_ICMS_SUBST] = text::roundToCents(numberOf(q, 17));
-            r[I::REDUCAO_BASE_ICMS] = text::roundToCents(subValor);
-            r[I::ISENTAS_ICMS] = text::roundToCents(numberOf(q, 19));
-            r[I::OUTRAS_ICMS] = text::roundToCents(numberOf(q, 20));
+            r.setAmount(I::BASE_ICMS_SUBST, numberOf(q, 17));
+            r.setAmount(I::REDUCAO_BASE_ICMS, subValor);
+            r.setAmount(I::ISENTAS_ICMS, numberOf(q, 19));
+            r.setAmount(I::OUTRAS_ICMS, numberOf(q, 20));
             const double frete = numberOf(q, 21);
             const double seguro = numberOf(q, 22);
             const double outras = numberOf(q, 23);
-            r[I::FRETE] = text::roundToCents(frete);
-            r[I::SEGURO] = text::roundToCents(seguro);
-            r[I::OUTRAS_DESPESAS] = text::roundToCents(outras);
-            r[I::TOTAL] = text::roundToCents(total + frete + seguro + outras + subValor
-                                             + (ipiValor > 0 ? ipiValor : 0) - desconto);
+            r.setAmount(I::FRETE, frete);
+            r.setAmount(I::SEGURO, seguro);
+            r.setAmount(I::OUTRAS_DESPESAS, outras);
+            r.setAmount(I::TOTAL, total + frete + seguro + outras + subValor
+                                      + (ipiValor > 0 ? ipiValor : 0) - desconto);
             items.append(std::move(r));
             if (m_services.processEvents)
                 m_services.processEvents();
@@ -983,17 +984,17 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
             r[I::PRODUTO] = QString();
             r[I::APR_UND] = QString();
             r[I::QUANTIDADE] = 0.0;
-            r[I::SUBTOTAL] = text::roundToCents(s.valor);
+            r.setAmount(I::SUBTOTAL, s.valor);
             r[I::VALOR_DESCONTO] = 0.0;
-            r[I::TOTAL] = text::roundToCents(s.valor);
-            r[I::VALOR_VENDA_BRUTA] = text::roundToCents(s.valor);
-            r[I::VALOR_TOTAL_GERAL] = text::roundToCents(s.valor);
+            r.setAmount(I::TOTAL, s.valor);
+            r.setAmount(I::VALOR_VENDA_BRUTA, s.valor);
+            r.setAmount(I::VALOR_TOTAL_GERAL, s.valor);
             r[I::CFOP] = h.cfop;
             r[I::CL_FIS] = QString();
             r[I::S_TRIB] = QString();
             r[I::ALIQUOTA_ICMS] = freight ? 0.0 : s.aliquota;
-            r[I::BASE_ICMS] = freight ? 0.0 : text::roundToCents(s.base);
-            r[I::VALOR_ICMS] = freight ? 0.0 : text::roundToCents(s.icms);
+            r.setAmount(I::BASE_ICMS, freight ? 0.0 : s.base);
+            r.setAmount(I::VALOR_ICMS, freight ? 0.0 : s.icms);
             r[I::ISENTAS_ICMS] = 0.0;
             r[I::OUTRAS_ICMS] = 0.0;
             r[I::FRETE] = 0.0;
@@ -1035,7 +1036,7 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
             d[D::DATA] = days.midnight(h.lancamento);
             d[D::DATA_ESCRITURACAO] = days.midnight(h.lancamento);
         }
-        const double base = text::roundToCents(s[I::BASE_ICMS]);
+        const text::Money base(s[I::BASE_ICMS]);
         const double valorIcms = s[I::VALOR_ICMS];
         double credited = valorIcms;
         double contabil = s[I::SUBTOTAL];
@@ -1045,15 +1046,15 @@ SintegraWorkTables::Outcome SintegraWorkTables::buildEntry()
             if (s[column] > 0) {
                 contabil += s[column];
                 if (valorIcms > 0)
-                    credited = base * g.rate / 100;
+                    credited = base.toDouble() * g.rate / 100;
             }
         }
         contabil += positive(s[I::SEGURO]);
         contabil -= s[I::VALOR_DESCONTO];
-        d[D::VALOR_CONTABIL] = text::roundToCents(contabil);
-        d[D::VALOR_ICMS_CREDITADO] = text::roundToCents(credited);
-        d[D::DESCONTO] = text::roundToCents(s[I::VALOR_DESCONTO]);
-        d[D::VALOR_ICMS_OUTRAS] = text::roundToCents(s[I::OUTRAS_ICMS]);
+        d.setAmount(D::VALOR_CONTABIL, contabil);
+        d.setAmount(D::VALOR_ICMS_CREDITADO, credited);
+        d.setAmount(D::DESCONTO, s[I::VALOR_DESCONTO]);
+        d.setAmount(D::VALOR_ICMS_OUTRAS, s[I::OUTRAS_ICMS]);
 
         const std::string document = cnpjCliente.toStdString();
         if (!validators::ValidarCNPJ(document).empty() && !m_library.Verifica_CNPJ(cnpj)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fiscalfiles/sintegra/sintegracompany.h"
+#include "platform/text/money.h"
 
 #include <QColor>
 #include <QDate>
@@ -130,6 +131,8 @@ public:
         return m_values[std::size_t(c)];
     }
     const QVariant &value(Column c) const { return m_values[std::size_t(c)]; }
+    // A money column: the amount at the cent, as the column keeps it.
+    void setAmount(Column c, text::Money amount) { (*this)[c] = amount.toDouble(); }
     const Given &given() const { return m_given; }
 
 private:

@@ -44,7 +44,7 @@ QString lotOf(const ColumnRow &item)
 // counted nothing.
 double lotUnitsOfOldRow(bool imported, double unidades)
 {
-    return imported ? 0.0 : text::Arredondar(3, unidades);
+    return imported ? 0.0 : threePlaces(unidades);
 }
 
 QList<StoredItem> storedItems(db::Connection &c, const QString &nota)
@@ -230,14 +230,14 @@ void moveLots(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
         deltas[{s.produto, s.lote}] -= s.lotUnits;
     if (note) {
         for (const PurchaseItem &item : note->items) {
-            const double units = text::Arredondar(3, calc::productUnits(item));
+            const double units = threePlaces(calc::productUnits(item));
             deltas[{item.text(QStringLiteral("CODPRODUTO")), lotOf(item)}] += units;
             db::exec(c, QStringLiteral("update C000088 set ESTOQUE_LOTE = ? where CODIGO = ?"),
                      {units, item.codigo()});
         }
     }
     for (auto it = deltas.cbegin(); it != deltas.cend(); ++it) {
-        const double delta = text::Arredondar(3, it.value());
+        const double delta = threePlaces(it.value());
         if (!isNothing(delta))
             moveLot(c, codes, it.key(), delta);
     }
@@ -255,7 +255,7 @@ void updateProduct(db::Connection &c, const PurchaseNote &note, const PurchaseIt
         const double fracao = item.number(QStringLiteral("FRACAO"));
         const double unitario = item.number(QStringLiteral("UNITARIO"));
         sql += QStringLiteral(", PRECOCUSTO = ?");
-        values << text::Arredondar(3, fracao > 0 ? unitario / fracao : unitario);
+        values << threePlaces(fracao > 0 ? unitario / fracao : unitario);
     }
     sql += QStringLiteral(" where CODIGO = ?");
     values << item.text(QStringLiteral("CODPRODUTO"));
@@ -320,7 +320,7 @@ QVariant storedValue(const QVariant &v)
     if (v.metaType().id() == QMetaType::QDate)
         return v.toDate().startOfDay();
     if (v.metaType().id() == QMetaType::Double)
-        return text::Arredondar(3, v.toDouble());
+        return threePlaces(v.toDouble());
     return v;
 }
 
@@ -384,16 +384,14 @@ void writePrice(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
         "update C000025 set DATA_REMARCACAO_VENDA = ?, PRECOVENDA = ?, PRECOCUSTO = ? "
         "where CODIGO = ?");
     if (u.updateProduct)
-        db::exec(
-            c, productUpdate,
-            {date, text::Arredondar(3, u.precoVenda), text::Arredondar(3, u.precoCusto), produto});
+        db::exec(c, productUpdate,
+                 {date, threePlaces(u.precoVenda), threePlaces(u.precoCusto), produto});
     // The brand group takes the record and its cost of goods (never the gross price).
     const double custo = u.record.value(QStringLiteral("CUSTO_COMPRA")).toDouble();
     const double venda = u.record.value(QStringLiteral("PRECO_VENDA")).toDouble();
     for (const QString &other : u.brandGroup) {
         const ProductPrices before = pricesOf(c, other);
-        db::exec(c, productUpdate,
-                 {date, text::Arredondar(3, venda), text::Arredondar(3, custo), other});
+        db::exec(c, productUpdate, {date, threePlaces(venda), threePlaces(custo), other});
         if (other == produto)
             continue; // the item's own product: its row keeps what it changed
         recordBrandChange(c, item, other, before, pricesOf(c, other));
@@ -415,7 +413,7 @@ void registerSupplierCode(db::Connection &c, const PurchaseNote &note, const Pur
              QStringLiteral("insert into FORNECEDOR_CODIGO (CODFORNECEDOR, CODIGO, CODPRODUTO, "
                             "PRECO) values (?, ?, ?, ?)"),
              {note.fornecedor(), code, item.text(QStringLiteral("CODPRODUTO")),
-              text::Arredondar(2, item.number(QStringLiteral("UNITARIO")))});
+              text::roundToCents(item.number(QStringLiteral("UNITARIO")))});
 }
 
 // The item's grid rows as typed: each cell moves by its difference from the stored row; a
@@ -444,12 +442,12 @@ void writeGrid(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
             db::exec(c,
                      QStringLiteral("update C000021 set ESTOQUE = coalesce(ESTOQUE, 0) + ? where "
                                     "CODIGO = ? and CODPRODUTO = ?"),
-                     {text::Arredondar(2, delta), cell, produto});
+                     {twoPlaceQuantity(delta), cell, produto});
     };
     QSet<QString> typed;
     for (const GridQuantity &cell : cells) {
         typed.insert(cell.codgrade);
-        const double qtde = text::Arredondar(2, cell.qtde);
+        const double qtde = twoPlaceQuantity(cell.qtde);
         const auto it = stored.constFind(cell.codgrade);
         if (it == stored.constEnd()) {
             db::exec(c,
@@ -508,7 +506,7 @@ void writeSerials(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes
         const double estoque = std::trunc(s.estoque) == 0 ? 1.0 : s.estoque;
         const QVariantList common{
             produto,       s.serial.trimmed(),
-            estoque,       text::Arredondar(3, item.number(QStringLiteral("UNITARIO"))),
+            estoque,       threePlaces(item.number(QStringLiteral("UNITARIO"))),
             note.codigo(), item.codigo(),
             note.numero(), note.fornecedor(),
             data};
@@ -565,8 +563,8 @@ void writeYield(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
              QStringLiteral("insert into C000093 (LOTE, SITUACAO, CODPRODUTO, UNIDADE, DATA, "
                             "NOTAFISCAL, QUANTIDADE, VALOR, OBSERVACAO) values (?, 1, ?, ?, ?, "
                             "?, ?, ?, '')"),
-             {lote, produto, unidade, data, note.numero(), text::Arredondar(2, qtde),
-              text::Arredondar(2, total)});
+             {lote, produto, unidade, data, note.numero(), twoPlaceQuantity(qtde),
+              text::roundToCents(total)});
     const auto movement = [&](const QString &part, double quantidade, double valor, int kind) {
         stock::MovementRow row;
         row.loteFabricacao = lote;
@@ -574,9 +572,9 @@ void writeYield(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
         row.serial = QString();
         row.numeronota = note.numero();
         row.codproduto = part;
-        row.qtde = text::Arredondar(3, quantidade);
-        row.unitario = text::Arredondar(3, unitario);
-        row.total = text::Arredondar(2, valor);
+        row.qtde = threePlaces(quantidade);
+        row.unitario = threePlaces(unitario);
+        row.total = text::roundToCents(valor);
         row.unidade = unidade.left(3); // the movement's unit column holds 3
         row.aliquota = 0;
         row.cupomModelo = QString();
@@ -593,8 +591,8 @@ void writeYield(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
             db::exec(c,
                      QStringLiteral("update C000078 set RENDIMENTO = ?, QUANTIDADE = ?, VALOR = ? "
                                     "where CODIGO = ?"),
-                     {text::Arredondar(3, p.rendimento), text::Arredondar(3, p.quantidade),
-                      text::Arredondar(2, p.valor), p.codigo});
+                     {threePlaces(p.rendimento), threePlaces(p.quantidade),
+                      text::roundToCents(p.valor), p.codigo});
         if (p.codproduto.trimmed().isEmpty() || p.codproduto == QLatin1String("000000"))
             continue;
         rows << movement(p.codproduto, p.quantidade, p.valor, 16);

@@ -28,7 +28,7 @@ void typedNoteTotal(ColumnRow &h, TypedField left)
                    + n("CONF_OUTRAS") + special + n("CONF_IPI");
     if (h.value(QStringLiteral("DESCONTO_INCIDENTE")).toInt() == 1)
         total -= n("CONF_DESCONTO");
-    h.set(QStringLiteral("CONF_TOTALNOTA"), text::Arredondar(3, total));
+    h.set(QStringLiteral("CONF_TOTALNOTA"), threePlaces(total));
 }
 
 void specialItems(PurchaseNote &note)
@@ -45,17 +45,17 @@ void specialItems(PurchaseNote &note)
             }
             const double rate = h.number(specialColumn(item, "ALIQUOTA"));
             if (base > 0 && rate > 0)
-                h.set(specialColumn(item, "ICMS"), text::Arredondar(2, rate / 100 * base));
+                h.set(specialColumn(item, "ICMS"), text::roundToCents(rate / 100 * base));
         }
         values += value;
         icms += h.number(specialColumn(item, "ICMS"));
     }
-    h.set(QStringLiteral("ITEM_ESPECIAL_VALOR"), text::Arredondar(2, values));
-    h.set(QStringLiteral("ITEM_ESPECIAL_TOTAL"), text::Arredondar(2, icms));
+    h.set(QStringLiteral("ITEM_ESPECIAL_VALOR"), text::roundToCents(values));
+    h.set(QStringLiteral("ITEM_ESPECIAL_TOTAL"), text::roundToCents(icms));
     const auto n = [&h](const char *column) { return h.number(QLatin1String(column)); };
     const double total = n("TOTAL_PRODUTOS") + n("FRETE") + n("SEGURO") + n("OUTRAS") + n("IPI")
                          + n("VALOR_SUB") + n("ITEM_ESPECIAL_TOTAL");
-    h.set(QStringLiteral("TOTAL_NOTA"), text::Arredondar(3, total));
+    h.set(QStringLiteral("TOTAL_NOTA"), threePlaces(total));
     note.display.total = h.number(QStringLiteral("TOTAL_NOTA"));
     note.display.especial = h.number(QStringLiteral("ITEM_ESPECIAL_TOTAL"));
 }
@@ -95,17 +95,16 @@ void itemTotals(PurchaseNote &note, double typedDiscount)
         note.rtproduto += item.number(QStringLiteral("TOTAL"));
     }
     for (int i = 0; i < int(std::size(sums)); ++i)
-        h.set(QLatin1String(sums[i].header), text::Arredondar(3, totals[i]));
-    h.set(QStringLiteral("ICMS_ISENTO"), text::Arredondar(2, isento));
+        h.set(QLatin1String(sums[i].header), threePlaces(totals[i]));
+    h.set(QStringLiteral("ICMS_ISENTO"), text::roundToCents(isento));
     // A discount typed but not yet taken into the field counts as none.
     if (typedDiscount > 0 && !(h.number(QStringLiteral("CONF_DESCONTO")) > 0))
         desconto = 0;
-    h.set(QStringLiteral("DESCONTO"), text::Arredondar(3, desconto));
+    h.set(QStringLiteral("DESCONTO"), threePlaces(desconto));
     const auto n = [&h](const char *column) { return h.number(QLatin1String(column)); };
     h.set(QStringLiteral("TOTAL_NOTA"),
-          text::Arredondar(3, n("TOTAL_PRODUTOS") + n("FRETE") + n("SEGURO") + n("OUTRAS")
-                                  + n("ITEM_ESPECIAL_TOTAL") + n("IPI") + n("VALOR_SUB")
-                                  - n("DESCONTO")));
+          threePlaces(n("TOTAL_PRODUTOS") + n("FRETE") + n("SEGURO") + n("OUTRAS")
+                      + n("ITEM_ESPECIAL_TOTAL") + n("IPI") + n("VALOR_SUB") - n("DESCONTO")));
     h.set(QStringLiteral("ITENS"), int(note.items.size()));
     ComputedDisplay &d = note.display;
     d.desconto = n("DESCONTO");

@@ -7,6 +7,8 @@
 #include "treasury/payables/payables.h"
 
 #include "platform/error/error.h"
+#include "platform/text/money.h"
+#include "platform/text/numberformat.h"
 
 #include <QDate>
 #include <QList>
@@ -20,6 +22,18 @@ class Connection;
 } // namespace kd::db
 
 namespace kd::purchasing {
+
+// Quantities, unit costs and prices of goods and the note's totals keep the three places of
+// their columns; amounts at the cent go by text::Money.
+inline double threePlaces(double value)
+{
+    return text::Arredondar(3, value);
+}
+// The grade cells' and lots' quantities keep two places.
+inline double twoPlaceQuantity(double value)
+{
+    return text::Arredondar(2, value);
+}
 
 // A note refused before anything is written; the text is the user's message.
 class NoteRefused : public kd::Error

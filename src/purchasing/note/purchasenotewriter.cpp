@@ -134,9 +134,9 @@ stock::MovementRow PurchaseNoteWriter::movementOf(const PurchaseNote &note,
     row.codnota = note.movementDocument();
     row.numeronota = note.numero();
     row.codproduto = item.text(QStringLiteral("CODPRODUTO"));
-    row.qtde = text::Arredondar(3, qtde);
-    row.total = text::Arredondar(2, item.number(QStringLiteral("TOTAL")));
-    row.unitario = text::Arredondar(3, row.total / row.qtde);
+    row.qtde = threePlaces(qtde);
+    row.total = text::roundToCents(item.number(QStringLiteral("TOTAL")));
+    row.unitario = threePlaces(row.total / row.qtde);
     const QString fracaoUnit = item.text(QStringLiteral("UN_FRACAO")).trimmed();
     row.unidade = fracaoUnit.isEmpty() ? item.text(QStringLiteral("UN_COMPRA")) : fracaoUnit;
     row.aliquota = item.number(QStringLiteral("ICMS_ALIQUOTA"));

@@ -11,7 +11,7 @@ namespace kd::purchasing::orders {
 
 void OrderItem::computeTotal()
 {
-    set(QStringLiteral("TOTAL"), text::Arredondar(2, qtde() * unitario()));
+    set(QStringLiteral("TOTAL"), text::roundToCents(qtde() * unitario()));
 }
 
 const QStringList &orderColumns()
@@ -126,7 +126,7 @@ void PurchaseOrder::recount()
     for (const OrderItem &item : items)
         total += item.total();
     header.set(QStringLiteral("ITENS"), int(items.size()));
-    header.set(QStringLiteral("TOTAL_NOTA"), text::Arredondar(2, total));
+    header.set(QStringLiteral("TOTAL_NOTA"), text::roundToCents(total));
 }
 
 } // namespace kd::purchasing::orders

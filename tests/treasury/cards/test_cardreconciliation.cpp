@@ -427,3 +427,55 @@ TEST_F(CardReconciliationTest, TheReportGroupsByCardWithItsTotals)
     EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("TOTAL GERAL:\\s+97,51"))));
     EXPECT_TRUE(out.contains(QStringLiteral("JOSE DA SILVA")));
 }
+
+TEST_F(CardReconciliationTest, TheChangeFormHandsItsAmountsAsTyped)
+{
+    struct Case
+    {
+        const char *valor, *comissao;
+        const char *row; // VALOR|COMISSAO|LIQUIDO as written
+        const char *lancValor;
+    };
+    const Case cases[] = {
+        {"1.234.567,89", "0,01", "1234567.89|0.01|1234567.88", "1234567,89"},
+        {"0,05", "0,05", "0.05|0.05|0.00", "0,05"},
+        {"100", "2,5", "100.00|2.50|97.50", "100,00"},
+    };
+    creditSale(QStringLiteral("000610"), QDate(2026, 3, 10));
+    Tfrm_conci_cartao w(*m_modulo, m_services);
+    w.filtrar();
+    w.setCurrentIndex(0);
+    const QString code = w.rows().at(0).code;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.valor);
+        w.setDialogRunner([&c](QDialog &d) {
+            auto *form = qobject_cast<Tfrm_conci_cartao_alterar *>(&d);
+            if (!form)
+                return int(QDialog::Rejected);
+            form->evalor()->setText(QString::fromUtf8(c.valor));
+            form->ecomissao()->setText(QString::fromUtf8(c.comissao));
+            form->leaveFee();
+            return form->confirmar() ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        for (int i = 0; i < w.rows().size(); ++i)
+            if (w.rows().at(i).code == code)
+                w.setCurrentIndex(i);
+        w.alterar();
+        EXPECT_EQ(committed(QStringLiteral("SELECT CAST(VALOR AS NUMERIC(15,2)) || '|' || "
+                                           "CAST(COMISSAO AS NUMERIC(15,2)) || '|' || "
+                                           "CAST(LIQUIDO AS NUMERIC(15,2)) FROM C000124 "
+                                           "WHERE CODIGO = ?"),
+                            {code})
+                      .toString(),
+                  QString::fromUtf8(c.row));
+        // The data module's pending block is still filled for what reads it.
+        EXPECT_EQ(m_modulo->lanc_valor, QString::fromUtf8(c.lancValor));
+    }
+
+    // A cancelled form changes nothing, whatever the block still holds from before.
+    w.setDialogRunner([](QDialog &) { return int(QDialog::Rejected); });
+    w.alterar();
+    EXPECT_DOUBLE_EQ(
+        committed(QStringLiteral("SELECT VALOR FROM C000124 WHERE CODIGO = ?"), {code}).toDouble(),
+        100.0);
+}

@@ -335,33 +335,28 @@ bool Tfrm_conci_cartao_alterar::confirmar()
         m_userLog(QStringLiteral("Alterou Mov.Cartao Credito Nr: ") + m_codvenda->text()
                       + QStringLiteral(" Cliente: ") + m_nomeCliente->text(),
                   2);
+    CardChange change;
+    change.valor = ui::boxMoney(m_valor);
+    change.comissao = ui::boxMoney(m_comissao);
+    change.liquido = ui::boxMoney(m_liquido);
+    change.receiptDate = m_dataPgto->date();
+    change.tipo = m_tipo->currentText();
+    change.parcela = m_parcela->value();
+    m_change = change;
+    // The pending-entry block stays filled for what reads it.
     const QString mask = QStringLiteral("#############0.00");
     m_modulo.lanc_codbanco = m_banco->text().trimmed();
     m_modulo.lanc_nome = m_nomeBanco->text();
     m_modulo.lanc_data_pgto = m_dataPgto->date().toString(QStringLiteral("dd/MM/yyyy"));
     m_modulo.lanc_data = m_data->date().toString(QStringLiteral("dd/MM/yyyy"));
     m_modulo.lanc_codcliente = m_cliente->text().trimmed();
-    m_modulo.lanc_valor = text::formatFloat(mask, amount(m_valor));
-    m_modulo.lanc_comissao = text::formatFloat(mask, amount(m_comissao));
-    m_modulo.lanc_liquido = text::formatFloat(mask, amount(m_liquido));
+    m_modulo.lanc_valor = change.valor.format(mask);
+    m_modulo.lanc_comissao = change.comissao.format(mask);
+    m_modulo.lanc_liquido = change.liquido.format(mask);
     m_modulo.lanc_codvenda = m_codvenda->text().trimmed();
-    m_modulo.lanc_bordero = m_tipo->currentText();
-    m_modulo.lanc_proposta = QString::number(m_parcela->value());
+    m_modulo.lanc_bordero = change.tipo;
+    m_modulo.lanc_proposta = QString::number(change.parcela);
     return true;
-}
-
-std::optional<CardChange> Tfrm_conci_cartao_alterar::pendingChange(frame::Tfrmmodulo &modulo)
-{
-    if (modulo.lanc_codbanco.isEmpty())
-        return std::nullopt;
-    CardChange c;
-    c.valor = text::parseFloat(modulo.lanc_valor).value_or(0);
-    c.comissao = text::parseFloat(modulo.lanc_comissao).value_or(0);
-    c.liquido = text::parseFloat(modulo.lanc_liquido).value_or(0);
-    c.receiptDate = QDate::fromString(modulo.lanc_data_pgto, QStringLiteral("dd/MM/yyyy"));
-    c.tipo = modulo.lanc_bordero;
-    c.parcela = modulo.lanc_proposta.toInt();
-    return c;
 }
 
 // ---------------------------------------------------------------------------------------

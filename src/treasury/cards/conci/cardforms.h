@@ -120,14 +120,15 @@ public:
     // Checks the administrator and customer, writes the user-log line, fills the
     // pending-entry block (lanc_*) of the data module and closes.
     bool confirmar();
-    // The block read back; nothing when cancelled.
-    static std::optional<CardChange> pendingChange(frame::Tfrmmodulo &modulo);
+    // What was confirmed; nothing when cancelled.
+    const std::optional<CardChange> &change() const { return m_change; }
 
 protected:
     void adminChosen(const CardAdministrator &admin) override;
 
 private:
     std::function<void(const QString &, int)> m_userLog;
+    std::optional<CardChange> m_change;
 };
 
 class Tfrm_conci_Cartao_PGTO : public QDialog

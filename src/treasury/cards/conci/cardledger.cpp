@@ -144,9 +144,8 @@ void CardLedger::change(db::Transaction &, const QString &code, const CardChange
         QStringLiteral(
             "UPDATE C000124 SET COMISSAO = ?, LIQUIDO = ?, DATA_RECEBIMENTO = ?, "
             "TIPO = ?, PARCELA = ?, VALOR = ? WHERE CODIGO = ? AND SITUACAO = 'ABERTO'"),
-        {text::roundToCents(values.comissao), text::roundToCents(values.liquido),
-         values.receiptDate.startOfDay(), values.tipo, values.parcela,
-         text::roundToCents(values.valor), code});
+        {values.comissao.toDouble(), values.liquido.toDouble(), values.receiptDate.startOfDay(),
+         values.tipo, values.parcela, values.valor.toDouble(), code});
     if (q.numRowsAffected() != 1)
         throw CardRefusal(QStringLiteral("Este lançamento já foi baixado! Impossível alterá-lo!"));
 }

@@ -7,6 +7,7 @@
 // bank row (COD_LANCAMENTO) so that a reversal can book it back.
 
 #include "platform/error/error.h"
+#include "platform/text/money.h"
 
 #include <QDate>
 #include <QList>
@@ -78,9 +79,9 @@ struct CardEntry
 // What the change form may change of an open receivable.
 struct CardChange
 {
-    double valor = 0;
-    double comissao = 0;
-    double liquido = 0;
+    text::Money valor;
+    text::Money comissao;
+    text::Money liquido;
     QDate receiptDate;
     QString tipo;
     int parcela = 1;

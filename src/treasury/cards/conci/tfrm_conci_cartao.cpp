@@ -279,7 +279,7 @@ void Tfrm_conci_cartao::alterar()
     Tfrm_conci_cartao_alterar form(
         m_modulo, *row, [this](const QString &t, int k) { m_services.writeUserLog(t, k); }, this);
     m_run(form);
-    const std::optional<CardChange> change = Tfrm_conci_cartao_alterar::pendingChange(m_modulo);
+    const std::optional<CardChange> change = form.change();
     if (!change)
         return;
     try {
