@@ -2,11 +2,10 @@
 
 #include "frame/datamodule.h"
 #include "invoicing/entry/entrywidgets.h"
+#include "invoicing/entry/itemproductreads.h"
 #include "invoicing/entry/tfrm_nfe_incluir.h"
 #include "invoicing/entry/unitpickers.h"
 #include "invoicing/tables/itemtaxes.h"
-#include "platform/db/dialect.h"
-#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/formregistry.h"
@@ -21,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -32,19 +30,6 @@ namespace {
 
 const QString kItemAtencao = QStringLiteral("Atenção");
 const QString kItemErro = QStringLiteral("Erro");
-
-QList<QVariantMap> rowsOf(QSqlQuery &q)
-{
-    QList<QVariantMap> rows;
-    while (q.next()) {
-        QVariantMap row;
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            row.insert(r.fieldName(i).toUpper(), q.value(i));
-        rows << row;
-    }
-    return rows;
-}
 
 QString textOf(const QVariantMap &row, const char *name)
 {
@@ -368,12 +353,9 @@ void Tfrm_nfe_item::startChange(int row)
     m_row = row;
     const InvoiceItem &item = m_entry.entry().items[row];
     fillFrom(item);
-    QSqlQuery q = db::exec(m_entry.services().modulo.Conexao,
-                           QStringLiteral("select * from c000025 where CODIGO = ?"),
-                           {item.codproduto});
-    const QList<QVariantMap> rows = rowsOf(q);
-    if (!rows.isEmpty())
-        m_product = rows.first();
+    if (const auto product
+        = ItemProductReads(m_entry.services().modulo.Conexao).product(item.codproduto))
+        m_product = *product;
     m_llancamento->setText(QStringLiteral("EDIÇÃO"));
     m_llancamento->setStyleSheet(QStringLiteral("background: red; color: white"));
     m_litem->setText(QString::number(item.item));
@@ -382,12 +364,7 @@ void Tfrm_nfe_item::startChange(int row)
 
 void Tfrm_nfe_item::fillFrom(const InvoiceItem &i)
 {
-    m_pisCofins = db::scalar(m_entry.services().modulo.Conexao,
-                             QStringLiteral("select PISCOFINS from c000025 where CODIGO = ?"),
-                             {i.codproduto})
-                      .toString()
-                      .trimmed()
-                  == QLatin1String("S");
+    m_pisCofins = ItemProductReads(m_entry.services().modulo.Conexao).pisCofins(i.codproduto);
     m_ecodigo->setText(i.codproduto);
     m_eproduto->setText(i.produto);
     m_eunidade->setText(i.unidade);
@@ -429,27 +406,14 @@ void Tfrm_nfe_item::fillFrom(const InvoiceItem &i)
 bool Tfrm_nfe_item::Carregar_produto(const QString &text)
 {
     frame::Tfrmmodulo &modulo = m_entry.services().modulo;
-    db::Connection &c = modulo.Conexao;
     m_serial.clear();
     m_cellCode.clear();
     m_cellText.clear();
-    const QString select = QStringLiteral(
-        "select p.*, e.ESTOQUE_ATUAL from c000025 p join c000100 e on e.CODPRODUTO = p.CODIGO ");
-    const auto find = [&](const QString &where, const QVariant &value) {
-        QSqlQuery q = db::exec(c, select + where, {value});
-        return rowsOf(q);
-    };
-    QList<QVariantMap> rows = find(QStringLiteral("where p.CODIGO = ?"), text);
-    if (rows.isEmpty())
-        rows = find(QStringLiteral("where p.CODBARRA = ?"), text);
-    if (rows.isEmpty())
-        rows = find("where " + db::Dialect(c).startsWith("upper(p.PRODUTO)", "?"), text.toUpper());
+    const ItemProductReads reads(modulo.Conexao);
+    QList<QVariantMap> rows = reads.find(text);
     if (rows.isEmpty()) {
-        const QVariant product = db::scalar(
-            c, QStringLiteral("select CODPRODUTO from c000022 where SERIAL = ? and SITUACAO = 1"),
-            {text});
-        if (product.isValid()) {
-            rows = find(QStringLiteral("where p.CODIGO = ?"), product.toString().trimmed());
+        if (const auto serial = reads.serialInStock(text)) {
+            rows = reads.withStock(serial->product);
             if (!rows.isEmpty())
                 m_serial = text;
         }
@@ -480,19 +444,14 @@ bool Tfrm_nfe_item::Carregar_produto(const QString &text)
     const QVariantMap &product = rows.first();
     const QString code = textOf(product, "CODIGO");
     if (m_serial.isEmpty()) {
-        QSqlQuery sq = db::exec(
-            c, QStringLiteral("select * from c000022 where CODPRODUTO = ? and SITUACAO = 1"),
-            {code});
-        const QList<QVariantMap> serials = rowsOf(sq);
+        const QList<QVariantMap> serials = reads.serials(code);
         if (!serials.isEmpty()) {
             TfrmSeriaisDisponiveis picker(serials, this);
             picker.exec();
             if (picker.chosen())
                 m_serial = textOf(serials[*picker.chosen()], "SERIAL");
         } else if (textOf(product, "USA_GRADE") == QLatin1String("1")) {
-            QSqlQuery gq = db::exec(
-                c, QStringLiteral("select * from c000021 where CODPRODUTO = ?"), {code});
-            const QList<QVariantMap> cells = rowsOf(gq);
+            const QList<QVariantMap> cells = reads.gridCells(code);
             if (!cells.isEmpty()) {
                 TfrmGradesDisponiveis picker(cells, this);
                 picker.exec();
@@ -552,20 +511,15 @@ void Tfrm_nfe_item::takeProduct(const QVariantMap &p)
     double pis = m_pisCofins ? branch.pis : 0;
     double cofins = m_pisCofins ? branch.cofins : 0;
     m_ecomplemento->clear();
-    QSqlQuery config = db::exec(modulo.Conexao,
-                                QStringLiteral("select CADASTRO_PRODUTO from c000001"));
-    if (config.next() && config.value(0).toString().trimmed() == QLatin1String("PECAS"))
+    const ItemProductReads reads(modulo.Conexao);
+    if (reads.productRegister() == QLatin1String("PECAS"))
         m_ecomplemento->setText(textOf(p, "APLICACAO"));
     if (!branch.simples) {
-        QSqlQuery pf = db::exec(modulo.Conexao,
-                                QStringLiteral("select PIS_P, COFINS_P from c000026 where "
-                                               "CODPRODUTO = ?"),
-                                {textOf(p, "CODIGO")});
-        if (pf.next()) {
-            if (pf.value(0).toDouble() > 0)
-                pis = pf.value(0).toDouble();
-            if (pf.value(1).toDouble() > 0)
-                cofins = pf.value(1).toDouble();
+        if (const auto rates = reads.pisCofinsRates(textOf(p, "CODIGO"))) {
+            if (rates->first > 0)
+                pis = rates->first;
+            if (rates->second > 0)
+                cofins = rates->second;
         }
     }
     m_epis_aliq->setText(quantity3(pis));

@@ -91,6 +91,35 @@ QString LegacyInvoiceReads::firstText(const QString &select, const QVariantList 
         .trimmed();
 }
 
+QString LegacyInvoiceReads::branchCrt(const QString &branch) const
+{
+    return db::scalar(m_connection, QStringLiteral("select CRT from c000004 where CODIGO = ?"),
+                      {branch})
+        .toString()
+        .trimmed();
+}
+
+std::optional<QString> LegacyInvoiceReads::csosn(const QString &code) const
+{
+    const QVariant descricao = db::scalar(
+        m_connection, QStringLiteral("select DESCRICAO from CSOSN where CODIGO = ?"), {code});
+    if (!descricao.isValid())
+        return std::nullopt;
+    return descricao.toString().trimmed();
+}
+
+std::optional<LegacyItemOperation> LegacyInvoiceReads::itemOperation(const QString &cfop,
+                                                                     const QString &tipo) const
+{
+    QSqlQuery q = db::exec(m_connection,
+                           QStringLiteral("select NATUREZA, MARGEM_AGREGADA from c000030 where "
+                                          "CFOP = ? and TIPO = ?"),
+                           {cfop, tipo});
+    if (!q.next())
+        return std::nullopt;
+    return LegacyItemOperation{q.value(0).toString().trimmed(), q.value(1).toDouble()};
+}
+
 int LegacyInvoiceReads::invoicesNumbered(const QString &numero) const
 {
     return db::scalar(m_connection,

@@ -38,6 +38,14 @@ struct LegacyService
     double valor = 0;
 };
 
+// An operation (c000030) as the item editor takes it: its nature, trimmed, and the margin
+// added to the ICMS ST base of the items of that CFOP.
+struct LegacyItemOperation
+{
+    QString natureza;
+    double margemAgregada = 0;
+};
+
 class LegacyInvoiceReads
 {
 public:
@@ -51,6 +59,14 @@ public:
     std::optional<LegacyService> service(const QString &code) const;
     // The description of a tax situation (c000083); nothing when it is not registered.
     std::optional<QString> taxSituation(const QString &code) const;
+
+    // The tax regime (CRT) of a branch, trimmed.
+    QString branchCrt(const QString &branch) const;
+    // The description of a CSOSN; nothing when it is not registered.
+    std::optional<QString> csosn(const QString &code) const;
+    // The operation of that CFOP and kind ("1" entry, "2" exit) for an item.
+    std::optional<LegacyItemOperation> itemOperation(const QString &cfop,
+                                                     const QString &tipo) const;
 
     // "Baixar estoque na nota de saída" of the configuration.
     bool stockOnExit() const;

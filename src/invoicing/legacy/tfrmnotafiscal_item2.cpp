@@ -2,11 +2,10 @@
 
 #include "frame/datamodule.h"
 #include "invoicing/entry/entrywidgets.h"
+#include "invoicing/entry/itemproductreads.h"
 #include "invoicing/legacy/legacyinvoicereads.h"
 #include "invoicing/legacy/tfrmnotafiscal.h"
 #include "invoicing/tables/itemtaxes.h"
-#include "platform/db/dialect.h"
-#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/numberformat.h"
 #include "platform/ui/formregistry.h"
@@ -21,8 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -34,19 +31,6 @@ namespace {
 const QString kItem2Erro = QStringLiteral("Erro");
 const QString kItem2Aviso = QStringLiteral("Aviso");
 const QString kItem2Atencao = QStringLiteral("Atenção");
-
-QList<QVariantMap> item2Rows(QSqlQuery &q)
-{
-    QList<QVariantMap> rows;
-    while (q.next()) {
-        QVariantMap row;
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            row.insert(r.fieldName(i).toUpper(), q.value(i));
-        rows << row;
-    }
-    return rows;
-}
 
 QString item2Text(const QVariantMap &row, const char *name)
 {
@@ -144,21 +128,13 @@ TfrmNotaFiscal_Item2::TfrmNotaFiscal_Item2(Tfrmnotafiscal &form, int row, QWidge
     LegacyInvoiceDraft &d = form.draft();
     db::Connection &c = form.services().modulo.Conexao;
     m_branch = readBranch(c, d.text(QStringLiteral("CODFILIAL")));
-    m_crt = db::scalar(c, QStringLiteral("select CRT from c000004 where CODIGO = ?"),
-                       {m_branch.codigo})
-                .toString()
-                .trimmed();
+    m_crt = LegacyInvoiceReads(c).branchCrt(m_branch.codigo);
     tipo_cfop = d.outgoing() ? QStringLiteral("2") : QStringLiteral("1");
     build();
     if (row >= 0 && row < d.items.size()) {
         m_before = d.items[row];
         fillFrom(m_before);
-        QSqlQuery q = db::exec(c,
-                               QStringLiteral("select p.*, e.ESTOQUE_ATUAL from c000025 p join "
-                                              "c000100 e on e.CODPRODUTO = p.CODIGO where "
-                                              "p.CODIGO = ?"),
-                               {m_before.codproduto});
-        const QList<QVariantMap> rows = item2Rows(q);
+        const QList<QVariantMap> rows = ItemProductReads(c).withStock(m_before.codproduto);
         if (!rows.isEmpty()) {
             m_product = rows.first();
             edit("ed_estoque")
@@ -430,26 +406,12 @@ bool TfrmNotaFiscal_Item2::carrega_produto(const QString &text)
     m_gradeNumeracao.clear();
     m_gradeCodigo.clear();
     margem_agregada_cfop = 0;
-    const QString select = QStringLiteral(
-        "select p.*, e.ESTOQUE_ATUAL from c000025 p join c000100 e on e.CODPRODUTO = p.CODIGO ");
-    const auto find = [&](const QString &where, const QVariant &value) {
-        QSqlQuery q = db::exec(c, select + where, {value});
-        return item2Rows(q);
-    };
-    QList<QVariantMap> rows = find(QStringLiteral("where p.CODIGO = ?"), text);
-    if (rows.isEmpty())
-        rows = find(QStringLiteral("where p.CODBARRA = ?"), text);
-    if (rows.isEmpty())
-        rows = find("where " + db::Dialect(c).startsWith("upper(p.PRODUTO)", "?"), text.toUpper());
+    const ItemProductReads reads(c);
+    QList<QVariantMap> rows = reads.find(text);
     if (rows.isEmpty()) {
-        QSqlQuery sq = db::exec(
-            c,
-            QStringLiteral("select CODPRODUTO, SERIAL from c000022 where SERIAL = ? and "
-                           "SITUACAO = 1"),
-            {text});
-        if (sq.next()) {
-            rows = find(QStringLiteral("where p.CODIGO = ?"), sq.value(0).toString().trimmed());
-            m_serial = sq.value(1).toString().trimmed();
+        if (const auto serial = reads.serialInStock(text)) {
+            rows = reads.withStock(serial->product);
+            m_serial = serial->serial;
         }
     }
     QLineEdit *produto = edit("ed_produto");
@@ -480,10 +442,7 @@ bool TfrmNotaFiscal_Item2::carrega_produto(const QString &text)
     const QVariantMap p = rows.first();
     const QString code = item2Text(p, "CODIGO");
     if (m_serial.isEmpty()) {
-        QSqlQuery sq = db::exec(
-            c, QStringLiteral("select * from c000022 where CODPRODUTO = ? and SITUACAO = 1"),
-            {code});
-        const QList<QVariantMap> serials = item2Rows(sq);
+        const QList<QVariantMap> serials = reads.serials(code);
         if (!serials.isEmpty()) {
             modulo.loc_retorno1.clear();
             modulo.loc_retorno3.clear();
@@ -492,9 +451,7 @@ bool TfrmNotaFiscal_Item2::carrega_produto(const QString &text)
             if (picker.chosen())
                 m_serial = item2Text(serials[*picker.chosen()], "SERIAL");
         } else if (item2Text(p, "USA_GRADE") == QLatin1String("1")) {
-            QSqlQuery gq = db::exec(
-                c, QStringLiteral("select * from c000021 where CODPRODUTO = ?"), {code});
-            const QList<QVariantMap> cells = item2Rows(gq);
+            const QList<QVariantMap> cells = reads.gridCells(code);
             if (!cells.isEmpty()) {
                 TfrmNotaFiscal_Item_grade picker(cells, this);
                 m_form.services().run(picker);
@@ -542,21 +499,15 @@ bool TfrmNotaFiscal_Item2::carrega_produto(const QString &text)
         produto->setFocus();
         return false;
     }
-    const QString cadastro = db::scalar(
-                                 c, db::Dialect(c).firstRows(
-                                        QStringLiteral("select CADASTRO_PRODUTO from c000001"), 1))
-                                 .toString()
-                                 .trimmed();
+    const QString cadastro = reads.productRegister();
     m_complemento->setPlainText(cadastro == QLatin1String("PECAS") ? item2Text(p, "APLICACAO")
                                                                    : QString());
     if (!m_branch.simples) {
-        QSqlQuery fq = db::exec(
-            c, QStringLiteral("select PIS_P, COFINS_P from c000026 where CODPRODUTO = ?"), {code});
-        if (fq.next()) {
-            if (fq.value(0).toDouble() > 0)
-                pisRate = fq.value(0).toDouble();
-            if (fq.value(1).toDouble() > 0)
-                cofinsRate = fq.value(1).toDouble();
+        if (const auto rates = reads.pisCofinsRates(code)) {
+            if (rates->first > 0)
+                pisRate = rates->first;
+            if (rates->second > 0)
+                cofinsRate = rates->second;
         }
     }
     edit("ed_pis_aliquota")->setText(item2Dec(pisRate, 3));
@@ -684,15 +635,14 @@ bool TfrmNotaFiscal_Item2::csosnEntered()
         if (code.isEmpty())
             return false;
     }
-    const QVariant descricao = db::scalar(
-        modulo.Conexao, QStringLiteral("select DESCRICAO from CSOSN where CODIGO = ?"), {code});
-    if (!descricao.isValid()) {
+    const std::optional<QString> descricao = LegacyInvoiceReads(modulo.Conexao).csosn(code);
+    if (!descricao) {
         dialogs::warning(kItem2Aviso, QStringLiteral("CSOSN não cadastrado!"));
         csosn->setFocus();
         return false;
     }
     csosn->setText(code);
-    edit("ed_nome_csosn")->setText(descricao.toString().trimmed());
+    edit("ed_nome_csosn")->setText(*descricao);
     edit("ed_icms_aliquota")->setFocus();
     return true;
 }
@@ -713,18 +663,16 @@ bool TfrmNotaFiscal_Item2::cfopLeft()
         cfop->setFocus();
         return false;
     }
-    QSqlQuery q = db::exec(modulo.Conexao,
-                           QStringLiteral("select NATUREZA, MARGEM_AGREGADA from c000030 where "
-                                          "CFOP = ? and TIPO = ?"),
-                           {cfop->text().trimmed(), tipo_cfop});
-    if (!q.next()) {
+    const std::optional<LegacyItemOperation> operation
+        = LegacyInvoiceReads(modulo.Conexao).itemOperation(cfop->text().trimmed(), tipo_cfop);
+    if (!operation) {
         dialogs::error(kItem2Erro, QStringLiteral("CFOP não encontrado!"));
         cfop->setFocus();
         return false;
     }
-    edit("ed_nome_cfop")->setText(q.value(0).toString().trimmed());
+    edit("ed_nome_cfop")->setText(operation->natureza);
     // The margin of this item's CFOP only.
-    margem_agregada_cfop = q.value(1).toDouble();
+    margem_agregada_cfop = operation->margemAgregada;
     applyTaxes(true);
     return true;
 }

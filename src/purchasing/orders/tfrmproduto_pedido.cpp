@@ -3,9 +3,7 @@
 #include "frame/codehelpers.h"
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
-#include "platform/db/dialect.h"
 #include "platform/db/error.h"
-#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/report/report.h"
 #include "platform/text/dates.h"
@@ -16,6 +14,7 @@
 #include "purchasing/orders/ordergrids.h"
 #include "purchasing/orders/ordermail.h"
 #include "purchasing/orders/orderreport.h"
+#include "purchasing/orders/purchaseorderreads.h"
 #include "purchasing/orders/purchaseorderwriter.h"
 #include "purchasing/orders/tfrm_email.h"
 #include "purchasing/orders/tfrmproduto_pedido_item.h"
@@ -32,7 +31,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -53,10 +51,7 @@ Tfrmproduto_pedido::Tfrmproduto_pedido(OrderServices services, QWidget *owner)
 {
     setObjectName(className());
     buildWindow();
-    db::Dataset &fornecedores = m_services.modulo.dataset(QStringLiteral("qrfornecedor"));
-    fornecedores.close();
-    fornecedores.setSql(QStringLiteral("select * from c000009 order by nome"));
-    fornecedores.open();
+    PurchaseOrderReads::openSuppliers(m_services.modulo.dataset(QStringLiteral("qrfornecedor")));
     reloadCodes();
     ultimo();
     setEditing(false);
@@ -303,11 +298,7 @@ QString Tfrmproduto_pedido::status() const
 
 void Tfrmproduto_pedido::reloadCodes()
 {
-    m_codes.clear();
-    QSqlQuery q = db::exec(m_services.modulo.Conexao,
-                           QStringLiteral("select CODIGO from C000037 order by CODIGO"));
-    while (q.next())
-        m_codes << q.value(0).toString();
+    m_codes = PurchaseOrderReads(m_services.modulo.Conexao).codes();
 }
 
 void Tfrmproduto_pedido::showOrder(const QString &codigo)
@@ -353,9 +344,7 @@ void Tfrmproduto_pedido::proximo()
 
 QString Tfrmproduto_pedido::supplierName(const QString &codigo) const
 {
-    QSqlQuery q = db::exec(m_services.modulo.Conexao,
-                           QStringLiteral("select NOME from C000009 where CODIGO = ?"), {codigo});
-    return q.next() ? q.value(0).toString() : QString();
+    return PurchaseOrderReads(m_services.modulo.Conexao).supplierName(codigo);
 }
 
 void Tfrmproduto_pedido::showDocument()
@@ -484,10 +473,7 @@ void Tfrmproduto_pedido::excluir()
 
 int Tfrmproduto_pedido::storedState()
 {
-    QSqlQuery q = db::exec(m_services.modulo.Conexao,
-                           QStringLiteral("select SITUACAO from C000037 where CODIGO = ?"),
-                           {m_order.codigo()});
-    return q.next() ? q.value(0).toInt() : 0;
+    return PurchaseOrderReads(m_services.modulo.Conexao).state(m_order.codigo());
 }
 
 void Tfrmproduto_pedido::cancelarPedido()
@@ -546,8 +532,8 @@ void Tfrmproduto_pedido::totalizar()
 
 void Tfrmproduto_pedido::localizar(int kind, const QString &typed)
 {
-    QString sql;
-    QVariantList params;
+    const PurchaseOrderReads reads(m_services.modulo.Conexao);
+    QList<FoundOrder> orders;
     if (kind == 1) {
         // Read as the order's own date boxes read it, "15032027" included.
         QDate d;
@@ -561,28 +547,20 @@ void Tfrmproduto_pedido::localizar(int kind, const QString &typed)
             dialogs::warning(kAtencao, QStringLiteral("Data Inválida"));
             return;
         }
-        sql = QStringLiteral("select CODIGO, NUMERO, DATA, CODFORNECEDOR, TOTAL_NOTA from C000037"
-                             " where DATA >= ? and DATA < ? order by DATA");
-        params = {d.startOfDay(), d.addDays(1).startOfDay()};
+        orders = reads.ofDay(d);
     } else if (kind == 2) {
-        sql = QStringLiteral("select CODIGO, NUMERO, DATA, CODFORNECEDOR, TOTAL_NOTA from C000037"
-                             " where CODFORNECEDOR = ? order by NUMERO");
-        params = {typed.left(6)};
+        orders = reads.ofSupplier(typed.left(6));
     } else {
-        sql = QStringLiteral("select CODIGO, NUMERO, DATA, CODFORNECEDOR, TOTAL_NOTA from C000037"
-                             " where upper(NUMERO) = ? order by NUMERO");
-        params = {frame::zerarcodigo(typed.trimmed(), 6).toUpper()};
+        orders = reads.numbered(frame::zerarcodigo(typed.trimmed(), 6).toUpper());
     }
-    QSqlQuery q = db::exec(m_services.modulo.Conexao, sql, params);
     m_found->setRowCount(0);
-    while (q.next()) {
+    for (const FoundOrder &o : orders) {
         const int r = m_found->rowCount();
         m_found->insertRow(r);
-        const QStringList cells = {q.value(0).toString(), q.value(1).toString(),
-                                   q.value(2).toDate().toString(kDateFormat),
-                                   q.value(3).toString() + QStringLiteral(" - ")
-                                       + supplierName(q.value(3).toString()),
-                                   shownNumber(q.value(4).toDouble())};
+        const QStringList cells = {o.codigo, o.numero, o.data.toString(kDateFormat),
+                                   o.fornecedor + QStringLiteral(" - ")
+                                       + reads.supplierName(o.fornecedor),
+                                   shownNumber(o.total)};
         setRowTexts(m_found, r, cells);
     }
     m_find->show();
@@ -635,14 +613,8 @@ void Tfrmproduto_pedido::enviarEmail()
         dialogs::error(QStringLiteral("Erro"), OrderMail::unconfigured());
         return;
     }
-    QString email;
-    {
-        QSqlQuery q = db::exec(m_services.modulo.Conexao,
-                               QStringLiteral("select EMAIL from C000009 where CODIGO = ?"),
-                               {m_order.fornecedor()});
-        if (q.next())
-            email = q.value(0).toString().trimmed();
-    }
+    const QString email
+        = PurchaseOrderReads(m_services.modulo.Conexao).supplierEmail(m_order.fornecedor());
     if (email.isEmpty()) {
         dialogs::warning(kAtencao, QStringLiteral("Fornecedor sem e-mail cadastrado!"));
         return;
@@ -733,10 +705,7 @@ bool Tfrmproduto_pedido::fornecedorLeft()
         return false;
     }
     const QString name = supplierName(code);
-    QSqlQuery exists = db::exec(m_services.modulo.Conexao,
-                                QStringLiteral("select count(*) from C000009 where CODIGO = ?"),
-                                {code});
-    if (!exists.next() || exists.value(0).toInt() == 0) {
+    if (!PurchaseOrderReads(m_services.modulo.Conexao).supplierExists(code)) {
         dialogs::message(dialogs::Icon::Warning, QStringLiteral("Erro"),
                          QStringLiteral("Registro não encontrado!!"));
         if (!takeLocatedSupplier())
@@ -755,16 +724,8 @@ bool Tfrmproduto_pedido::fornecedorLeft()
                           == dialogs::Button::Yes;
         QString existing;
         if (show) {
-            QSqlQuery q = db::exec(
-                m_services.modulo.Conexao,
-                db::Dialect(m_services.modulo.Conexao)
-                    .firstRows(QStringLiteral("select CODIGO from C000037 where"
-                                              " NUMERO = ? and CODFORNECEDOR = ? and"
-                                              " CODIGO <> ? order by CODIGO"),
-                               1),
-                {m_order.numero(), m_order.fornecedor(), m_order.codigo()});
-            if (q.next())
-                existing = q.value(0).toString();
+            existing = PurchaseOrderReads(m_services.modulo.Conexao)
+                           .sameNumber(m_order.numero(), m_order.fornecedor(), m_order.codigo());
         } else {
             dialogs::information(kAtencao, QStringLiteral("Este pedido será cancelada!"));
         }

@@ -7,13 +7,11 @@
 
 #include "platform/report/rowset.h"
 #include "registers/lookups/reportwindow.h"
+#include "salesdocs/reports/salesreportquery.h"
 
 #include <QStringList>
 
 #include <functional>
-#include <future>
-#include <map>
-#include <vector>
 
 class QCheckBox;
 class QSpinBox;
@@ -43,29 +41,8 @@ class Tfrmlista_venda2 : public lookups::ReportWindow
 
 public:
     // The entries of combo_relatorio, in their order.
-    enum Entry {
-        Sintetica = 0,
-        Analitica,
-        ResumoProdutos,
-        CuponsNfe,
-        Lucratividade,
-        PorVendedor,
-        ResumoRecebimento,
-        VendasComissao,
-        VendasRecebimento,
-        CurvaAbc,
-        Comissao,
-        Condicional,
-        ProdutosPorDia,
-        Estatistica,
-        EstatisticaHora,
-        Nfce,
-        Cancelados,
-        Grupos,
-        FormasPagamento,
-        GruposDetalhado,
-        MaisVendidos,
-    };
+    using Entry = SalesReportQuery::Report;
+    using enum SalesReportQuery::Report;
 
     Tfrmlista_venda2(frame::Tfrmmodulo &modulo, lookups::ReportServices &services,
                      ShopContext shops = {}, QWidget *owner = nullptr);
@@ -112,19 +89,13 @@ protected:
     void variantChanged() override;
 
 private:
-    struct Filters;
     // The shops of this run: none switched (empty cnpj) for a single shop.
     QStringList shopsOfRun();
-    Filters readFilters();
-    report::RowSet &set(const QString &name);
-    // Empties the set, its rows freed on another thread: a year of them from the run before
-    // would hold up the new run.
-    report::RowSet &cleared(const QString &name);
+    // The choices of the lists, the header's filter lines written as they are read.
+    SalesReportChoices readFilters();
 
     ShopContext m_shops;
-    std::map<QString, report::RowSet> m_sets;
-    // The rows of the runs before, being freed.
-    std::vector<std::future<void>> m_released;
+    SalesReportQuery m_query;
     QComboBox *m_cliente = nullptr;
     QComboBox *m_vendedor = nullptr;
     QComboBox *m_fornecedor = nullptr;

@@ -2,9 +2,7 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/dataset.h"
-#include "platform/db/dialect.h"
 #include "platform/db/error.h"
-#include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/os/paths.h"
 #include "platform/report/report.h"
@@ -14,6 +12,7 @@
 #include "platform/ui/datebox.h"
 #include "platform/ui/formregistry.h"
 #include "stock/documents/writeoffprint.h"
+#include "stock/documents/writeoffreads.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,7 +27,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -103,24 +101,13 @@ public:
         choices.removeRows(0, choices.rowCount());
         if (typed.trimmed().isEmpty())
             return;
-        QSqlQuery q = db::exec(
-            *connection,
-            db::Dialect(*connection)
-                .firstRows(QStringLiteral("select p.PRODUTO, p.CODIGO, p.UNIDADE,"
-                                          " (select sum(e.ESTOQUE_ATUAL) from C000100 e"
-                                          " where e.CODPRODUTO = p.CODIGO), p.PRECOVENDA"
-                                          " from C000025 p where %1 order by p.PRODUTO")
-                               .arg(db::Dialect(*connection).startsWith("p.PRODUTO", "?")),
-                           30),
-            {typed.toUpper()});
-        while (q.next()) {
+        for (const WriteOffChoice &choice : WriteOffReads(*connection).choices(typed)) {
             QList<QStandardItem *> row;
-            row << new QStandardItem(q.value(0).toString())
-                << new QStandardItem(q.value(1).toString())
-                << new QStandardItem(q.value(2).toString())
+            row << new QStandardItem(choice.produto) << new QStandardItem(choice.codigo)
+                << new QStandardItem(choice.unidade)
                 << new QStandardItem(
-                       text::formatFloat(QStringLiteral("#,##0.000"), q.value(3).toDouble()))
-                << new QStandardItem(baixaMoney(q.value(4).toDouble()));
+                       text::formatFloat(QStringLiteral("#,##0.000"), choice.estoque))
+                << new QStandardItem(baixaMoney(choice.precoVenda));
             choices.appendRow(row);
         }
     }
@@ -258,8 +245,7 @@ void Tfrmbaixa_estoque::reopen(const QString &shown)
     m_filling = true;
     headers.close();
     headers.clearParams();
-    headers.setSql(QStringLiteral("select CODIGO from c000096 order by CODIGO"));
-    headers.open();
+    WriteOffReads::openCodes(headers);
     if (shown.isEmpty() || !locateCode(shown))
         headers.first();
     m_filling = false;
@@ -403,9 +389,9 @@ void Tfrmbaixa_estoque::cellEdited(int row, int column)
             showDocument();
             return;
         }
-        WriteOffLine line = productLine(QStringLiteral("CODIGO = ?"), baixaZeroFill(typed));
+        WriteOffLine line = productLine(reads().byCode(baixaZeroFill(typed)));
         if (line.codproduto.isEmpty())
-            line = productLine(QStringLiteral("CODBARRA = ?"), typed.trimmed());
+            line = productLine(reads().byBarcode(typed.trimmed()));
         if (line.codproduto.isEmpty()) {
             dialogs::warning(QStringLiteral("Atenção"),
                              QStringLiteral(u"Produto não cadastrado!"));
@@ -419,8 +405,7 @@ void Tfrmbaixa_estoque::cellEdited(int row, int column)
             moveToCell(int(m_doc.lines.size()) - 1, BcQtde);
             return;
         }
-        WriteOffLine line = productLine(db::Dialect(m_modulo.Conexao).startsWith("PRODUTO", "?"),
-                                        typed);
+        WriteOffLine line = productLine(reads().byDescription(typed));
         if (line.codproduto.isEmpty()) {
             line.codproduto = kFreeLineProduct;
             line.produto = typed.left(60);
@@ -544,42 +529,29 @@ bool Tfrmbaixa_estoque::eventFilter(QObject *watched, QEvent *event)
     return RegisterWindow::eventFilter(watched, event);
 }
 
-QString Tfrmbaixa_estoque::partnerName(const QString &sql, const QString &code) const
+WriteOffReads Tfrmbaixa_estoque::reads() const
 {
-    QSqlQuery q = db::exec(m_modulo.Conexao, sql, {code});
-    return q.next() ? q.value(0).toString() : QString();
+    return WriteOffReads(m_modulo.Conexao);
 }
 
 void Tfrmbaixa_estoque::showNames()
 {
     const bool branch = m_tipo->currentIndex() == WriteOff::TransferenciaFilial;
-    m_nomeCliente->setText(
-        partnerName(branch ? QStringLiteral("select FILIAL from C000004 where CODIGO = ?")
-                           : QStringLiteral("select NOME from C000007 where CODIGO = ?"),
-                    m_cliente->text().trimmed()));
-    m_nomeVendedor->setText(
-        partnerName(QStringLiteral("select NOME from C000008 where CODIGO = ?"),
-                    m_vendedor->text().trimmed()));
+    const QString cliente = m_cliente->text().trimmed();
+    m_nomeCliente->setText(branch ? reads().branchName(cliente) : reads().customerName(cliente));
+    m_nomeVendedor->setText(reads().sellerName(m_vendedor->text().trimmed()));
 }
 
-WriteOffLine Tfrmbaixa_estoque::productLine(const QString &where, const QString &value) const
+WriteOffLine Tfrmbaixa_estoque::productLine(const std::optional<WriteOffProduct> &product) const
 {
     WriteOffLine line;
-    QSqlQuery product = db::exec(
-        m_modulo.Conexao,
-        db::Dialect(m_modulo.Conexao)
-            .firstRows(QStringLiteral("select CODIGO, PRODUTO, UNIDADE, PRECOVENDA, PRECOCUSTO"
-                                      " from C000025 where ")
-                           + where + QStringLiteral(" order by PRODUTO"),
-                       1),
-        {value});
-    if (!product.next())
+    if (!product)
         return line;
-    line.codproduto = product.value(0).toString();
-    line.produto = product.value(1).toString();
-    line.unidade = product.value(2).toString();
+    line.codproduto = product->codigo;
+    line.produto = product->produto;
+    line.unidade = product->unidade;
     line.qtde = 1;
-    line.unitario = (m_preco->isChecked() ? product.value(3) : product.value(4)).toDouble();
+    line.unitario = m_preco->isChecked() ? product->precoVenda : product->precoCusto;
     return line;
 }
 
@@ -587,9 +559,9 @@ void Tfrmbaixa_estoque::addProduct(const QString &typed)
 {
     if (!isEditing() || typed.trimmed().isEmpty())
         return;
-    WriteOffLine line = productLine(QStringLiteral("CODIGO = ?"), baixaZeroFill(typed));
+    WriteOffLine line = productLine(reads().byCode(baixaZeroFill(typed)));
     if (line.codproduto.isEmpty())
-        line = productLine(QStringLiteral("CODBARRA = ?"), typed.trimmed());
+        line = productLine(reads().byBarcode(typed.trimmed()));
     if (line.codproduto.isEmpty()) {
         dialogs::warning(QStringLiteral("Atenção"), QStringLiteral(u"Produto não cadastrado!"));
         return;
@@ -604,9 +576,7 @@ void Tfrmbaixa_estoque::addByDescription(const QString &typed)
 {
     if (!isEditing() || typed.trimmed().isEmpty())
         return;
-    // A prefix search: the typed text is a bound value, its wildcard added here.
-    WriteOffLine line = productLine(db::Dialect(m_modulo.Conexao).startsWith("PRODUTO", "?"),
-                                    typed);
+    WriteOffLine line = productLine(reads().byDescription(typed));
     if (line.codproduto.isEmpty()) {
         line.codproduto = kFreeLineProduct;
         line.produto = typed.left(60);
@@ -738,16 +708,12 @@ void Tfrmbaixa_estoque::imprimir()
 {
     if (m_doc.codigo.isEmpty())
         return;
-    const WriteOffNames names{
-        partnerName(QStringLiteral("select NOME from C000007 where CODIGO = ?"), m_doc.codcliente),
-        partnerName(QStringLiteral("select NOME from C000008 where CODIGO = ?"),
-                    m_doc.codvendedor),
-        partnerName(QStringLiteral("select FILIAL from C000004 where CODIGO = ?"),
-                    m_doc.codfilial)};
+    const WriteOffReads registers = reads();
+    const WriteOffNames names{registers.customerName(m_doc.codcliente),
+                              registers.sellerName(m_doc.codvendedor),
+                              registers.branchName(m_doc.codfilial)};
     WriteOffRows rows = writeOffRows(m_doc, names);
-    QSqlQuery issuer = db::exec(m_modulo.Conexao, QStringLiteral("select * from C999999"));
-    report::RowSet emitente = report::RowSet::fromQuery(issuer);
-    issuer.finish();
+    report::RowSet emitente = registers.issuer();
     report::RowSet header({QStringLiteral("LINHA8")});
     header.appendRow({writeOffLinha8(int(m_doc.lines.size()))});
     report::Report printout;

@@ -7,10 +7,12 @@
 
 #include "platform/ui/registerwindow.h"
 #include "stock/documents/writeoff.h"
+#include "stock/documents/writeoffreads.h"
 
 #include <QDateTime>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -91,9 +93,9 @@ private:
     void showDocument();
     void readHeader();
     void kindLeft();
-    WriteOffLine productLine(const QString &where, const QString &value) const;
-    // The name of a customer, branch or employee code, empty when there is none.
-    QString partnerName(const QString &sql, const QString &code) const;
+    WriteOffReads reads() const;
+    // A line of the product, at its sale or cost price; empty without a product.
+    WriteOffLine productLine(const std::optional<WriteOffProduct> &product) const;
     void showNames();
     // A cell typed in the lines grid: the last row starts a line, the others change theirs.
     void cellEdited(int row, int column);
