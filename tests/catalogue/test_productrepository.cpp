@@ -1,9 +1,12 @@
 #include "catalogue/product/productrepository.h"
 #include "support/workstation.h"
 
+#include "platform/db/transaction.h"
 #include "stock/ledger/ledger.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kd::catalogue;
 
@@ -86,6 +89,61 @@ TEST_F(ProductRepositoryTest, AnUnknownColumnNameIsRefusedBeforeAnyWrite)
     EXPECT_THROW(repository().insert({{"PRODUTO", "A"}, {"CODIGO) values (1); --", "x"}}),
                  std::invalid_argument);
     EXPECT_EQ(value("select count(*) from c000025").toInt(), 0);
+}
+
+// The writers call these inside their own unit of work: what they write stands or goes with
+// the caller's transaction, never committed on its own.
+TEST_F(ProductRepositoryTest, AWriteInTheCallersUnitOfWorkGoesWhenTheCallerRollsBack)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ProductRepository &)> write;
+        const char *column;
+        QVariant written;
+    };
+    const QDateTime day(QDate(2027, 3, 15), QTime(0, 0));
+    const Case cases[] = {
+        {"sale price", [](ProductRepository &r) { r.setSalePrice("000001", 12.5); }, "PRECOVENDA",
+         12.5},
+        {"cost", [](ProductRepository &r) { r.setCost("000001", 4.25); }, "PRECOCUSTO", 4.25},
+        {"cost back where it still stands",
+         [](ProductRepository &r) { r.restoreCost("000001", 3.0, 5.0); }, "PRECOCUSTO", 3.0},
+        {"inactive", [](ProductRepository &r) { r.inactivate("000001"); }, "SITUACAO", 1},
+        {"last sale", [day](ProductRepository &r) { r.recordSale("000001", day); },
+         "DATA_ULTIMAVENDA", day},
+        {"inventory", [day](ProductRepository &r) { r.recordInventory(day); },
+         "ESTOQUE_INVENTARIO", 7.0},
+        {"note",
+         [day](ProductRepository &r) {
+             r.updateFromNote("000001", {6, 2, 11, 30, 1, "000123", "000004", day, "22021000"});
+         },
+         "ESTOQUE", 9.0},
+    };
+    repository().insert({{"CODIGO", "000001"},
+                         {"PRODUTO", "CAFE"},
+                         {"PRECOCUSTO", 5.0},
+                         {"PRECOVENDA", 10.0},
+                         {"ESTOQUE", 7.0}});
+    const QString before = "select PRECOVENDA || '/' || PRECOCUSTO || '/' || SITUACAO || '/' ||"
+                           " ESTOQUE || '/' || coalesce(ESTOQUE_INVENTARIO, -1) || '/' ||"
+                           " coalesce(cast(DATA_ULTIMAVENDA as varchar(30)), '-') from c000025";
+    const QString stored = value(before).toString();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            kd::db::Transaction caller(m_modulo->Conexao);
+            ProductRepository products(m_modulo->Conexao);
+            c.write(products);
+            const QVariant seen = value(QStringLiteral("select %1 from c000025").arg(c.column));
+            if (c.written.typeId() == QMetaType::QDateTime)
+                EXPECT_EQ(seen.toDateTime(), c.written.toDateTime());
+            else
+                EXPECT_DOUBLE_EQ(seen.toDouble(), c.written.toDouble());
+            caller.rollback();
+        }
+        EXPECT_EQ(value(before).toString(), stored);
+    }
 }
 
 } // namespace
