@@ -1,6 +1,7 @@
 #include "catalogue/product/productrepository.h"
 #include "support/workstation.h"
 
+#include "catalogue/product/productregister.h"
 #include "platform/db/transaction.h"
 #include "stock/ledger/ledger.h"
 
@@ -143,6 +144,62 @@ TEST_F(ProductRepositoryTest, AWriteInTheCallersUnitOfWorkGoesWhenTheCallerRolls
             caller.rollback();
         }
         EXPECT_EQ(value(before).toString(), stored);
+    }
+}
+
+// The rules a product window asks before it saves, each window showing the refusal in its own
+// words: the first rule broken of those asked answers, with the box to go to.
+TEST_F(ProductRepositoryTest, TheSaveRulesAnswerTheFirstBrokenRuleOfThoseAsked)
+{
+    repository().insert(
+        {{"CODIGO", "000001"}, {"PRODUTO", "CAFE"}, {"CODBARRA", "7891000100103"}});
+    using R = ProductRegister;
+    struct Case
+    {
+        const char *name;
+        R::Draft draft;
+        unsigned rules;
+        const char *field; // none: the save may go on
+    };
+    const auto draft = [](const char *product, const char *barcode, double price, const char *name,
+                          bool inserting = false, bool shared = false) {
+        R::Draft d;
+        d.product = product;
+        d.barcode = barcode;
+        d.salePrice = price;
+        d.name = name;
+        d.inserting = inserting;
+        d.repeatedBarcodeAllowed = shared;
+        return d;
+    };
+    const unsigned all = R::kEntryRules | R::kCodeRules;
+    const Case cases[] = {
+        {"all well", draft("000002", "7890000000017", 3, "ACUCAR", true), all, nullptr},
+        {"no price before anything", draft("000001", "7891000100103", 0, " ", true), all,
+         "PRECOVENDA"},
+        {"blank name", draft("000002", "", 3, "   "), all, "PRODUTO"},
+        {"code taken on insert", draft("000001", "7891000100103", 3, "CAFE", true), all, "CODIGO"},
+        {"own code on change", draft("000001", "7891000100103", 3, "CAFE"), all, nullptr},
+        {"barcode of another", draft("000002", " 7891000100103 ", 3, "ACUCAR"), all, "CODBARRA"},
+        {"barcode shared by the shop", draft("000002", "7891000100103", 3, "ACUCAR", false, true),
+         all, nullptr},
+        {"codes only: no price is not asked", draft("000002", "7891000100103", 0, ""),
+         R::kCodeRules, "CODBARRA"},
+        {"entries only: the barcode is not asked", draft("000002", "7891000100103", 3, "ACUCAR"),
+         R::kEntryRules, nullptr},
+        {"name alone", draft("000002", "", 0, ""), R::Name, "PRODUTO"},
+    };
+    const R rules(m_modulo->Conexao, {});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<R::Refusal> refusal = rules.check(c.draft, c.rules);
+        if (!c.field) {
+            EXPECT_FALSE(refusal.has_value());
+            continue;
+        }
+        ASSERT_TRUE(refusal.has_value());
+        EXPECT_EQ(refusal->field, QString::fromLatin1(c.field));
+        EXPECT_FALSE(refusal->message.isEmpty());
     }
 }
 

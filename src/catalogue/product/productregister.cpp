@@ -67,9 +67,16 @@ bool ProductRegister::repeatedBarcodeAllowed(const db::Dataset *config)
            && config->field(column).asString() == QLatin1String("1");
 }
 
-std::optional<ProductRegister::Refusal> ProductRegister::check(const Draft &draft) const
+std::optional<ProductRegister::Refusal> ProductRegister::check(const Draft &draft,
+                                                               unsigned rules) const
 {
-    if (draft.inserting
+    if ((rules & SalePrice) && draft.salePrice == 0.0)
+        return Refusal{QStringLiteral("Favor Informar O Preço de Venda!"),
+                       QStringLiteral("PRECOVENDA"), SalePrice};
+    if ((rules & Name) && draft.name.trimmed().isEmpty())
+        return Refusal{QStringLiteral("Favor Informar O Nome do Produto!"),
+                       QStringLiteral("PRODUTO"), Name};
+    if ((rules & Code) && draft.inserting
         && db::scalar(m_connection,
                       QStringLiteral("select count(*) from C000025 where CODIGO = ?"),
                       {draft.product})
@@ -77,17 +84,18 @@ std::optional<ProductRegister::Refusal> ProductRegister::check(const Draft &draf
                > 0) {
         return Refusal{QStringLiteral("Já existe um registro com este código: confira o código "
                                       "informado."),
-                       QStringLiteral("CODIGO")};
+                       QStringLiteral("CODIGO"), Code};
     }
-    const QString barcode = draft.barcode.trimmed();
-    if (draft.repeatedBarcodeAllowed)
+    if (!(rules & Barcode) || draft.repeatedBarcodeAllowed)
         return std::nullopt;
     // A barcode longer than the column is nobody's; the row itself is refused by the database
     // when posted.
-    if (!ProductReads(m_connection).barcodeHolder(barcode, draft.product).isEmpty()) {
+    if (!ProductReads(m_connection)
+             .barcodeHolder(draft.barcode.trimmed(), draft.product)
+             .isEmpty()) {
         return Refusal{QStringLiteral("Já existe um produto cadastro com este código de barra! "
                                       "Verifique"),
-                       QStringLiteral("CODBARRA")};
+                       QStringLiteral("CODBARRA"), Barcode};
     }
     return std::nullopt;
 }
