@@ -1,4 +1,5 @@
 #include "fuelstation/fuelprices.h"
+#include "catalogue/product/productrepository.h"
 
 #include "fuelstation/fuelnumbers.h"
 #include "platform/db/connection.h"
@@ -78,8 +79,7 @@ int FuelPrices::changeFuel(const Fuel &fuel, double price, int nivel, const QDat
         nozzles.append({q.value(0).toString(), q.value(1).toString()});
     // The product's price waits for the requests: a refused automation changes neither.
     db::Transaction transaction(m_main);
-    db::exec(m_main, QStringLiteral("update c000025 set PRECOVENDA = ? where CODIGO = ?"),
-             {pumpMeasure(price), fuel.codigo});
+    catalogue::ProductRepository(m_main).setSalePrice(fuel.codigo, pumpMeasure(price));
     const int written = request(nozzles, price, nivel, when);
     transaction.commit();
     return written;

@@ -12,7 +12,7 @@ bool passesProductRules(const ProductRegister &rules, const ProductRegister::Dra
 {
     std::optional<ProductRegister::Refusal> refusal;
     try {
-        refusal = rules.check(draft);
+        refusal = rules.check(draft, ProductRegister::kCodeRules);
     } catch (const db::Error &error) {
         dialogs::error(QStringLiteral("Erro"), error.text());
         return false;

@@ -67,9 +67,16 @@ bool ProductRegister::repeatedBarcodeAllowed(const db::Dataset *config)
            && config->field(column).asString() == QLatin1String("1");
 }
 
-std::optional<ProductRegister::Refusal> ProductRegister::check(const Draft &draft) const
+std::optional<ProductRegister::Refusal> ProductRegister::check(const Draft &draft,
+                                                               unsigned rules) const
 {
-    if (draft.inserting
+    if ((rules & SalePrice) && draft.salePrice == 0.0)
+        return Refusal{QStringLiteral("Favor Informar O Preço de Venda!"),
+                       QStringLiteral("PRECOVENDA"), SalePrice};
+    if ((rules & Name) && draft.name.trimmed().isEmpty())
+        return Refusal{QStringLiteral("Favor Informar O Nome do Produto!"),
+                       QStringLiteral("PRODUTO"), Name};
+    if ((rules & Code) && draft.inserting
         && db::scalar(m_connection,
                       QStringLiteral("select count(*) from C000025 where CODIGO = ?"),
                       {draft.product})
@@ -77,17 +84,18 @@ std::optional<ProductRegister::Refusal> ProductRegister::check(const Draft &draf
                > 0) {
         return Refusal{QStringLiteral("Já existe um registro com este código: confira o código "
                                       "informado."),
-                       QStringLiteral("CODIGO")};
+                       QStringLiteral("CODIGO"), Code};
     }
-    const QString barcode = draft.barcode.trimmed();
-    if (draft.repeatedBarcodeAllowed)
+    if (!(rules & Barcode) || draft.repeatedBarcodeAllowed)
         return std::nullopt;
     // A barcode longer than the column is nobody's; the row itself is refused by the database
     // when posted.
-    if (!ProductReads(m_connection).barcodeHolder(barcode, draft.product).isEmpty()) {
+    if (!ProductReads(m_connection)
+             .barcodeHolder(draft.barcode.trimmed(), draft.product)
+             .isEmpty()) {
         return Refusal{QStringLiteral("Já existe um produto cadastro com este código de barra! "
                                       "Verifique"),
-                       QStringLiteral("CODBARRA")};
+                       QStringLiteral("CODBARRA"), Barcode};
     }
     return std::nullopt;
 }
@@ -329,21 +337,14 @@ int ProductRegister::movementCount(const QString &product) const
 void ProductRegister::inactivate(const QString &product)
 {
     db::Transaction unit(m_connection);
-    db::exec(m_connection, QStringLiteral("update C000025 set SITUACAO = 1 where CODIGO = ?"),
-             {product});
+    ProductRepository(m_connection).inactivate(product);
     unit.commit();
 }
 
 int ProductRegister::endFlashPromotions(const QDateTime &now)
 {
     db::Transaction unit(m_connection);
-    QSqlQuery q = db::exec(m_connection,
-                           QStringLiteral("update C000025 set SITUACAO = 1 where"
-                                          " DATA_PROMO_RELAMPAGO is not null and"
-                                          " DATA_PROMO_RELAMPAGO < ? and"
-                                          " (SITUACAO is null or SITUACAO <> 1)"),
-                           {now});
-    const int ended = q.numRowsAffected();
+    const int ended = ProductRepository(m_connection).inactivateEndedFlashPromotions(now);
     unit.commit();
     return ended;
 }
@@ -450,18 +451,7 @@ void ProductRegister::exportProduct(db::Connection &additional, const QVariantMa
     };
     db::Transaction unit(additional);
     if (inserted) {
-        db::exec(additional,
-                 QStringLiteral("insert into C000025 (CODIGO, PRODUTO, CODBARRA, DATA_CADASTRO,"
-                                " UNIDADE, CODGRUPO, CODSUBGRUPO, CODFORNECEDOR, CODMARCA,"
-                                " PRECOCUSTO, PRECOVENDA, ESTOQUE, LOCALICAZAO, COMISSAO, CST,"
-                                " ALIQUOTA, TIPO, SITUACAO, INVERTE_PRECO_QTD) values (?, ?, ?, ?,"
-                                " ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 'VENDAS', ?, ?)"),
-                 {v("CODIGO"), v("PRODUTO"), v("CODBARRA"), v("DATA_CADASTRO"), v("UNIDADE"),
-                  v("CODGRUPO"), v("CODSUBGRUPO"), v("CODFORNECEDOR"), v("CODMARCA"),
-                  v("PRECOCUSTO"), v("PRECOVENDA"), v("LOCALICAZAO"), v("COMISSAO"), v("CST"),
-                  v("ALIQUOTA"), v("SITUACAO"),
-                  // The table requires it: the product's own value goes along.
-                  v("INVERTE_PRECO_QTD").isNull() ? QVariant(2) : v("INVERTE_PRECO_QTD")});
+        ProductRepository(additional).insertCopy(product);
         db::exec(additional,
                  QStringLiteral("insert into C000032 (CODIGO, CODNOTA, SERIAL, NUMERONOTA,"
                                 " CODPRODUTO, QTDE, UNITARIO, MOVIMENTO_ESTOQUE, TOTAL, UNIDADE,"
@@ -472,15 +462,7 @@ void ProductRegister::exportProduct(db::Connection &additional, const QVariantMa
                                 " '000')"),
                  {movementCode, v("CODIGO"), v("PRECOCUSTO"), v("UNIDADE"), v("DATA_CADASTRO")});
     } else {
-        db::exec(additional,
-                 QStringLiteral("update C000025 set PRODUTO = ?, CODBARRA = ?, DATA_CADASTRO = ?,"
-                                " UNIDADE = ?, CODGRUPO = ?, CODSUBGRUPO = ?, CODFORNECEDOR = ?,"
-                                " CODMARCA = ?, PRECOCUSTO = ?, PRECOVENDA = ?, LOCALICAZAO = ?,"
-                                " COMISSAO = ?, CST = ?, ALIQUOTA = ? where CODIGO = ?"),
-                 {v("PRODUTO"), v("CODBARRA"), v("DATA_CADASTRO"), v("UNIDADE"), v("CODGRUPO"),
-                  v("CODSUBGRUPO"), v("CODFORNECEDOR"), v("CODMARCA"), v("PRECOCUSTO"),
-                  v("PRECOVENDA"), v("LOCALICAZAO"), v("COMISSAO"), v("CST"), v("ALIQUOTA"),
-                  v("CODIGO")});
+        ProductRepository(additional).updateCopy(product);
     }
     unit.commit();
 }

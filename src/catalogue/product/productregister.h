@@ -43,11 +43,23 @@ public:
 
     // --- the save ----------------------------------------------------------------------
 
-    // Why a save is refused, and the column whose box gets the focus.
+    // The rules of a save, in the order they are asked.
+    enum Rule : unsigned {
+        SalePrice = 1, // a sale price must be given (PRECOVENDA)
+        Name = 2,      // the name must not be blank (PRODUTO)
+        Code = 4,      // a new product's code must be nobody's yet (CODIGO)
+        Barcode = 8,   // the main barcode must not be another product's (CODBARRA)
+    };
+    static constexpr unsigned kEntryRules = SalePrice | Name;
+    static constexpr unsigned kCodeRules = Code | Barcode;
+    // Why a save is refused, the rule that refused it and the column whose box gets the focus.
+    // Each window shows the refusal in its own words and dialog kind; `message` is the
+    // register's own text.
     struct Refusal
     {
         QString message;
         QString field;
+        Rule rule = SalePrice;
     };
     // What the rules of a save look at.
     struct Draft
@@ -58,12 +70,16 @@ public:
         bool repeatedBarcodeAllowed = false;
         // A new product: its code, typed or handed out, must be nobody's yet.
         bool inserting = false;
+        double salePrice = 0;
+        QString name = {};
     };
     // The rules every product register applies before it saves, on insert and on change
-    // alike: the main barcode must not be another product's (the product's own is fine)
-    // unless the shop allows it. None: the save may go on. A database failure throws
-    // kd::db::Error.
-    std::optional<Refusal> check(const Draft &draft) const;
+    // alike, those of `rules` only: a sale price, a name, a new code nobody has, and a main
+    // barcode that is not another product's (the product's own is fine) unless the shop
+    // allows it. The first rule broken answers; none: the save may go on. A database failure
+    // throws kd::db::Error.
+    std::optional<Refusal> check(const Draft &draft,
+                                 unsigned rules = kEntryRules | kCodeRules) const;
     // Whether the configuration row (qrconfig) lets products share a barcode.
     static bool repeatedBarcodeAllowed(const db::Dataset *config);
 

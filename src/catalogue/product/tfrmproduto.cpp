@@ -1643,17 +1643,18 @@ bool Tfrmproduto::validate()
     }
     if (m_pageView1->currentIndex() == 1 && m_qrpreco->isEditing())
         m_qrpreco->flushEdits();
-    if (p.field(QStringLiteral("PRECOVENDA")).asDouble() == 0.0) {
-        dialogs::warning(QStringLiteral("Atenção"),
-                         QStringLiteral("Favor Informar O Preço de Venda!"));
+    ProductRegister::Draft entries;
+    entries.salePrice = p.field(QStringLiteral("PRECOVENDA")).asDouble();
+    entries.name = p.field(QStringLiteral("PRODUTO")).asString();
+    if (const auto refusal = m_register->check(entries, ProductRegister::SalePrice)) {
+        dialogs::warning(QStringLiteral("Atenção"), refusal->message);
         m_evenda->setFocus(Qt::OtherFocusReason);
         return false;
     }
     if (p.field(QStringLiteral("ESTOQUE")).isNull())
         p.field(QStringLiteral("ESTOQUE")).setValue(0);
-    if (p.field(QStringLiteral("PRODUTO")).asString().trimmed().isEmpty()) {
-        dialogs::warning(QStringLiteral("Atenção"),
-                         QStringLiteral("Favor Informar O Nome do Produto!"));
+    if (const auto refusal = m_register->check(entries, ProductRegister::Name)) {
+        dialogs::warning(QStringLiteral("Atenção"), refusal->message);
         m_eproduto->setFocus(Qt::OtherFocusReason);
         return false;
     }

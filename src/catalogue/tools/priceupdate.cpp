@@ -1,6 +1,7 @@
 #include "catalogue/tools/priceupdate.h"
 
 #include "catalogue/product/productregister.h"
+#include "catalogue/product/productrepository.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
@@ -66,8 +67,7 @@ int bulk(db::Connection &connection, Selection selection, const QString &key, co
         return 0;
     // The range and the group are priced from the cost; the others raise the price shown.
     const bool fromCost = selection == Selection::CodeRange || selection == Selection::Group;
-    QSqlQuery update = db::prepare(
-        connection, QStringLiteral("update C000025 set PRECOVENDA = ? where CODIGO = ?"));
+    ProductRepository repository(connection);
     int done = 0;
     for (const PricedProduct &p : products) {
         std::optional<double> price;
@@ -78,7 +78,7 @@ int bulk(db::Connection &connection, Selection selection, const QString &key, co
             price = value;
         }
         if (price)
-            db::bindAndExec(update, {*price, p.codigo});
+            repository.setSalePrice(p.codigo, *price);
         if (progress)
             progress(++done, int(products.size()));
     }
@@ -117,14 +117,10 @@ int quick(db::Connection &connection, ProductRegister &history, QuickSelection s
     QVariantMap params;
     const QString where = quickWhere(selection, key, codes, &params);
     db::Transaction work(connection);
+    ProductRepository repository(connection);
     if (mode == QuickMode::Fixed) {
         params.insert(QStringLiteral("PRECO"), v);
-        const int changed = db::execNamed(
-                                connection,
-                                QStringLiteral("update C000025 set PRECOVENDA = :PRECO where ")
-                                    + where,
-                                params)
-                                .numRowsAffected();
+        const int changed = repository.setSalePriceWhere(where, params);
         work.commit();
         return changed;
     }
@@ -133,12 +129,10 @@ int quick(db::Connection &connection, ProductRegister &history, QuickSelection s
         QStringLiteral("select CODIGO, PRECOCUSTO, PRECOVENDA from C000025 where ") + where
             + QStringLiteral(" order by CODIGO"),
         params);
-    QSqlQuery update = db::prepare(
-        connection, QStringLiteral("update C000025 set PRECOVENDA = ? where CODIGO = ?"));
     for (const PricedProduct &p : products) {
         const double price = mode == QuickMode::Percent ? p.venda + v / 100 * p.venda
                                                         : p.venda + v;
-        db::bindAndExec(update, {price, p.codigo});
+        repository.setSalePrice(p.codigo, price);
         history.writeHistory(p.codigo, p.custo, price, historyPercent(price, p.custo), now);
     }
     work.commit();

@@ -1255,16 +1255,18 @@ bool BoundProductRegister::validate()
         p.field(QStringLiteral("CODIGO"))
             .setValue(typed.isEmpty() ? m_codigoProposto : ui::zeroFill(typed));
     }
-    if (p.field(QStringLiteral("PRECOVENDA")).asDouble() == 0.0) {
-        dialogs::information(QString(), QStringLiteral("Favor Informar O Preço de Venda!"));
-        m_pageView1->setCurrentIndex(0);
-        m_pageView2->setCurrentIndex(0);
-        m_evenda->setFocus();
-        return false;
-    }
-    if (p.field(QStringLiteral("PRODUTO")).asString().trimmed().isEmpty()) {
-        dialogs::information(QString(), QStringLiteral("Favor Informar O Nome do Produto!"));
-        m_eproduto->setFocus();
+    ProductRegister::Draft entries;
+    entries.salePrice = p.field(QStringLiteral("PRECOVENDA")).asDouble();
+    entries.name = p.field(QStringLiteral("PRODUTO")).asString();
+    if (const auto refusal = m_register->check(entries, ProductRegister::kEntryRules)) {
+        dialogs::information(QString(), refusal->message);
+        if (refusal->rule == ProductRegister::SalePrice) {
+            m_pageView1->setCurrentIndex(0);
+            m_pageView2->setCurrentIndex(0);
+            m_evenda->setFocus();
+        } else {
+            m_eproduto->setFocus();
+        }
         return false;
     }
     return passesRegisterRules();

@@ -1,4 +1,5 @@
 #include "catalogue/variants/pricelistimport.h"
+#include "catalogue/product/productrepository.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -125,9 +126,7 @@ PriceImportResult PharmacyPriceImport::run(const PriceListTable &table, const Pr
     }
     PriceImportResult result;
     db::Transaction unitOfWork(m_connection);
-    QSqlQuery update = db::prepare(
-        m_connection, QStringLiteral("UPDATE C000025 SET PRECOVENDA = ?, PRECOCUSTO = ?, "
-                                     "AUTO_APLICACAO = ? WHERE CODIGO = ?"));
+    ProductRepository repository(m_connection);
     int done = 0;
     for (const Product &p : products) {
         const PriceListEntry *entry = table.find(p.barcode);
@@ -142,8 +141,8 @@ PriceImportResult PharmacyPriceImport::run(const PriceListTable &table, const Pr
                 const QString ingredient = p.ingredient.trimmed().isEmpty()
                                                ? entry->ingredient.left(60)
                                                : p.ingredient;
-                db::bindAndExec(update, {entry->consumerPrice / divisor,
-                                         entry->listPrice / divisor, ingredient, p.code});
+                repository.setListPrices(p.code, entry->consumerPrice / divisor,
+                                         entry->listPrice / divisor, ingredient);
                 result.log << logLine(p.code, p.name, QStringLiteral("...  ATUALIZADO!"));
                 ++result.updated;
             } catch (const kd::Error &) {

@@ -978,15 +978,19 @@ bool Tfrmproduto_ligth::validate()
 {
     if (!m_numbers.check())
         return false;
-    if (m_numbers.read(m_evenda) == 0.0) {
-        dialogs::information(QString(), QStringLiteral("Favor Informar O Preço de Venda!"));
-        m_evenda->setFocus();
-        return false;
-    }
-    if (m_eproduto->text().trimmed().isEmpty()) {
-        dialogs::error(QStringLiteral("Atenção"),
-                       QStringLiteral("Favor informar o nome do produto!"));
-        m_eproduto->setFocus();
+    ProductRegister::Draft entries;
+    entries.salePrice = m_numbers.read(m_evenda);
+    entries.name = m_eproduto->text();
+    if (const auto refusal = m_register->check(entries, ProductRegister::kEntryRules)) {
+        // This register asks for the name in its own words, as an error.
+        if (refusal->rule == ProductRegister::SalePrice) {
+            dialogs::information(QString(), refusal->message);
+            m_evenda->setFocus();
+        } else {
+            dialogs::error(QStringLiteral("Atenção"),
+                           QStringLiteral("Favor informar o nome do produto!"));
+            m_eproduto->setFocus();
+        }
         return false;
     }
     if (m_episcofins->currentIndex() < 0) {

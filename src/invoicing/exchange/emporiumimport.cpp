@@ -1,4 +1,5 @@
 #include "invoicing/exchange/emporiumimport.h"
+#include "catalogue/product/productrepository.h"
 
 #include "invoicing/exchange/rowreader.h"
 
@@ -387,6 +388,7 @@ EmporiumImport::Result EmporiumImport::run(const Request &r)
         hook(Step::Items);
 
         // Products the catalogue lacks; those it holds keep their cost, stock and taxes.
+        catalogue::ProductRepository products(m_main);
         for (const TicketLine &l : lines) {
             const QString code = sixDigits(s(l.line, "plu_id"));
             const QVariant known = db::scalar(
@@ -394,20 +396,10 @@ EmporiumImport::Result EmporiumImport::run(const Request &r)
             if (known.toInt() > 0)
                 continue;
             const QString fiscal = s(l.plu, "fiscal_class").left(20);
-            db::exec(m_main,
-                     QStringLiteral(
-                         "insert into c000025 (CODIGO, CODBARRA, DATA_CADASTRO, PRODUTO, UNIDADE, "
-                         "PRECOCUSTO, PRECOVENDA, ESTOQUE, ESTOQUEMINIMO, CST, NCM, "
-                         "CLASSIFICACAO_FISCAL, ALIQUOTA, IPI, TIPO, SITUACAO, PISCOFINS, "
-                         "INCIDENCIA_PISCOFINS, IAT, IPPT, SITUACAO_TRIBUTARIA, FLAG_SIS, CSOSN, "
-                         "IND_CFOP_VENDA_DENTRO, INVERTE_PRECO_QTD) values (?, ?, ?, ?, 'UN', ?, "
-                         "?, ?, ?, '000', ?, ?, "
-                         "?, 0, '00 - Mercadoria para Revenda', 0, 'N', 'NENHUMA', 'T', 'T', 'T', "
-                         "'S', '102', '5102', 0)"),
-                     {code, s(l.line, "sku_id").left(15), QDateTime::currentDateTime(),
-                      s(l.line, "desc_plu").left(360), d(l.line, "unit_price"),
-                      d(l.line, "unit_price"), d(l.plu, "quantity"), d(l.plu, "quantity_min"),
-                      fiscal, fiscal, d(l.plu, "percent")});
+            products.importFromTicket(
+                {code, s(l.line, "sku_id").left(15), QDateTime::currentDateTime(),
+                 s(l.line, "desc_plu").left(360), d(l.line, "unit_price"), d(l.plu, "quantity"),
+                 d(l.plu, "quantity_min"), fiscal, d(l.plu, "percent")});
         }
         hook(Step::Products);
         hook(Step::Customer);

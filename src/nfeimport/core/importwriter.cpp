@@ -1,4 +1,5 @@
 #include "nfeimport/core/importwriter.h"
+#include "catalogue/product/productrepository.h"
 
 #include "frame/schema/catalogue.h"
 #include "nfeimport/core/importrules.h"
@@ -249,16 +250,7 @@ void ImportWriter::writeItems(const ImportDocument &doc, const purchasing::Purch
     const QString supplier = note.fornecedor();
     const QDate today = QDate::currentDate();
     MovementDetails movement(m_connection);
-    QSqlQuery newProduct = db::prepare(
-        m_connection,
-        QStringLiteral(
-            "insert into C000025 (CODIGO, IND_CFOP_VENDA_DENTRO, CODORIGINAL, CODBARRA, "
-            "PRODUTO, CODFORNECEDOR, UNIDADE, NCM, TIPO, USA_BALANCA, USA_SERIAL, "
-            "USA_GRADE, SITUACAO, FLAG_SIS, MARGEM_AGREGADA, CST, SITUACAO_TRIBUTARIA, "
-            "CSOSN, IPI, QTDE_EMBALAGEM, ESTOQUE, DATA_CADASTRO, INVERTE_PRECO_QTD) values (?, "
-            "'5102', ?, "
-            "?, ?, ?, ?, ?, '00 - Mercadoria para Revenda', 2, 0, 0, 0, 'S', 0, ?, ?, "
-            "?, ?, 1, 0, ?, 0)"));
+    catalogue::ProductRepository products(m_connection);
     QSqlQuery supplierCodes = db::prepare(
         m_connection,
         QStringLiteral("select count(*) from FORNECEDOR_CODIGO where CODFORNECEDOR = ? and "
@@ -267,13 +259,6 @@ void ImportWriter::writeItems(const ImportDocument &doc, const purchasing::Purch
         m_connection,
         QStringLiteral("insert into FORNECEDOR_CODIGO (CODFORNECEDOR, CODPRODUTO, CODIGO, PRECO) "
                        "values (?, ?, ?, ?)"));
-    QSqlQuery product = db::prepare(
-        m_connection,
-        QStringLiteral("update C000025 set PRECOCUSTO = ?, ESTOQUE = coalesce(ESTOQUE, 0) + ?, "
-                       "PRECOVENDA = ?, PMARGEM1 = ?, QTDE_EMBALAGEM = ?, SITUACAO = 0, "
-                       "NOTAFISCAL = ?, CODFORNECEDOR = ?, DATA_ULTIMACOMPRA = ?, "
-                       "CLASSIFICACAO_FISCAL = coalesce(nullif(CLASSIFICACAO_FISCAL, ''), ?) "
-                       "where CODIGO = ?"));
     PreviousPrices previous(m_connection);
     QSqlQuery priceRecord = db::prepare(
         m_connection,
@@ -303,13 +288,12 @@ void ImportWriter::writeItems(const ImportDocument &doc, const purchasing::Purch
         if (registersProduct(item)) {
             const QString cst = item.text(QStringLiteral("CST"));
             const auto [situacao, csosn] = taxSituation(cst);
-            db::bindAndExec(newProduct,
-                            {codproduto, cProd, item.text(QStringLiteral("CODBARRA")),
-                             item.text(QStringLiteral("PRODUTO")), supplier,
-                             item.text(QStringLiteral("UN_FRACAO")).left(2),
-                             item.text(QStringLiteral("CLASSIFICACAO_FISCAL")), cst, situacao,
-                             csosn, item.number(QStringLiteral("IPI_ALIQUOTA")),
-                             today.startOfDay()});
+            products.importFromNote({codproduto, cProd, item.text(QStringLiteral("CODBARRA")),
+                                     item.text(QStringLiteral("PRODUTO")), supplier,
+                                     item.text(QStringLiteral("UN_FRACAO")).left(2),
+                                     item.text(QStringLiteral("CLASSIFICACAO_FISCAL")), cst,
+                                     situacao, csosn, item.number(QStringLiteral("IPI_ALIQUOTA")),
+                                     today.startOfDay()});
         }
 
         // Recorded for a matched product as for a new one, so the next note finds it by code.
@@ -327,10 +311,11 @@ void ImportWriter::writeItems(const ImportDocument &doc, const purchasing::Purch
             // cost already), so that deleting the note can give it back.
             previous.keep(codproduto, item.codigo());
         }
-        db::bindAndExec(product, {text::Arredondar(3, cost), text::Arredondar(3, qtde * fracao),
-                                  text::Arredondar(3, price), margin, text::Arredondar(2, fracao),
-                                  note.numero(), supplier, today.startOfDay(),
-                                  item.text(QStringLiteral("CLASSIFICACAO_FISCAL")), codproduto});
+        products.updateFromNote(codproduto,
+                                {text::Arredondar(3, cost), text::Arredondar(3, qtde * fracao),
+                                 text::Arredondar(3, price), margin, text::Arredondar(2, fracao),
+                                 note.numero(), supplier, today.startOfDay(),
+                                 item.text(QStringLiteral("CLASSIFICACAO_FISCAL"))});
 
         // The price-formation record: the first one edited in place, else a new one.
         db::bindAndExec(priceRecord, {codproduto});

@@ -1,4 +1,5 @@
 #include "nfeimport/screens/gridimportwriter.h"
+#include "catalogue/product/productrepository.h"
 
 #include "frame/codehelpers.h"
 #include "nfeimport/core/importrules.h"
@@ -28,25 +29,11 @@ void GridImportWriter::writeItems(const ImportDocument &doc, const purchasing::P
     const QString supplier = note.fornecedor();
     const QDateTime now = m_clock();
     MovementDetails movement(conn);
-    // PISCOFINS is the one-letter flag the sales read ("S"/"N"): none is "N".
-    QSqlQuery newProduct = db::prepare(
-        conn,
-        QStringLiteral(
-            "insert into C000025 (CODIGO, IND_CFOP_VENDA_DENTRO, CODORIGINAL, CODBARRA, "
-            "PRODUTO, CODFORNECEDOR, UNIDADE, CLASSIFICACAO_FISCAL, TIPO, USA_BALANCA, "
-            "USA_SERIAL, USA_GRADE, SITUACAO, FLAG_SIS, MARGEM_AGREGADA, CST, "
-            "SITUACAO_TRIBUTARIA, CSOSN, IPI, QTDE_EMBALAGEM, ESTOQUE, DATA_CADASTRO, ORIGEM, "
-            "IAT, IPPT, INCIDENCIA_PISCOFINS, PISCOFINS, SEM_GTIN, INVERTE_PRECO_QTD, "
-            "PRECOCUSTO, PRECOVENDA, PMARGEM1) values (?, '5102', ?, ?, ?, ?, ?, ?, "
-            "'00 - Mercadoria para Revenda', 2, 0, 0, 0, 'S', 0, ?, ?, ?, ?, 1, 0, ?, 0, 'T', "
-            "'T', 'NENHUMA', 'N', 0, 0, ?, ?, ?)"));
+    catalogue::ProductRepository products(conn);
     QSqlQuery supplierCode = db::prepare(
         conn,
         QStringLiteral("insert into FORNECEDOR_CODIGO (CODFORNECEDOR, CODPRODUTO, CODIGO, PRECO) "
                        "values (?, ?, ?, 0)"));
-    QSqlQuery prices = db::prepare(
-        conn, QStringLiteral("update C000025 set PRECOCUSTO = ?, PRECOVENDA = ?, "
-                             "PMARGEM1 = ? where CODIGO = ?"));
     PreviousPrices previous(conn);
     QSqlQuery history = db::prepare(
         conn, QStringLiteral("insert into C000142 (CODIGO, COD_PRODUTO, DATA, "
@@ -65,20 +52,20 @@ void GridImportWriter::writeItems(const ImportDocument &doc, const purchasing::P
             const QString cst = item.text(QStringLiteral("CST"));
             const auto [situacao, csosn] = taxSituation(cst);
             const QString cProd = item.attachments.value(kSupplierCode).toString();
-            db::bindAndExec(newProduct,
-                            {codproduto, cProd, item.text(QStringLiteral("CODBARRA")),
-                             item.text(QStringLiteral("PRODUTO")), supplier,
-                             item.text(QStringLiteral("UN_FRACAO")).left(2),
-                             item.text(QStringLiteral("CLASSIFICACAO_FISCAL")), cst, situacao,
-                             csosn, item.number(QStringLiteral("IPI_ALIQUOTA")),
-                             now.date().startOfDay(), cost, price, margin});
+            products.importFromGridNote({codproduto, cProd, item.text(QStringLiteral("CODBARRA")),
+                                         item.text(QStringLiteral("PRODUTO")), supplier,
+                                         item.text(QStringLiteral("UN_FRACAO")).left(2),
+                                         item.text(QStringLiteral("CLASSIFICACAO_FISCAL")), cst,
+                                         situacao, csosn,
+                                         item.number(QStringLiteral("IPI_ALIQUOTA")),
+                                         now.date().startOfDay(), cost, price, margin});
             if (!cProd.isEmpty())
                 db::bindAndExec(supplierCode, {supplier, codproduto, cProd});
         } else {
             // What the product had before the note (the item's own step may have kept its
             // cost already), so that deleting the note can give it back.
             previous.keep(codproduto, item.codigo());
-            db::bindAndExec(prices, {cost, price, margin, codproduto});
+            products.setImportPrices(codproduto, cost, price, margin);
         }
 
         const QString code = QString::number(nextCode(QStringLiteral("000142")).toLongLong());

@@ -1,4 +1,5 @@
 #include "purchasing/items/itemwriterpart.h"
+#include "catalogue/product/productrepository.h"
 
 #include "purchasing/items/itemattachments.h"
 #include "purchasing/items/itemcalculator.h"
@@ -100,14 +101,9 @@ ProductPrices pricesOf(db::Connection &c, const QString &produto)
 void restorePrices(db::Connection &c, const QString &produto, const ProductPrices &before,
                    const ProductPrices &after)
 {
-    db::exec(c,
-             QStringLiteral("update C000025 set PRECOCUSTO = ? where CODIGO = ? and "
-                            "PRECOCUSTO = ?"),
-             {before.custo, produto, after.custo});
-    db::exec(c,
-             QStringLiteral("update C000025 set PRECOVENDA = ? where CODIGO = ? and "
-                            "PRECOVENDA = ?"),
-             {before.venda, produto, after.venda});
+    catalogue::ProductRepository products(c);
+    products.restoreCost(produto, before.custo, after.custo);
+    products.restoreSalePrice(produto, before.venda, after.venda);
 }
 
 // The other products of the brand group an item's price reached, put back as the item's own.
@@ -246,20 +242,16 @@ void moveLots(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
 void updateProduct(db::Connection &c, const PurchaseNote &note, const PurchaseItem &item,
                    const ProductUpdate &update)
 {
-    QString sql = QStringLiteral("update C000025 set DATA_ULTIMACOMPRA = ?, NOTAFISCAL = ?, "
-                                 "CLASSIFICACAO_FISCAL = ?, CODFORNECEDOR = ?");
-    QVariantList values{note.header.date(QStringLiteral("DATA_LANCAMENTO")).startOfDay(),
-                        note.numero(), item.text(QStringLiteral("CLASSIFICACAO_FISCAL")),
-                        note.fornecedor()};
+    std::optional<double> cost;
     if (update.alteraCusto) {
         const double fracao = item.number(QStringLiteral("FRACAO"));
         const double unitario = item.number(QStringLiteral("UNITARIO"));
-        sql += QStringLiteral(", PRECOCUSTO = ?");
-        values << threePlaces(fracao > 0 ? unitario / fracao : unitario);
+        cost = threePlaces(fracao > 0 ? unitario / fracao : unitario);
     }
-    sql += QStringLiteral(" where CODIGO = ?");
-    values << item.text(QStringLiteral("CODPRODUTO"));
-    db::exec(c, sql, values);
+    catalogue::ProductRepository(c).recordPurchase(
+        item.text(QStringLiteral("CODPRODUTO")),
+        note.header.date(QStringLiteral("DATA_LANCAMENTO")).startOfDay(), note.numero(),
+        item.text(QStringLiteral("CLASSIFICACAO_FISCAL")), note.fornecedor(), cost);
 }
 
 // The record's columns the brand group takes (not the purchase credits of PIS and COFINS).
@@ -380,18 +372,15 @@ void writePrice(db::Connection &c, const PurchaseNoteWriter::CodeSource &codes,
     writeRecord(c, codes, produto, u.record, recordColumns());
     const QVariant date = u.date.isValid() ? QVariant(u.date.startOfDay())
                                            : QVariant(QMetaType(QMetaType::QDateTime));
-    const QString productUpdate = QStringLiteral(
-        "update C000025 set DATA_REMARCACAO_VENDA = ?, PRECOVENDA = ?, PRECOCUSTO = ? "
-        "where CODIGO = ?");
+    catalogue::ProductRepository products(c);
     if (u.updateProduct)
-        db::exec(c, productUpdate,
-                 {date, threePlaces(u.precoVenda), threePlaces(u.precoCusto), produto});
+        products.reprice(produto, date, threePlaces(u.precoVenda), threePlaces(u.precoCusto));
     // The brand group takes the record and its cost of goods (never the gross price).
     const double custo = u.record.value(QStringLiteral("CUSTO_COMPRA")).toDouble();
     const double venda = u.record.value(QStringLiteral("PRECO_VENDA")).toDouble();
     for (const QString &other : u.brandGroup) {
         const ProductPrices before = pricesOf(c, other);
-        db::exec(c, productUpdate, {date, threePlaces(venda), threePlaces(custo), other});
+        products.reprice(other, date, threePlaces(venda), threePlaces(custo));
         if (other == produto)
             continue; // the item's own product: its row keeps what it changed
         recordBrandChange(c, item, other, before, pricesOf(c, other));

@@ -1,4 +1,5 @@
 #include "sales/closing/salewriter.h"
+#include "catalogue/product/productrepository.h"
 
 #include "frame/datamodule.h"
 #include "platform/db/connection.h"
@@ -482,13 +483,12 @@ void SaleWriter::writeLastDate(const SaleDescriptor &sale, const SaleRules &rule
         return;
     }
     QStringList done;
+    catalogue::ProductRepository products(m_connection);
     for (const SaleLine &line : sale.items) {
         if (done.contains(line.codproduto))
             continue;
         done << line.codproduto;
-        db::exec(m_connection,
-                 QStringLiteral("update c000025 set data_ultimavenda = ? where codigo = ?"),
-                 {day, line.codproduto});
+        products.recordSale(line.codproduto, day);
     }
 }
 

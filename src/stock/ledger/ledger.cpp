@@ -168,4 +168,10 @@ StockBalance Ledger::balance(const QString &codproduto) const
     return balance;
 }
 
+void Ledger::setCountedStock(const QString &codproduto, double quantity)
+{
+    db::exec(m_connection, QStringLiteral("update C000025 set ESTOQUE = ? where CODIGO = ?"),
+             {quantity, codproduto});
+}
+
 } // namespace kd::stock

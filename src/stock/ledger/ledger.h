@@ -54,6 +54,11 @@ public:
     int removeDocument(const QString &codnota, const QString &codproduto = {});
 
     StockBalance balance(const QString &codproduto) const;
+    // The quantity a stock count found, kept on the product row (c000025.ESTOQUE) in the
+    // caller's unit of work (never commits). The counted balance belongs with the movements:
+    // this is the one column of the product row the ledger writes, the rest being the
+    // catalogue's ProductRepository's.
+    void setCountedStock(const QString &codproduto, double quantity);
 
     static const QString kCounter;
 

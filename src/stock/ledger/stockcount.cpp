@@ -89,9 +89,7 @@ int StockCount::concluir()
         written = 0;
         QList<MovementRow> rows;
         for (auto it = m_counts.constBegin(); it != m_counts.constEnd(); ++it) {
-            db::exec(m_connection,
-                     QStringLiteral("update C000025 set ESTOQUE = ? where CODIGO = ?"),
-                     {it->count, it.key()});
+            m_ledger.setCountedStock(it.key(), it->count);
             if (it->adjustment == 0.0)
                 continue;
             QSqlQuery product = db::exec(

@@ -1,4 +1,5 @@
 #include "stock/production/production.h"
+#include "catalogue/product/productrepository.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
@@ -669,10 +670,7 @@ void ProductionStore::process(const QString &lote, const QList<GridCell> &alloca
                                 " from C000025 where CODIGO = ?) where LOTE = ?"),
                  {b.codproduto, lote})
             .finish();
-        db::exec(m_connection,
-                 QStringLiteral("update C000025 set PRECOCUSTO = ? where CODIGO = ?"),
-                 {prodRound(3, b.valor), b.codproduto})
-            .finish();
+        catalogue::ProductRepository(m_connection).setCost(b.codproduto, prodRound(3, b.valor));
         Ledger ledger(m_connection, m_codes);
         for (const FormulaRow &f : rows)
             ledger.insert(rawMaterialMovement(b, f, 11));
@@ -701,12 +699,8 @@ void ProductionStore::cancel(const QString &lote)
             throw ProductionError(production::kLoteNaoProcessado);
         // Back to the cost before the processing; a batch processed before the column
         // existed gets the batch's value, as it always did.
-        db::exec(m_connection,
-                 QStringLiteral("update C000025 set PRECOCUSTO = coalesce((select"
-                                " PRECOCUSTO_ANTERIOR from C000092 where LOTE = ?), ?) where"
-                                " CODIGO = ?"),
-                 {lote, prodRound(3, b.valor), b.codproduto})
-            .finish();
+        catalogue::ProductRepository(m_connection)
+            .restoreCostOfBatch(b.codproduto, lote, prodRound(3, b.valor));
         // The allocation goes whatever the product's grid flag says now: its rows exist only
         // when the processing made them.
         if (!b.lancamento.isEmpty())

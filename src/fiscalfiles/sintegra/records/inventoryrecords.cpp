@@ -1,4 +1,5 @@
 #include "fiscalfiles/sintegra/records/inventoryrecords.h"
+#include "catalogue/product/productrepository.h"
 
 #include "fiscalfiles/sintegra/library/sintegralibrary.h"
 #include "fiscalfiles/sintegra/records/documentrecords.h"
@@ -276,10 +277,7 @@ bool bgerar_inventarioClick(db::Connection &connection, const QDate &today)
         return false;
     {
         db::Transaction unit(connection);
-        db::exec(connection,
-                 QStringLiteral("UPDATE C000025 SET DATA_INVENTARIO = ?, ESTOQUE_INVENTARIO = "
-                                "ESTOQUE, CUSTO_INVENTARIO = PRECOCUSTO"),
-                 {QDateTime(day, QTime(0, 0))});
+        catalogue::ProductRepository(connection).recordInventory(QDateTime(day, QTime(0, 0)));
         unit.commit();
     }
     dialogs::message(dialogs::Icon::Question, QStringLiteral("Inventario!"),
