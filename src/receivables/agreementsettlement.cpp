@@ -162,16 +162,10 @@ std::optional<AgreementReceiptData> AgreementSettlement::settle(const Settlement
                 const ReceiptShare &s = shares[i];
                 // Settled only while still open with what was listed: a second workstation settling
                 // the same agreement finds nothing left and the whole settlement goes back.
-                QSqlQuery settled = db::exec(
-                    connection,
-                    QStringLiteral("UPDATE C000049 SET VALOR_PAGO = COALESCE(VALOR_PAGO, 0) + ?, "
-                                   "DATA_PAGAMENTO = ?, VALOR_ATUAL = 0, SITUACAO = 2, FILTRO = 0 "
-                                   "WHERE CODIGO = ? AND COALESCE(CODCLIENTE, '') = ? "
-                                   "AND COALESCE(CODVENDA, '') = ? AND SITUACAO = 1 "
-                                   "AND ABS(VALOR_ATUAL - ?) < 0.005"),
-                    {line.valorAtual, businessDate.startOfDay(), line.key.codigo,
-                     orEmpty(line.key.codcliente), orEmpty(line.key.codvenda), line.valorAtual});
-                if (settled.numRowsAffected() != 1)
+                const bool settled = InstalmentRepository(connection)
+                                         .settleForAgreement(unitOfWork, line.key, businessDate,
+                                                             line.valorAtual);
+                if (!settled)
                     throw kd::Error(ReceiptDesk::alreadyReceivedText());
                 SettledReceipt receipt;
                 receipt.codconta = receiptAccountCode(line.key.codigo);

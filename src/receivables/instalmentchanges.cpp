@@ -2,6 +2,8 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "receivables/instalments.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -15,30 +17,18 @@ InstalmentChanges::InstalmentChanges(db::Connection &conexao)
 
 void InstalmentChanges::setNossoNumero(const InstalmentKey &key, const QString &nossonumero) const
 {
-    db::exec(
-        m_conexao,
-        QStringLiteral("UPDATE C000049 SET NOSSONUMERO = ? WHERE CODIGO = ? AND "
-                       "COALESCE(CODCLIENTE, '') = ? AND COALESCE(CODVENDA, '') = ?"),
-        {nossonumero.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(nossonumero),
-         key.codigo, key.codcliente.isNull() ? QStringLiteral("") : key.codcliente,
-         key.codvenda.isNull() ? QStringLiteral("") : key.codvenda});
+    db::Transaction unitOfWork(m_conexao);
+    InstalmentRepository(m_conexao).setSlipNumber(unitOfWork, key, nossonumero);
+    unitOfWork.commit();
 }
 
 bool InstalmentChanges::changeOpen(const InstalmentKey &key,
                                    const OpenInstalmentChange &change) const
 {
-    QSqlQuery changed = db::exec(
-        m_conexao,
-        QStringLiteral(
-            "UPDATE C000049 SET DATA_EMISSAO = ?, DATA_VENCIMENTO = ?, "
-            "DOCUMENTO = ?, TIPO = ?, VALOR_ORIGINAL = ?, VALOR_ATUAL = ?, "
-            "NOSSONUMERO = ?, CODCEDENTE = ?, SITUACAO = 1, FILTRO = 0 WHERE CODIGO = ? AND "
-            "COALESCE(CODCLIENTE, '') = ? AND COALESCE(CODVENDA, '') = ? AND "
-            "SITUACAO = 1 AND COALESCE(VALOR_PAGO, 0) = 0"),
-        {change.emissao.startOfDay(), change.vencimento.startOfDay(), change.documento,
-         change.tipo, change.valor, change.valor, change.nossonumero, change.codcedente,
-         key.codigo, key.codcliente, key.codvenda});
-    return changed.numRowsAffected() == 1;
+    db::Transaction unitOfWork(m_conexao);
+    const bool changed = InstalmentRepository(m_conexao).reviseOpen(unitOfWork, key, change);
+    unitOfWork.commit();
+    return changed;
 }
 
 bool InstalmentChanges::releaseBlockedCustomer(const QString &customer) const

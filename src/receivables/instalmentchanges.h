@@ -11,19 +11,6 @@ class Connection;
 
 namespace kd::receivables {
 
-// What the instalment form lets a user change on an open instalment.
-struct OpenInstalmentChange
-{
-    QDate emissao;
-    QDate vencimento;
-    QString documento;
-    QString tipo;
-    double valor = 0; // original and current amount, rounded by the caller
-    QString nossonumero;
-    // The billing configuration (c000064.CODIGO) of the instalment's slips; empty: none.
-    QString codcedente;
-};
-
 // The single-row writes of the receivables list and its instalment form: the bank slip
 // number, the fields of an open instalment, a blocked customer released. Each runs in the
 // unit of work open on the connection (the caller's, which commits) or commits by itself,

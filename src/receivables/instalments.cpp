@@ -37,6 +37,23 @@ QDate dateOf(const QVariant &value)
     return value.isNull() ? QDate() : value.toDateTime().date();
 }
 
+// A null customer or origin is stored as none: the key's filter reads both as ''.
+QString orEmpty(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QString keyFilter()
+{
+    return QStringLiteral(" WHERE CODIGO = ? AND COALESCE(CODCLIENTE, '') = ? "
+                          "AND COALESCE(CODVENDA, '') = ?");
+}
+
+QVariantList keyParams(const InstalmentKey &key)
+{
+    return {key.codigo, orEmpty(key.codcliente), orEmpty(key.codvenda)};
+}
+
 } // namespace
 
 QString saleInstalmentCode(const QString &saleCode, int n)
@@ -265,6 +282,159 @@ int InstalmentRepository::removeOrigin(db::Transaction &, const QString &codvend
     QSqlQuery query = db::exec(
         m_connection, QStringLiteral("DELETE FROM C000049 WHERE CODVENDA = ?"), {codvenda});
     return query.numRowsAffected();
+}
+
+void InstalmentRepository::setSlipNumber(db::Transaction &, const InstalmentKey &key,
+                                         const QString &nossonumero)
+{
+    db::exec(m_connection, QStringLiteral("UPDATE C000049 SET NOSSONUMERO = ?") + keyFilter(),
+             QVariantList{nossonumero.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                                : QVariant(nossonumero)}
+                 + keyParams(key));
+}
+
+bool InstalmentRepository::reviseOpen(db::Transaction &, const InstalmentKey &key,
+                                      const OpenInstalmentChange &change)
+{
+    // The key as the form holds it: a row without customer or origin is not changed here.
+    QSqlQuery changed = db::exec(
+        m_connection,
+        QStringLiteral(
+            "UPDATE C000049 SET DATA_EMISSAO = ?, DATA_VENCIMENTO = ?, "
+            "DOCUMENTO = ?, TIPO = ?, VALOR_ORIGINAL = ?, VALOR_ATUAL = ?, "
+            "NOSSONUMERO = ?, CODCEDENTE = ?, SITUACAO = 1, FILTRO = 0 WHERE CODIGO = ? AND "
+            "COALESCE(CODCLIENTE, '') = ? AND COALESCE(CODVENDA, '') = ? AND "
+            "SITUACAO = 1 AND COALESCE(VALOR_PAGO, 0) = 0"),
+        {change.emissao.startOfDay(), change.vencimento.startOfDay(), change.documento,
+         change.tipo, change.valor, change.valor, change.nossonumero, change.codcedente,
+         key.codigo, key.codcliente, key.codvenda});
+    return changed.numRowsAffected() == 1;
+}
+
+bool InstalmentRepository::settle(db::Transaction &, const InstalmentKey &key,
+                                  const QDateTime &paidOn, double collected, double listedBalance)
+{
+    QSqlQuery settled = db::exec(
+        m_connection,
+        QStringLiteral("UPDATE C000049 SET DATA_PAGAMENTO = ?, VALOR_PAGO = ?, "
+                       "VALOR_ATUAL = 0, SITUACAO = 2")
+            + keyFilter() + QStringLiteral(" AND SITUACAO = 1 AND ABS(VALOR_ATUAL - ?) < 0.005"),
+        QVariantList{paidOn, collected} + keyParams(key) + QVariantList{listedBalance});
+    return settled.numRowsAffected() == 1;
+}
+
+bool InstalmentRepository::settleForAgreement(db::Transaction &, const InstalmentKey &key,
+                                              const QDate &businessDate, double listedBalance)
+{
+    QSqlQuery settled = db::exec(
+        m_connection,
+        QStringLiteral("UPDATE C000049 SET VALOR_PAGO = COALESCE(VALOR_PAGO, 0) + ?, "
+                       "DATA_PAGAMENTO = ?, VALOR_ATUAL = 0, SITUACAO = 2, FILTRO = 0")
+            + keyFilter() + QStringLiteral(" AND SITUACAO = 1 AND ABS(VALOR_ATUAL - ?) < 0.005"),
+        QVariantList{listedBalance, businessDate.startOfDay()} + keyParams(key)
+            + QVariantList{listedBalance});
+    return settled.numRowsAffected() == 1;
+}
+
+bool InstalmentRepository::reopen(db::Transaction &, const InstalmentKey &key, double restored)
+{
+    QSqlQuery reopened = db::exec(
+        m_connection,
+        QStringLiteral("UPDATE C000049 SET VALOR_PAGO = 0, "
+                       "VALOR_ATUAL = COALESCE(VALOR_ATUAL, 0) + ?, SITUACAO = 1, "
+                       "DATA_PAGAMENTO = NULL")
+            + keyFilter(),
+        QVariantList{text::roundToCents(restored)} + keyParams(key));
+    return reopened.numRowsAffected() == 1;
+}
+
+void InstalmentRepository::removeListed(db::Transaction &, const InstalmentKey &key)
+{
+    db::exec(m_connection, QStringLiteral("DELETE FROM C000049") + keyFilter(), keyParams(key));
+}
+
+bool InstalmentRepository::takeIntoRenegotiation(db::Transaction &, const Instalment &listed)
+{
+    QSqlQuery gone = db::exec(
+        m_connection,
+        QStringLiteral("DELETE FROM C000049 WHERE CODIGO = ? AND COALESCE(CODCLIENTE, '') = ? "
+                       "AND COALESCE(CODVENDA, '') = ? AND SITUACAO = 1 AND "
+                       "ABS(VALOR_ATUAL - ?) < 0.005"),
+        {listed.codigo, listed.codcliente, listed.codvenda,
+         text::roundToCents(listed.valorAtual)});
+    return gone.numRowsAffected() == 1;
+}
+
+void InstalmentRepository::markRenegotiatedFrom(db::Transaction &, const QString &codvenda,
+                                                const QString &origin)
+{
+    db::exec(m_connection,
+             QStringLiteral("UPDATE C000049 SET COD_VENDA_ORIGINAL = ? WHERE CODVENDA = ?"),
+             {origin, codvenda});
+}
+
+void InstalmentRepository::assignBillingAccount(db::Transaction &, const QString &codvenda,
+                                                const QString &codcedente)
+{
+    db::exec(m_connection, QStringLiteral("UPDATE C000049 SET CODCEDENTE = ? WHERE CODVENDA = ?"),
+             {codcedente, codvenda});
+}
+
+void InstalmentRepository::numberModelSlip(db::Transaction &, const QString &codigo,
+                                           const QString &nossonumero, const QString &banco,
+                                           const QString &codcedente)
+{
+    db::exec(m_connection,
+             QStringLiteral("UPDATE C000049 SET NOSSONUMERO = ?, BANCO = ?, CODCEDENTE = ? "
+                            "WHERE CODIGO = ?"),
+             {nossonumero, banco, codcedente, codigo});
+}
+
+void InstalmentRepository::numberBankSlip(db::Transaction &, const QString &codigo,
+                                          const QString &nossonumero, const QString &codcedente,
+                                          const QString &tipo)
+{
+    db::exec(m_connection,
+             QStringLiteral("UPDATE C000049 SET NOSSONUMERO = ?, CODCEDENTE = ?, TIPO = ? "
+                            "WHERE CODIGO = ?"),
+             {nossonumero, codcedente, tipo, codigo});
+}
+
+void InstalmentRepository::clearCommission(db::Transaction &, const QString &codigo)
+{
+    db::exec(m_connection,
+             QStringLiteral("UPDATE C000049 SET P3 = NULL, P5 = NULL WHERE CODIGO = ?"), {codigo});
+}
+
+void InstalmentRepository::removeInvoiceDownPayment(db::Transaction &, const QString &codigo)
+{
+    db::exec(m_connection, QStringLiteral("DELETE FROM C000049 WHERE CODIGO = ?"), {codigo});
+}
+
+void InstalmentRepository::insertInvoiceDownPayment(db::Transaction &,
+                                                    const InvoiceDownPayment &row)
+{
+    db::exec(m_connection,
+             QStringLiteral("INSERT INTO C000049 (CODIGO, CODVENDA, CODCLIENTE, CODREGIAO, "
+                            "DATA_EMISSAO, DATA_VENCIMENTO, DATA_PAGAMENTO, VALOR_ORIGINAL, "
+                            "VALOR_PAGO, VALOR_ATUAL, DOCUMENTO, TIPO, SITUACAO, FILTRO, "
+                            "NUMERO_CUPOM) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 'ENTRADA', ?, "
+                            "2, 0, ?)"),
+             {row.codigo, row.codvenda, row.codcliente, row.codregiao, row.date, row.date,
+              row.date, row.amount, row.amount, row.tipo, row.numeroCupom});
+}
+
+void InstalmentRepository::removeInvoiceInstalments(db::Transaction &, const QString &codvenda,
+                                                    const QString &keptCodigo)
+{
+    db::exec(m_connection,
+             QStringLiteral("DELETE FROM C000049 WHERE CODVENDA = ? AND CODIGO <> ?"),
+             {codvenda, keptCodigo});
+}
+
+void InstalmentRepository::insertInvoiceRow(db::Transaction &, const QVariantMap &columns)
+{
+    db::insertRow(m_connection, QStringLiteral("C000049"), columns);
 }
 
 void InstalmentRepository::insertReceipt(db::Transaction &, const Receipt &receipt)

@@ -165,15 +165,8 @@ void ReceiptDesk::receive(const ReceiptRequest &input)
                 const ReceiptLine &line = request.lines[i];
                 const ReceiptShare &s = shares[i];
                 // Settled only while it is still open with the amount the list showed.
-                QSqlQuery settled = db::exec(
-                    m_connection,
-                    QStringLiteral("UPDATE C000049 SET DATA_PAGAMENTO = ?, VALOR_PAGO = ?, "
-                                   "VALOR_ATUAL = 0, SITUACAO = 2")
-                        + keyFilter()
-                        + QStringLiteral(" AND SITUACAO = 1 AND ABS(VALOR_ATUAL - ?) < 0.005"),
-                    QVariantList{when, s.collected} + keyParams(line.key)
-                        + QVariantList{line.valorAtual});
-                if (settled.numRowsAffected() != 1)
+                if (!InstalmentRepository(m_connection)
+                         .settle(unitOfWork, line.key, when, s.collected, line.valorAtual))
                     throw ReceiptRefused(alreadyReceivedText());
                 QString moved;
                 if (account) {
@@ -378,14 +371,7 @@ int ReceiptDesk::reverse(const InstalmentKey &key, const QString &documento,
             restored += r.parcela;
         }
         db::exec(m_connection, QStringLiteral("DELETE") + receiptFilter, receiptKey);
-        QSqlQuery reopened = db::exec(
-            m_connection,
-            QStringLiteral("UPDATE C000049 SET VALOR_PAGO = 0, "
-                           "VALOR_ATUAL = COALESCE(VALOR_ATUAL, 0) + ?, SITUACAO = 1, "
-                           "DATA_PAGAMENTO = NULL")
-                + keyFilter(),
-            QVariantList{text::roundToCents(restored)} + keyParams(key));
-        if (reopened.numRowsAffected() != 1)
+        if (!InstalmentRepository(m_connection).reopen(unitOfWork, key, restored))
             throw ReceiptRefused(QStringLiteral("Não tem nenhuma conta selecionada!"));
         unitOfWork.commit();
         reversed = int(receipts.size());
@@ -417,8 +403,7 @@ void ReceiptDesk::remove(const QList<InstalmentKey> &keys, const QString &userCo
         m_audit(userCode, QStringLiteral("C.RECEBER"),
                 key.codigo + QStringLiteral(" - ") + customerText, QStringLiteral("EXCLUIU"),
                 key.codigo);
-        db::exec(m_connection, QStringLiteral("DELETE FROM C000049") + keyFilter(),
-                 keyParams(key));
+        InstalmentRepository(m_connection).removeListed(unitOfWork, key);
     }
     unitOfWork.commit();
 }

@@ -5,6 +5,7 @@
 // together. The receivables window calls it; nothing here shows a window.
 
 #include "platform/error/error.h"
+#include "receivables/instalments.h"
 
 #include <QDate>
 #include <QList>
@@ -29,14 +30,6 @@ class ReceiptRefused : public kd::Error
 {
 public:
     using kd::Error::Error;
-};
-
-// The key of one instalment, as the list shows it. Every write finds the row by all three.
-struct InstalmentKey
-{
-    QString codigo;
-    QString codcliente;
-    QString codvenda;
 };
 
 // A listed instalment the user marked, with the figures the list showed (cents).

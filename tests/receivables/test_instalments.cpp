@@ -3,6 +3,11 @@
 #include "platform/db/transaction.h"
 #include "receivables/interest.h"
 #include "receivablesworkstation.h"
+#include "support/rows.h"
+
+#include <QDateTime>
+
+#include <functional>
 
 using kd::receivables::Instalment;
 using kd::receivables::InstalmentRepository;
@@ -165,4 +170,144 @@ TEST_F(InstalmentRepositoryTest, ACancelledSaleTakesAllItsRowsAndReceiptsUseNine
                                        "DECIMAL(15,2)) || '|' || CAIXA_BANCO FROM C000050"))
                   .toString(),
               QStringLiteral("000123/IN|12.35|1"));
+}
+
+namespace {
+
+// One guarded write of the list, the receipts or the renegotiation against one stored row.
+struct GuardedCase
+{
+    const char *what;
+    kd::testing::Row stored;
+    std::function<bool(InstalmentRepository &, kd::db::Transaction &)> write;
+    bool applies;
+    QString after; // CODIGO|SITUACAO|VALOR_PAGO|VALOR_ATUAL of what is left of the origin
+};
+
+kd::testing::Row openRow()
+{
+    return kd::testing::instalment(QStringLiteral("000700/01"), QStringLiteral("000042"), 50.0)
+        .set(QStringLiteral("CODVENDA"), QStringLiteral("000700"));
+}
+
+kd::receivables::InstalmentKey listedKey()
+{
+    return {QStringLiteral("000700/01"), QStringLiteral("000042"), QStringLiteral("000700")};
+}
+
+Instalment listedRow(double balance)
+{
+    Instalment row;
+    row.codigo = QStringLiteral("000700/01");
+    row.codcliente = QStringLiteral("000042");
+    row.codvenda = QStringLiteral("000700");
+    row.valorAtual = balance;
+    return row;
+}
+
+kd::receivables::OpenInstalmentChange revisedTo(double valor)
+{
+    kd::receivables::OpenInstalmentChange change;
+    change.emissao = QDate(2026, 5, 1);
+    change.vencimento = QDate(2026, 6, 1);
+    change.documento = QStringLiteral("000700/1");
+    change.tipo = QStringLiteral("CARTEIRA");
+    change.valor = valor;
+    return change;
+}
+
+} // namespace
+
+TEST_F(InstalmentRepositoryTest, AGuardedWriteTouchesTheRowOnlyWhileItIsAsListed)
+{
+    const QDateTime paidOn = QDate(2026, 5, 2).startOfDay();
+    const auto received = [] {
+        return openRow()
+            .set(QStringLiteral("SITUACAO"), 2)
+            .set(QStringLiteral("VALOR_PAGO"), 50.0)
+            .set(QStringLiteral("VALOR_ATUAL"), 0.0);
+    };
+    const auto partPaid = [] {
+        return openRow()
+            .set(QStringLiteral("VALOR_PAGO"), 10.0)
+            .set(QStringLiteral("VALOR_ATUAL"), 40.0);
+    };
+    const QList<GuardedCase> cases = {
+        {"received with the balance listed", openRow(),
+         [&](InstalmentRepository &r, kd::db::Transaction &t) {
+             return r.settle(t, listedKey(), paidOn, 48.5, 50);
+         },
+         true, QStringLiteral("000700/01|2|48.50|0.00")},
+        {"received after its balance changed", openRow(),
+         [&](InstalmentRepository &r, kd::db::Transaction &t) {
+             return r.settle(t, listedKey(), paidOn, 45, 45);
+         },
+         false, QStringLiteral("000700/01|1|0.00|50.00")},
+        {"received twice", received(),
+         [&](InstalmentRepository &r, kd::db::Transaction &t) {
+             return r.settle(t, listedKey(), paidOn, 50, 0);
+         },
+         false, QStringLiteral("000700/01|2|50.00|0.00")},
+        {"received by a key of another origin", openRow(),
+         [&](InstalmentRepository &r, kd::db::Transaction &t) {
+             return r.settle(t,
+                             {QStringLiteral("000700/01"), QStringLiteral("000042"),
+                              kd::receivables::invoiceOrigin(QStringLiteral("000700"))},
+                             paidOn, 50, 50);
+         },
+         false, QStringLiteral("000700/01|1|0.00|50.00")},
+        {"a row of no customer received by a key of none",
+         openRow().nullText(QStringLiteral("CODCLIENTE")),
+         [&](InstalmentRepository &r, kd::db::Transaction &t) {
+             return r.settle(t, {QStringLiteral("000700/01"), QString(), QStringLiteral("000700")},
+                             paidOn, 50, 50);
+         },
+         true, QStringLiteral("000700/01|2|50.00|0.00")},
+        {"an agreement's receipt adds to what was paid", partPaid(),
+         [](InstalmentRepository &r, kd::db::Transaction &t) {
+             return r.settleForAgreement(t, listedKey(), QDate(2026, 5, 2), 40);
+         },
+         true, QStringLiteral("000700/01|2|50.00|0.00")},
+        {"reopened with its receipts given back", received(),
+         [](InstalmentRepository &r, kd::db::Transaction &t) {
+             return r.reopen(t, listedKey(), 50.004);
+         },
+         true, QStringLiteral("000700/01|1|0.00|50.00")},
+        {"an open row revised", openRow(),
+         [](InstalmentRepository &r, kd::db::Transaction &t) {
+             return r.reviseOpen(t, listedKey(), revisedTo(60));
+         },
+         true, QStringLiteral("000700/01|1|0.00|60.00")},
+        {"a part-paid row is not revised", partPaid(),
+         [](InstalmentRepository &r, kd::db::Transaction &t) {
+             return r.reviseOpen(t, listedKey(), revisedTo(60));
+         },
+         false, QStringLiteral("000700/01|1|10.00|40.00")},
+        {"taken into a renegotiation as listed", openRow(),
+         [](InstalmentRepository &r, kd::db::Transaction &t) {
+             return r.takeIntoRenegotiation(t, listedRow(50.001));
+         },
+         true, QString()},
+        {"a received row stays out of a renegotiation", received(),
+         [](InstalmentRepository &r, kd::db::Transaction &t) {
+             return r.takeIntoRenegotiation(t, listedRow(0));
+         },
+         false, QStringLiteral("000700/01|2|50.00|0.00")},
+    };
+    InstalmentRepository repository(m_modulo->Conexao);
+    for (const GuardedCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        kd::testing::execStatement(m_modulo->Conexao, QStringLiteral("DELETE FROM C000049"));
+        c.stored.insert(m_modulo->Conexao);
+        kd::db::Transaction unitOfWork(m_modulo->Conexao);
+        EXPECT_EQ(c.write(repository, unitOfWork), c.applies);
+        unitOfWork.commit();
+        EXPECT_EQ(committedJoined(
+                      QStringLiteral("SELECT CODIGO || '|' || SITUACAO || '|' || "
+                                     "CAST(COALESCE(VALOR_PAGO, 0) AS DECIMAL(15,2)) || '|' || "
+                                     "CAST(VALOR_ATUAL AS DECIMAL(15,2)) FROM C000049 "
+                                     "WHERE CODVENDA = ? ORDER BY CODIGO"),
+                      QStringLiteral(" "), {QStringLiteral("000700")}),
+                  c.after);
+    }
 }

@@ -8,6 +8,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/text/numberformat.h"
+#include "receivables/instalments.h"
 #include "stock/ledger/ledger.h"
 
 #include <QSqlQuery>
@@ -318,7 +319,8 @@ double instalmentDifference(double total, const QList<QVariantMap> &instalments)
     return diff > -0.1 && diff < 0.1 ? 0 : diff;
 }
 
-void LegacyInvoiceWriter::writePayment(const LegacyInvoiceDraft &d, const LegacyPayment &p)
+void LegacyInvoiceWriter::writePayment(db::Transaction &tx, const LegacyInvoiceDraft &d,
+                                       const LegacyPayment &p)
 {
     const QString codigo = d.codigo();
     const QString entrada = legacyReceivableCode(codigo, 0);
@@ -329,7 +331,8 @@ void LegacyInvoiceWriter::writePayment(const LegacyInvoiceDraft &d, const Legacy
         {codigo});
     db::exec(m_connection, QStringLiteral("delete from c000061_1 where CODNOTA = ?"), {codigo});
     // A second confirmation replaces the down payment of the first.
-    db::exec(m_connection, QStringLiteral("delete from c000049 where CODIGO = ?"), {entrada});
+    receivables::InstalmentRepository instalments(m_connection);
+    instalments.removeInvoiceDownPayment(tx, entrada);
     if (p.semPagamento)
         return;
     const QString code = kept.toString().trimmed().isEmpty()
@@ -351,17 +354,16 @@ void LegacyInvoiceWriter::writePayment(const LegacyInvoiceDraft &d, const Legacy
         const QVariant regiao = db::scalar(
             m_connection, QStringLiteral("select CODREGIAO from c000007 where CODIGO = ?"),
             {customer});
-        db::exec(
-            m_connection,
-            QStringLiteral("insert into c000049 (CODIGO, CODVENDA, CODCLIENTE, CODREGIAO, "
-                           "DATA_EMISSAO, DATA_VENCIMENTO, DATA_PAGAMENTO, VALOR_ORIGINAL, "
-                           "VALOR_PAGO, VALOR_ATUAL, DOCUMENTO, TIPO, SITUACAO, FILTRO, "
-                           "NUMERO_CUPOM) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 'ENTRADA', ?, "
-                           "2, 0, ?)"),
-            {entrada, receivableSaleCode(codigo), customer, regiao.toString().trimmed(),
-             d.header.value(QStringLiteral("DATA")), d.header.value(QStringLiteral("DATA")),
-             d.header.value(QStringLiteral("DATA")), down, down,
-             d.text(QStringLiteral("MODELO_NF")), codigo});
+        receivables::InvoiceDownPayment row;
+        row.codigo = entrada;
+        row.codvenda = receivableSaleCode(codigo);
+        row.codcliente = customer;
+        row.codregiao = regiao.toString().trimmed();
+        row.date = d.header.value(QStringLiteral("DATA"));
+        row.amount = down;
+        row.tipo = d.text(QStringLiteral("MODELO_NF"));
+        row.numeroCupom = codigo;
+        instalments.insertInvoiceDownPayment(tx, row);
     }
 }
 
@@ -499,30 +501,19 @@ QString LegacyInvoiceWriter::write(LegacySaveResult &save, const QString &propos
     }
     if (save.lancar && !save.receivablesPaid) {
         // The down payment ("/00") belongs to the payment split.
-        db::exec(m_connection,
-                 QStringLiteral("delete from c000049 where CODVENDA = ? and CODIGO <> ?"),
-                 {sale, legacyReceivableCode(codigo, 0)});
+        receivables::InstalmentRepository instalments(m_connection);
+        instalments.removeInvoiceInstalments(tx, sale, legacyReceivableCode(codigo, 0));
         for (QVariantMap row : save.receivables) {
             const int n = row.value(QStringLiteral("CODIGO")).toString().section(u'/', -1).toInt();
             for (const QVariantMap &p : d.instalments)
                 if (p.value(QStringLiteral("NUMERO")).toString().toInt() == n)
                     row.insert(QStringLiteral("DOCUMENTO"), p.value(QStringLiteral("DOCUMENTO")));
-            QStringList names, marks;
-            QVariantList values;
-            for (auto it = row.cbegin(); it != row.cend(); ++it) {
-                names << it.key();
-                marks << QStringLiteral("?");
-                values << it.value();
-            }
-            db::exec(m_connection,
-                     QStringLiteral("insert into c000049 (%1) values (%2)")
-                         .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                     values);
+            instalments.insertInvoiceRow(tx, row);
         }
     }
 
     if (save.payment)
-        writePayment(d, *save.payment);
+        writePayment(tx, d, *save.payment);
     if (!save.cheques.isEmpty()) {
         step("cheques");
         bank::ChequePortfolio portfolio(m_connection, m_codes);

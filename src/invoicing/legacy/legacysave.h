@@ -23,6 +23,7 @@
 
 namespace kd::db {
 class Connection;
+class Transaction;
 } // namespace kd::db
 
 namespace kd::frame {
@@ -121,7 +122,8 @@ public:
     std::function<void(const char *step)> hook;
 
 private:
-    void writePayment(const LegacyInvoiceDraft &draft, const LegacyPayment &payment);
+    void writePayment(db::Transaction &tx, const LegacyInvoiceDraft &draft,
+                      const LegacyPayment &payment);
 
     db::Connection &m_connection;
     CodeSource m_codes;

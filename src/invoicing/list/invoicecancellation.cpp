@@ -15,6 +15,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "receivables/instalments.h"
 #include "sales/list/salecancellation.h"
 
 #include <QDateTime>
@@ -54,14 +55,14 @@ bool paidInstalment(db::Connection &connection, const QString &codigo)
 
 // Duplicates, receivables, movements and grid cells given back, every serial freed; the items
 // stay. Runs in the caller's unit of work.
-void reverseInvoice(db::Connection &connection, const QString &codigo,
+void reverseInvoice(db::Connection &connection, db::Transaction &work, const QString &codigo,
                     const std::function<void(const char *)> &step)
 {
     InvoiceStore store(connection, {});
     const QVariantMap header = store.header(codigo);
     db::exec(connection, QStringLiteral("delete from c000117 where COD_NOTA = ?"), {codigo});
-    db::exec(connection, QStringLiteral("delete from c000049 where CODVENDA = ?"),
-             {QStringLiteral("NF") + codigo});
+    receivables::InstalmentRepository(connection)
+        .removeOrigin(work, QStringLiteral("NF") + codigo);
     step("receivables");
     InvoiceStockHeader stock;
     stock.codigo = codigo;
@@ -134,7 +135,7 @@ LocalCancellation InvoiceCancellation::cancelLocally(const QString &codigo, cons
         return check;
     if (paidInstalment(connection, codigo))
         return LocalCancellation::PaidInstalment;
-    reverseInvoice(connection, codigo, [this](const char *name) { step(name); });
+    reverseInvoice(connection, work, codigo, [this](const char *name) { step(name); });
     markInvoiceCancelled(connection, codigo, motivo);
     step("header");
     work.commit();
@@ -176,7 +177,7 @@ void InvoiceCancellation::markCancelled(const QString &codigo, const QString &mo
     if (marked)
         return;
     if (!reversed)
-        reverseInvoice(m_connection, codigo, [this](const char *name) { step(name); });
+        reverseInvoice(m_connection, work, codigo, [this](const char *name) { step(name); });
     markInvoiceCancelled(m_connection, codigo, motivo);
     step("header");
     work.commit();

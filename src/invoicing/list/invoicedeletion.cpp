@@ -5,6 +5,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
+#include "receivables/instalments.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -56,7 +57,7 @@ DeletionOutcome InvoiceDeletion::remove(const QString &codigo)
             return DeletionOutcome::PaidInstalment;
 
         db::exec(m_connection, QStringLiteral("delete from c000117 where COD_NOTA = ?"), {codigo});
-        db::exec(m_connection, QStringLiteral("delete from c000049 where CODVENDA = ?"), {sale});
+        receivables::InstalmentRepository(m_connection).removeOrigin(work, sale);
         step("receivables");
 
         if (header.value(QStringLiteral("SITUACAO")).toInt() == 1) {

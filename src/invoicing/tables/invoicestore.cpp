@@ -3,7 +3,9 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 #include "platform/db/query.h"
+#include "platform/db/transaction.h"
 #include "platform/text/numberformat.h"
+#include "receivables/instalments.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -71,19 +73,7 @@ InvoiceStore::InvoiceStore(db::Connection &connection, CodeSource codes)
 
 void InvoiceStore::insert(const QString &table, const QVariantMap &columns)
 {
-    QStringList names;
-    QStringList marks;
-    QVariantList values;
-    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-        checkColumnName(it.key());
-        names << it.key();
-        marks << QStringLiteral("?");
-        values << it.value();
-    }
-    db::exec(m_connection,
-             QStringLiteral("insert into %1 (%2) values (%3)")
-                 .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-             values);
+    db::insertRow(m_connection, table, columns);
 }
 
 QVariantMap InvoiceStore::header(const QString &codigo) const
@@ -213,6 +203,8 @@ void InvoiceStore::replacePayment(const QString &codigo, const PaymentSplit &spl
         {saleCode});
     if (received.toInt() > 0)
         throw PaymentReceived();
+    // Joins the caller's unit of work, which commits.
+    db::Transaction unitOfWork(m_connection);
     removePayment(codigo);
 
     QVariantMap row{
@@ -230,27 +222,30 @@ void InvoiceStore::replacePayment(const QString &codigo, const PaymentSplit &spl
     insert(QStringLiteral("c000061_1"), row);
 
     const QDateTime emission = receivables.emission.startOfDay();
+    kd::receivables::InstalmentRepository instalments(m_connection);
     for (const PaymentLine &line : split.lines) {
         const double valor = line.valor.toDouble();
         const QDateTime due = dueDate(line, receivables);
-        insert(QStringLiteral("c000049"),
-               {{QStringLiteral("CODIGO"),
-                 m_codes(QStringLiteral("000049")) + QStringLiteral("/INC")},
-                {QStringLiteral("SITUACAO"), 1},
-                {QStringLiteral("FILTRO"), 0},
-                {QStringLiteral("CODVENDA"), saleCode},
-                {QStringLiteral("CODVENDEDOR"), QStringLiteral("000001")},
-                {QStringLiteral("CODCLIENTE"), receivables.customer},
-                {QStringLiteral("DATA_EMISSAO"), emission},
-                {QStringLiteral("DATA_VENCIMENTO"), due},
-                {QStringLiteral("CODCAIXA"), QStringLiteral("000099")},
-                {QStringLiteral("VALOR_ORIGINAL"), valor},
-                {QStringLiteral("VALOR_ATUAL"), valor},
-                {QStringLiteral("VALOR_PAGO"), 0.0},
-                // The column holds 20 characters; "Venda CARTÃO DE DÉBITO" has 22.
-                {QStringLiteral("DOCUMENTO"), (QStringLiteral("Venda ") + line.forma).left(20)},
-                {QStringLiteral("TIPO"), QStringLiteral("A VISTA")}});
+        instalments.insertInvoiceRow(
+            unitOfWork,
+            {{QStringLiteral("CODIGO"),
+              m_codes(QStringLiteral("000049")) + QStringLiteral("/INC")},
+             {QStringLiteral("SITUACAO"), 1},
+             {QStringLiteral("FILTRO"), 0},
+             {QStringLiteral("CODVENDA"), saleCode},
+             {QStringLiteral("CODVENDEDOR"), QStringLiteral("000001")},
+             {QStringLiteral("CODCLIENTE"), receivables.customer},
+             {QStringLiteral("DATA_EMISSAO"), emission},
+             {QStringLiteral("DATA_VENCIMENTO"), due},
+             {QStringLiteral("CODCAIXA"), QStringLiteral("000099")},
+             {QStringLiteral("VALOR_ORIGINAL"), valor},
+             {QStringLiteral("VALOR_ATUAL"), valor},
+             {QStringLiteral("VALOR_PAGO"), 0.0},
+             // The column holds 20 characters; "Venda CARTÃO DE DÉBITO" has 22.
+             {QStringLiteral("DOCUMENTO"), (QStringLiteral("Venda ") + line.forma).left(20)},
+             {QStringLiteral("TIPO"), QStringLiteral("A VISTA")}});
     }
+    unitOfWork.commit();
 }
 
 void InvoiceStore::replaceInstalments(const QString &codigo, const QString &numero,
@@ -275,8 +270,10 @@ void InvoiceStore::replaceInstalments(const QString &codigo, const QString &nume
 void InvoiceStore::removePayment(const QString &codigo)
 {
     db::exec(m_connection, QStringLiteral("delete from c000061_1 where CODNOTA = ?"), {codigo});
-    db::exec(m_connection, QStringLiteral("delete from c000049 where CODVENDA = ?"),
-             {receivableSaleCode(codigo)});
+    db::Transaction unitOfWork(m_connection);
+    receivables::InstalmentRepository(m_connection)
+        .removeOrigin(unitOfWork, receivableSaleCode(codigo));
+    unitOfWork.commit();
 }
 
 } // namespace kd::invoicing

@@ -3,7 +3,9 @@
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
+#include <QStringList>
 
 namespace kd::db {
 
@@ -101,6 +103,25 @@ QVariant scalarNamed(Connection &connection, const QString &sql, const QVariantM
 {
     QSqlQuery query = execNamed(connection, sql, params);
     return query.next() ? query.value(0) : QVariant();
+}
+
+QSqlQuery insertRow(Connection &connection, const QString &table, const QVariantMap &columns)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        if (!plain.match(it.key()).hasMatch())
+            throw Error(QStringLiteral("Coluna inválida: %1").arg(it.key()));
+        names << it.key();
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    return exec(connection,
+                QStringLiteral("insert into %1 (%2) values (%3)")
+                    .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                values);
 }
 
 } // namespace kd::db

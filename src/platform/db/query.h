@@ -26,6 +26,10 @@ QSqlQuery execNamed(Connection &connection, const QString &sql, const QVariantMa
 QVariant scalar(Connection &connection, const QString &sql, const QVariantList &params = {});
 QVariant scalarNamed(Connection &connection, const QString &sql, const QVariantMap &params);
 
+// One row into `table`, a column a key. A column whose name is not a plain identifier is
+// refused (Error) before anything runs: the names go into the statement's text.
+QSqlQuery insertRow(Connection &connection, const QString &table, const QVariantMap &columns);
+
 // Binds and runs an already prepared query.
 void bindAndExec(QSqlQuery &query, const QVariantList &params);
 void bindAndExecNamed(QSqlQuery &query, const QVariantMap &params);

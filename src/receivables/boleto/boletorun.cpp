@@ -4,8 +4,10 @@
 #include "boleto/titulo.h"
 #include "platform/db/query.h"
 #include "platform/db/retry.h"
+#include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error/error.h"
+#include "receivables/instalments.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -110,6 +112,8 @@ void BoletoModelRun::numerar(const QStringList &codigos, bool manterNumerados)
 {
     QList<TituloReceber> feitos;
     db::retryOnLostRace(m_connection, [&] {
+        // Joins the retry's unit of work, which commits.
+        db::Transaction unitOfWork(m_connection);
         feitos.clear();
         // The account row first: a second workstation waits here, not halfway.
         db::exec(m_connection,
@@ -169,10 +173,8 @@ void BoletoModelRun::numerar(const QStringList &codigos, bool manterNumerados)
                 p.setNossoNumero(QString::number(numero));
                 t.nossoNumero = p.NossoNumero();
                 ++numero;
-                db::exec(m_connection,
-                         QStringLiteral("UPDATE C000049 SET NOSSONUMERO = ?, BANCO = ?, "
-                                        "CODCEDENTE = ? WHERE CODIGO = ?"),
-                         {t.nossoNumero, banco, m_conta.codigo, t.codigo});
+                InstalmentRepository(m_connection)
+                    .numberModelSlip(unitOfWork, t.codigo, t.nossoNumero, banco, m_conta.codigo);
             }
             feitos.append(t);
             if (m_opcoes.aposGravarTitulo)
@@ -181,6 +183,7 @@ void BoletoModelRun::numerar(const QStringList &codigos, bool manterNumerados)
         db::exec(m_connection,
                  QStringLiteral("UPDATE C000064 SET NOSSONUMERO_PROXIMO = ? WHERE CODIGO = ?"),
                  {QString::number(numero), m_contaCodigo});
+        unitOfWork.commit();
     });
     m_titulos = feitos;
 }

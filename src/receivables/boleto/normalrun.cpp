@@ -3,9 +3,11 @@
 #include "platform/db/dialect.h"
 #include "platform/db/query.h"
 #include "platform/db/retry.h"
+#include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error/error.h"
 #include "receivables/boleto/billingaccount.h"
+#include "receivables/instalments.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -70,6 +72,8 @@ NormalRunResult boletosNormais(db::Connection &connection, const QString &contaC
     BillingAccount conta;
     NormalRunResult result;
     db::retryOnLostRace(connection, [&] {
+        // Joins the retry's unit of work, which commits.
+        db::Transaction unitOfWork(connection);
         lockAccount(connection, contaCodigo);
         const auto lida = loadBillingAccount(connection, contaCodigo);
         if (!lida)
@@ -122,16 +126,15 @@ NormalRunResult boletosNormais(db::Connection &connection, const QString &contaC
             d.PadroesBoleto.Demonstrativo = demonstrativo;
             d.PadroesBoleto.InstrucoesCaixa = caixa;
             cc->CalcularDadosBoletos();
-            db::exec(connection,
-                     QStringLiteral("UPDATE C000049 SET NOSSONUMERO = ?, CODCEDENTE = ?, TIPO = ? "
-                                    "WHERE CODIGO = ?"),
-                     {d.NossoNumero, conta.codigo, tipo, l.codigo});
+            InstalmentRepository(connection)
+                .numberBankSlip(unitOfWork, l.codigo, d.NossoNumero, conta.codigo, tipo);
         }
         const qint64 contador = conta.nossoNumeroProximo.trimmed().toLongLong()
                                 + cc->DocumentosCobranca().size();
         db::exec(connection,
                  QStringLiteral("UPDATE C000064 SET NOSSONUMERO_PROXIMO = ? WHERE CODIGO = ?"),
                  {QString::number(contador).rightJustified(4, u'0'), contaCodigo});
+        unitOfWork.commit();
     });
     for (const auto &d : cc->DocumentosCobranca())
         result.nossosNumeros << d.NossoNumero;
@@ -185,6 +188,8 @@ QString boletoAvulsoNormal(db::Connection &connection, const QString &contaCodig
 {
     std::unique_ptr<ContaCorrente> cc;
     db::retryOnLostRace(connection, [&] {
+        // Joins the retry's unit of work, which commits.
+        db::Transaction unitOfWork(connection);
         lockAccount(connection, contaCodigo);
         const auto conta = loadBillingAccount(connection, contaCodigo);
         if (!conta)

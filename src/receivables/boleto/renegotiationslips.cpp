@@ -8,6 +8,7 @@
 #include "receivables/boleto/billingaccount.h"
 #include "receivables/boleto/normalrun.h"
 #include "receivables/boleto/preprinted.h"
+#include "receivables/instalments.h"
 
 #include <QSqlQuery>
 
@@ -78,8 +79,8 @@ SlipRenegotiationResult renegotiateIntoSlips(frame::Tfrmmodulo &modulo,
     {
         db::Transaction unitOfWork(conn);
         result.saleCode = documents::Renegotiation(modulo).save(request.renegotiation).saleCode;
-        db::exec(conn, QStringLiteral("UPDATE C000049 SET CODCEDENTE = ? WHERE CODVENDA = ?"),
-                 {request.accountCode, result.saleCode});
+        InstalmentRepository(conn).assignBillingAccount(unitOfWork, result.saleCode,
+                                                        request.accountCode);
         unitOfWork.commit();
     }
 

@@ -121,13 +121,7 @@ RenegotiationResult Renegotiation::save(const RenegotiationRequest &request)
                   .toString()
                   .trimmed();
         // Still open and as listed: a row received or changed meanwhile stops it all.
-        QSqlQuery gone = db::exec(
-            conn,
-            QStringLiteral("DELETE FROM C000049 WHERE CODIGO = ? AND COALESCE(CODCLIENTE, '') = ? "
-                           "AND COALESCE(CODVENDA, '') = ? AND SITUACAO = 1 AND "
-                           "ABS(VALOR_ATUAL - ?) < 0.005"),
-            {row.codigo, row.codcliente, row.codvenda, text::roundToCents(row.valorAtual)});
-        if (gone.numRowsAffected() != 1)
+        if (!InstalmentRepository(conn).takeIntoRenegotiation(unitOfWork, row))
             throw RenegotiationRefused(QStringLiteral("A prestação ") + row.codigo
                                        + QStringLiteral(" foi recebida ou alterada em outro "
                                                         "terminal! Filtre a lista novamente."));
@@ -167,9 +161,7 @@ RenegotiationResult Renegotiation::save(const RenegotiationRequest &request)
         repository.insert(unitOfWork, row);
     }
     if (!origin.isEmpty())
-        db::exec(conn,
-                 QStringLiteral("UPDATE C000049 SET COD_VENDA_ORIGINAL = ? WHERE CODVENDA = ?"),
-                 {origin, result.saleCode});
+        repository.markRenegotiatedFrom(unitOfWork, result.saleCode, origin);
     if (m_hook)
         m_hook("inserted");
     unitOfWork.commit();

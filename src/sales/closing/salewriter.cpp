@@ -515,12 +515,11 @@ void SaleWriter::writeReceivables(db::Transaction &tx, const SaleDescriptor &sal
         if (rules.renumberInstalments)
             rows.plan.last().prestacao = int(rows.plan.size());
     }
-    receivables::InstalmentRepository(m_connection).writeSale(tx, rows);
+    receivables::InstalmentRepository repository(m_connection);
+    repository.writeSale(tx, rows);
     // The commission shares go on the instalments only, not on the cash paid down.
     if (sale.p5 && nonZero(rows.downPayment))
-        db::exec(m_connection,
-                 QStringLiteral("update c000049 set P3 = null, P5 = null where CODIGO = ?"),
-                 {receivables::saleInstalmentCode(sale.header.saleCode, 0)});
+        repository.clearCommission(tx, receivables::saleInstalmentCode(sale.header.saleCode, 0));
 }
 
 void SaleWriter::writeFinance(const SaleDescriptor &sale)

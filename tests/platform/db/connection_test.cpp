@@ -90,6 +90,20 @@ TEST_F(ConnectionTest, AStatementShortOfItsValuesIsRefusedAndWritesNothing)
     EXPECT_EQ(count(), 1);
 }
 
+TEST_F(ConnectionTest, ARowByColumnNameIsBoundAndANameThatIsNotPlainIsRefusedUnwritten)
+{
+    EXPECT_THROW(db::insertRow(m_db.connection(), "T",
+                               {{"CODIGO", "000001"}, {"NOME) VALUES ('x'); --", "y"}}),
+                 db::Error);
+    EXPECT_EQ(count(), 0);
+    db::insertRow(m_db.connection(), "T",
+                  {{"CODIGO", "000002"}, {"NOME", "x' OR '1'='1"}, {"VALOR", 12.5}});
+    EXPECT_EQ(
+        db::scalar(m_db.connection(), "SELECT NOME FROM T WHERE CODIGO = '000002'").toString(),
+        "x' OR '1'='1");
+    EXPECT_EQ(count(), 1);
+}
+
 TEST_F(ConnectionTest, TransactionCommitsRollsBackAndNestedJoins)
 {
     db::Connection &c = m_db.connection();
