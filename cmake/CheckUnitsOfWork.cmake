@@ -1,5 +1,6 @@
 # cmake -DSOURCE_DIR=<tree> -P CheckUnitsOfWork.cmake
-# Two rules that keep a window from ending work it did not start:
+# Three rules that keep a window from ending work it did not start, and a shared table from
+# being written in many places:
 # - only src/platform/db begins, commits or rolls back a connection itself (a QSqlDatabase or
 #   a kd::db::Connection); everyone else goes through a db::Transaction (or the handle
 #   transaction of platform/db), whose own commit() and rollback() are fine. A connection is
@@ -12,6 +13,9 @@
 #   one, whose header of the same name declares one, or that defines members of one (or, as
 #   before, a file named tfrm*.cpp). The files named in window_exemptions are let through,
 #   each with its reason.
+# - a table that has an owner is written (insert, update, delete, merge) only by its owner's
+#   files. The owners are the tree's own cmake/TableOwners.cmake (table_owners "table|file",
+#   table_owner_exceptions "table|file|reason"); a tree without that file has no owners.
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
     message(FATAL_ERROR "CheckUnitsOfWork: SOURCE_DIR not set")
@@ -30,6 +34,31 @@ set(write_sql
 
 # Windows that may write, each with its reason: "file|reason".
 set(window_exemptions)
+
+set(table_owners)
+set(table_owner_exceptions)
+if(EXISTS ${SOURCE_DIR}/cmake/TableOwners.cmake)
+    include(${SOURCE_DIR}/cmake/TableOwners.cmake)
+endif()
+set(owned_tables)
+foreach(entry IN LISTS table_owners)
+    string(REPLACE "|" ";" pair "${entry}")
+    list(GET pair 0 table)
+    list(GET pair 1 file)
+    string(TOLOWER "${table}" table)
+    list(APPEND owned_tables ${table})
+    list(APPEND owners_of_${table} ${file})
+endforeach()
+foreach(entry IN LISTS table_owner_exceptions)
+    string(REPLACE "|" ";" triple "${entry}")
+    list(GET triple 0 table)
+    list(GET triple 1 file)
+    string(TOLOWER "${table}" table)
+    list(APPEND owners_of_${table} ${file})
+endforeach()
+if(owned_tables)
+    list(REMOVE_DUPLICATES owned_tables)
+endif()
 
 set(faults 0)
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h)
@@ -161,6 +190,25 @@ foreach(source IN LISTS sources)
     if(NOT writes)
         continue()
     endif()
+    # A write of an owned table outside its owners: the statement's verb and the table's name
+    # on one line, as the tree writes them.
+    foreach(table IN LISTS owned_tables)
+        if(source IN_LIST owners_of_${table})
+            continue()
+        endif()
+        foreach(line IN LISTS words)
+            string(TOLOWER "${line}" lower)
+            if(lower MATCHES "^[ \t]*//")
+                continue()
+            endif()
+            if(lower MATCHES "(insert[ \t]+into|delete[ \t]+from|merge[ \t]+into|update[ \t]+or[ \t]+insert[ \t]+into|update)[ \t]+(\\\\?\")?${table}([^a-z0-9_]|$)")
+                string(STRIP "${line}" shown)
+                message("${source}: \"${shown}\": ${table} is written only by its owner "
+                        "(cmake/TableOwners.cmake)")
+                math(EXPR faults "${faults} + 1")
+            endif()
+        endforeach()
+    endforeach()
     # Only a file that writes is asked whether it is a window.
     get_filename_component(name ${source} NAME)
     string(REGEX REPLACE "\\.cpp$" ".h" header ${source})
@@ -207,4 +255,5 @@ if(faults GREATER 0)
     message(FATAL_ERROR "CheckUnitsOfWork: ${faults} fault(s)")
 endif()
 list(LENGTH sources count)
-message("CheckUnitsOfWork: ${count} files, no window writes SQL, no connection ended by hand")
+message("CheckUnitsOfWork: ${count} files, no window writes SQL, no connection ended by hand, "
+        "no owned table written outside its owner")
