@@ -8,6 +8,7 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/codepage.h"
+#include "stock/ledger/ledger.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -252,10 +253,8 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
                                                           "WHERE CODIGO = ?"),
                                            {product});
                     if (p.next()) {
-                        db::exec(m_connection,
-                                 QStringLiteral("UPDATE C000032 SET CST = ?, ALIQUOTA = ? "
-                                                "WHERE CODIGO = ?"),
-                                 {p.value(0), p.value(1), code});
+                        stock::Ledger(m_connection, {})
+                            .setTaxSituation(code, p.value(0), p.value(1));
                         Add_Log(QStringLiteral("C000032 %1 CST:  → %2; ALIQUOTA → %3")
                                     .arg(code, p.value(0).toString(), p.value(1).toString()),
                                 kPlain);
