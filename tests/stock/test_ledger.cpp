@@ -243,7 +243,7 @@ TEST_P(LedgerTest, ChangesToStoredMovementsMoveTheBalanceByTheirEffectOnly)
                        1);
          },
          3, 5},
-        {"coupon and tax situation stamped",
+        {"coupon number, tax situation and rate stamped",
          [&] {
              m_ledger->setCouponNumber(sale, QStringLiteral("004321"));
              m_ledger->setTaxSituation(sale, QStringLiteral("060"), 18.0);
@@ -256,6 +256,9 @@ TEST_P(LedgerTest, ChangesToStoredMovementsMoveTheBalanceByTheirEffectOnly)
                        QStringLiteral("060"));
              EXPECT_DOUBLE_EQ(column("select ALIQUOTA from C000032 where CODIGO = ?").toDouble(),
                               18.0);
+             m_ledger->setTaxRate(sale, 17.0);
+             EXPECT_DOUBLE_EQ(column("select ALIQUOTA from C000032 where CODIGO = ?").toDouble(),
+                              17.0);
              // The other customer's sale stayed with its document.
              EXPECT_EQ(scalar("select count(*) from C000032 where CODNOTA = 'V00001'").toInt(), 1);
          },

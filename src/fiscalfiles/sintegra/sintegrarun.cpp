@@ -179,10 +179,13 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
     Add_Log(QStringLiteral("Verificando Movimentação de Vendas..."), kPlain);
     gauge(0, 0, false);
 
-    // Sets `column` on each row (by CODIGO) and logs what it was and what it becomes.
+    // Sets `column` on each row (by CODIGO) and logs what it was and what it becomes; `write`
+    // stores a row's value when the table has an owner of its own.
+    using Write = std::function<void(const QString &code, const QVariant &value)>;
     auto walk = [&](const QString &table, const QString &column, const QString &where,
                     const QVariantList &params,
-                    const std::function<QVariant(const QString &)> &newValue, bool paint) {
+                    const std::function<QVariant(const QString &)> &newValue, bool paint,
+                    const Write &write = {}) {
         QList<QPair<QString, QVariant>> rows;
         {
             QSqlQuery q = db::exec(
@@ -194,13 +197,18 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
                 rows.append({q.value(0).toString(), q.value(1)});
         }
         gauge(0, int(rows.size()), true);
-        QSqlQuery update = db::prepare(
-            m_connection,
-            QStringLiteral("UPDATE %1 SET %2 = ? WHERE CODIGO = ?").arg(table, column));
+        QSqlQuery update;
+        if (!write)
+            update = db::prepare(
+                m_connection,
+                QStringLiteral("UPDATE %1 SET %2 = ? WHERE CODIGO = ?").arg(table, column));
         int n = 0;
         for (const auto &[code, old] : rows) {
             const QVariant value = newValue(code);
-            db::bindAndExec(update, {value, code});
+            if (write)
+                write(code, value);
+            else
+                db::bindAndExec(update, {value, code});
             Add_Log(QStringLiteral("%1 %2 %3: %4 → %5")
                         .arg(table, code, column,
                              old.isNull() ? QStringLiteral("(nulo)") : old.toString(),
@@ -281,10 +289,18 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
             return;
         const QVariant value = a.value;
         const QString column = QString::fromLatin1(a.column);
-        plan << [=, &walk] {
+        const bool coupon = column == QLatin1String("CUPOM_NUMERO");
+        plan << [=, this, &walk] {
             walk(
                 QStringLiteral("C000032"), column, where, periodParams,
-                [value](const QString &) { return value; }, true);
+                [value](const QString &) { return value; }, true,
+                [this, coupon](const QString &code, const QVariant &v) {
+                    stock::Ledger ledger(m_connection, {});
+                    if (coupon)
+                        ledger.setCouponNumber(code, v.toString());
+                    else
+                        ledger.setTaxRate(code, v);
+                });
         };
     };
 

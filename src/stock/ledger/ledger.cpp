@@ -237,6 +237,12 @@ void Ledger::setTaxSituation(const QString &code, const QVariant &cst, const QVa
                {cst, aliquota, code});
 }
 
+void Ledger::setTaxRate(const QString &code, const QVariant &aliquota)
+{
+    changeRows(m_connection, QStringLiteral("update C000032 set ALIQUOTA = ? where CODIGO = ?"),
+               {aliquota, code});
+}
+
 int Ledger::moveCustomerSales(const QString &fromCodnota, const QString &toCodnota,
                               const QString &codcliente)
 {

@@ -76,6 +76,8 @@ public:
 
     // Gives a movement the tax situation and rate (of its product) it was written without.
     void setTaxSituation(const QString &code, const QVariant &cst, const QVariant &aliquota);
+    // Gives a movement the tax rate it was written without.
+    void setTaxRate(const QString &code, const QVariant &aliquota);
 
     // Carries a customer's sale (2) and return (7) movements of a document over to another.
     int moveCustomerSales(const QString &fromCodnota, const QString &toCodnota,
