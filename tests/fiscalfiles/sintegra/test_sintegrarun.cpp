@@ -199,18 +199,20 @@ TEST_F(SintegraRunTest, RepairsAreAskedFirstAndNoAtTheFiscalPrinterQuestionChang
 
 TEST_F(SintegraRunTest, ASaleWithoutRateTakesSeventeenWhenAskedAndOnlyItsRowChanges)
 {
-    kd::testing::movement("0000000001", "000001", 2, 1)
-        .set("DATA", QDate(2024, 12, 3))
-        .set("CUPOM_NUMERO", "000123")
-        .set("CST", "000")
-        .set("ALIQUOTA", 0.0)
-        .insert(db.connection());
-    kd::testing::movement("0000000002", "000001", 2, 1)
-        .set("DATA", QDate(2024, 12, 4))
-        .set("CUPOM_NUMERO", "000124")
-        .set("CST", "060")
-        .set("ALIQUOTA", 0.0)
-        .insert(db.connection());
+    // Only a sale of CST 000 without rate is repaired.
+    struct Sale
+    {
+        const char *code, *coupon, *cst;
+        int day;
+    };
+    for (const Sale &s :
+         {Sale{"0000000001", "000123", "000", 3}, Sale{"0000000002", "000124", "060", 4}})
+        kd::testing::movement(s.code, "000001", 2, 1)
+            .set("DATA", QDate(2024, 12, s.day))
+            .set("CUPOM_NUMERO", s.coupon)
+            .set("CST", s.cst)
+            .set("ALIQUOTA", 0.0)
+            .insert(db.connection());
     script.answer(Button::Yes); // the rate 17
     SintegraRun r(db.connection(), library, services);
     run(r);
