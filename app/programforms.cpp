@@ -1,5 +1,6 @@
 #include "programforms.h"
 
+#include "catalogue/tools/productfile.h"
 #include "catalogue/tools/registerforms.h"
 #include "catalogue/variants/pharmacyforms.h"
 #include "catalogue/variants/variantforms.h"
@@ -92,9 +93,10 @@ void registerAllForms(kd::ui::FormRegistry &forms, kd::frame::FrameServices &fra
     forms.add(QStringLiteral("TFrmUpdater"),
               [](QWidget *owner) -> QDialog * { return new kd::frame::TFrmUpdater(owner); });
     kd::frame::MainWindowAccess &access = frame.access;
-    kd::frame::registerForms(forms, frame.modulo, [&access](const QString &funcao, int nivel) {
-        return access.autentica(funcao, nivel);
-    });
+    kd::frame::registerForms(
+        forms, frame.modulo,
+        [&access](const QString &funcao, int nivel) { return access.autentica(funcao, nivel); },
+        kd::catalogue::productFileTools(frame.modulo));
     kd::lookups::registerForms(forms, frame.modulo);
     kd::places::registerForms(forms, frame.modulo);
     kd::companies::registerForms(forms, frame);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -194,6 +195,90 @@ TEST_P(LedgerTest, RowsTakeCodesOfTheirOwnAndOneProductOfADocumentCanBeDeleted)
     EXPECT_DOUBLE_EQ(m_ledger->balance(QStringLiteral("000010")).estoqueAtual, 8);
     EXPECT_DOUBLE_EQ(m_ledger->balance(QStringLiteral("000011")).estoqueAtual, 0);
     EXPECT_FALSE(m_ledger->balance(QStringLiteral("000099")).exists);
+}
+
+// What the writers do to rows already stored, each followed by the balance, and touching no
+// row beyond its own.
+TEST_P(LedgerTest, ChangesToStoredMovementsMoveTheBalanceByTheirEffectOnly)
+{
+    const auto row = [](const char *codnota, int movimento, double qtde, const char *lot = "",
+                        const char *customer = "000777") {
+        MovementRow r;
+        r.codnota = QString::fromLatin1(codnota);
+        r.codproduto = QStringLiteral("000010");
+        r.movimento = movimento;
+        r.qtde = qtde;
+        r.loteFabricacao = QString::fromLatin1(lot);
+        r.codcliente = QString::fromLatin1(customer);
+        r.data = QDateTime(QDate(2025, 6, 2), QTime(10, 0));
+        return r;
+    };
+    // 10 to begin with: a sale of 3, another customer's sale of 1, a yield split of lot L1
+    // (2 out, 2 in) and an exit of lot L2.
+    const QString sale = m_ledger->insert(row("V00001", 2, 3));
+    m_ledger->insert(row("V00001", 2, 1, "", "000888"));
+    m_ledger->insert(row("N00001", 15, 2, "L1"));
+    m_ledger->insert(row("N00001", 16, 2, "L1"));
+    m_ledger->insert(row("N00001", 15, 1, "L2"));
+    ASSERT_DOUBLE_EQ(m_ledger->balance(QStringLiteral("000010")).estoqueAtual, 5);
+
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        double atual;
+        int rows; // left in the ledger
+    };
+    const Step steps[] = {
+        {"sale rewritten to 5",
+         [&] {
+             m_ledger->rewrite({{sale, row("V00001", 2, 5)}});
+         },
+         3, 5},
+        {"customer's sales carried to another document",
+         [&] {
+             EXPECT_EQ(m_ledger->moveCustomerSales(QStringLiteral("V00001"),
+                                                   QStringLiteral("V00002"),
+                                                   QStringLiteral("000777")),
+                       1);
+         },
+         3, 5},
+        {"coupon number, tax situation and rate stamped",
+         [&] {
+             m_ledger->setCouponNumber(sale, QStringLiteral("004321"));
+             m_ledger->setTaxSituation(sale, QStringLiteral("060"), 18.0);
+             const auto column = [&](const char *sql) { return scalar(sql, {sale}); };
+             EXPECT_EQ(column("select CODNOTA from C000032 where CODIGO = ?").toString(),
+                       QStringLiteral("V00002"));
+             EXPECT_EQ(column("select CUPOM_NUMERO from C000032 where CODIGO = ?").toString(),
+                       QStringLiteral("004321"));
+             EXPECT_EQ(column("select CST from C000032 where CODIGO = ?").toString(),
+                       QStringLiteral("060"));
+             EXPECT_DOUBLE_EQ(column("select ALIQUOTA from C000032 where CODIGO = ?").toDouble(),
+                              18.0);
+             m_ledger->setTaxRate(sale, 17.0);
+             EXPECT_DOUBLE_EQ(column("select ALIQUOTA from C000032 where CODIGO = ?").toDouble(),
+                              17.0);
+             // The other customer's sale stayed with its document.
+             EXPECT_EQ(scalar("select count(*) from C000032 where CODNOTA = 'V00001'").toInt(), 1);
+         },
+         3, 5},
+        {"one lot of the yield split removed",
+         [&] {
+             EXPECT_EQ(m_ledger->removeYieldLot(QStringLiteral("N00001"), QStringLiteral("L1")),
+                       2);
+         },
+         3, 3},
+        {"the sale removed", [&] { EXPECT_TRUE(m_ledger->removeMovement(sale)); }, 8, 2},
+        {"a movement no longer there", [&] { EXPECT_FALSE(m_ledger->removeMovement(sale)); }, 8,
+         2},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_DOUBLE_EQ(m_ledger->balance(QStringLiteral("000010")).estoqueAtual, step.atual);
+        EXPECT_EQ(scalar("select count(*) from C000032").toInt(), step.rows);
+    }
 }
 
 TEST_P(LedgerTest, AFailedDocumentLeavesNoRowAndNoBalance)

@@ -452,15 +452,19 @@ void ProductRegister::exportProduct(db::Connection &additional, const QVariantMa
     db::Transaction unit(additional);
     if (inserted) {
         ProductRepository(additional).insertCopy(product);
-        db::exec(additional,
-                 QStringLiteral("insert into C000032 (CODIGO, CODNOTA, SERIAL, NUMERONOTA,"
-                                " CODPRODUTO, QTDE, UNITARIO, MOVIMENTO_ESTOQUE, TOTAL, UNIDADE,"
-                                " ALIQUOTA, CUPOM_ITEM, CUPOM_NUMERO, CUPOM_MODELO, ECF_SERIE,"
-                                " ECF_CAIXA, CODCLIENTE, CODVENDEDOR, MOVIMENTO, DATA, CST) values"
-                                " (?, '000000', '000000', '000000', ?, 0, ?, 0, 0, ?, 0, '001',"
-                                " '000000', '', '000000', '000000', '000000', 'S/VEND', 0, ?,"
-                                " '000')"),
-                 {movementCode, v("CODIGO"), v("PRECOCUSTO"), v("UNIDADE"), v("DATA_CADASTRO")});
+        // The product's opening row there, under the code the caller took.
+        stock::MovementRow opening;
+        opening.codproduto = v("CODIGO").toString();
+        opening.unitario = v("PRECOCUSTO").toDouble();
+        opening.unidade = v("UNIDADE").toString();
+        opening.data = v("DATA_CADASTRO").toDateTime();
+        opening.cupomModelo = QStringLiteral("");
+        opening.ecfSerie = QStringLiteral("000000");
+        opening.ecfCaixa = QStringLiteral("000000");
+        opening.cst = QStringLiteral("000");
+        stock::Ledger(additional, [&movementCode](const QString &) {
+            return movementCode;
+        }).insert(opening);
     } else {
         ProductRepository(additional).updateCopy(product);
     }

@@ -8,6 +8,7 @@
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/codepage.h"
+#include "stock/ledger/ledger.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -178,10 +179,13 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
     Add_Log(QStringLiteral("Verificando Movimentação de Vendas..."), kPlain);
     gauge(0, 0, false);
 
-    // Sets `column` on each row (by CODIGO) and logs what it was and what it becomes.
+    // Sets `column` on each row (by CODIGO) and logs what it was and what it becomes; `write`
+    // stores a row's value when the table has an owner of its own.
+    using Write = std::function<void(const QString &code, const QVariant &value)>;
     auto walk = [&](const QString &table, const QString &column, const QString &where,
                     const QVariantList &params,
-                    const std::function<QVariant(const QString &)> &newValue, bool paint) {
+                    const std::function<QVariant(const QString &)> &newValue, bool paint,
+                    const Write &write = {}) {
         QList<QPair<QString, QVariant>> rows;
         {
             QSqlQuery q = db::exec(
@@ -193,13 +197,18 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
                 rows.append({q.value(0).toString(), q.value(1)});
         }
         gauge(0, int(rows.size()), true);
-        QSqlQuery update = db::prepare(
-            m_connection,
-            QStringLiteral("UPDATE %1 SET %2 = ? WHERE CODIGO = ?").arg(table, column));
+        QSqlQuery update;
+        if (!write)
+            update = db::prepare(
+                m_connection,
+                QStringLiteral("UPDATE %1 SET %2 = ? WHERE CODIGO = ?").arg(table, column));
         int n = 0;
         for (const auto &[code, old] : rows) {
             const QVariant value = newValue(code);
-            db::bindAndExec(update, {value, code});
+            if (write)
+                write(code, value);
+            else
+                db::bindAndExec(update, {value, code});
             Add_Log(QStringLiteral("%1 %2 %3: %4 → %5")
                         .arg(table, code, column,
                              old.isNull() ? QStringLiteral("(nulo)") : old.toString(),
@@ -252,10 +261,8 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
                                                           "WHERE CODIGO = ?"),
                                            {product});
                     if (p.next()) {
-                        db::exec(m_connection,
-                                 QStringLiteral("UPDATE C000032 SET CST = ?, ALIQUOTA = ? "
-                                                "WHERE CODIGO = ?"),
-                                 {p.value(0), p.value(1), code});
+                        stock::Ledger(m_connection, {})
+                            .setTaxSituation(code, p.value(0), p.value(1));
                         Add_Log(QStringLiteral("C000032 %1 CST:  → %2; ALIQUOTA → %3")
                                     .arg(code, p.value(0).toString(), p.value(1).toString()),
                                 kPlain);
@@ -282,10 +289,18 @@ SintegraRun::Checks SintegraRun::checksAndRepairs()
             return;
         const QVariant value = a.value;
         const QString column = QString::fromLatin1(a.column);
-        plan << [=, &walk] {
+        const bool coupon = column == QLatin1String("CUPOM_NUMERO");
+        plan << [=, this, &walk] {
             walk(
                 QStringLiteral("C000032"), column, where, periodParams,
-                [value](const QString &) { return value; }, true);
+                [value](const QString &) { return value; }, true,
+                [this, coupon](const QString &code, const QVariant &v) {
+                    stock::Ledger ledger(m_connection, {});
+                    if (coupon)
+                        ledger.setCouponNumber(code, v.toString());
+                    else
+                        ledger.setTaxRate(code, v);
+                });
         };
     };
 

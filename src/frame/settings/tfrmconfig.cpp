@@ -5,7 +5,6 @@
 #include "frame/settings/ftpsettings.h"
 #include "frame/settings/integrationsettings.h"
 #include "frame/settings/mailpassword.h"
-#include "frame/settings/productfile.h"
 #include "frame/settings/settingsapply.h"
 #include "frame/settings/settingslists.h"
 #include "frame/settings/settingsrepairs.h"
@@ -54,6 +53,7 @@ const QString kCustomerSearch = QStringLiteral("Tfrmxloc_cliente");
 const QString kAccountSearch = QStringLiteral("Tfrmxloc_CONTA");
 const QString kCitySearch = QStringLiteral("Tfrmxloc_cidade");
 const QString kTitle = QStringLiteral("Varentis");
+const QString kNoProductFile = QStringLiteral("ferramenta do cadastro de produtos ausente.");
 constexpr int kChecklistLength = 512;
 
 QString controlName(const QString &column)
@@ -1431,13 +1431,16 @@ void Tfrmconfig::importarCfop()
 
 void Tfrmconfig::exportarCadastro()
 {
+    if (!m_productFile.exportLines || !m_productFile.writeFile) {
+        toolFailed(kNoProductFile);
+        return;
+    }
     try {
-        ProductFile file(m_modulo.Conexao);
-        const QStringList lines = file.exportLines();
+        const QStringList lines = m_productFile.exportLines();
         const QString chosen = chooseFile(true);
         if (chosen.isEmpty())
             return;
-        file.writeFile(ProductFile::fileNameFor(chosen), lines);
+        m_productFile.writeFile(chosen, lines);
     } catch (const kd::Error &error) {
         toolFailed(error.text());
         return;
@@ -1453,17 +1456,19 @@ void Tfrmconfig::importarCadastro()
                                dialogs::tdtInfo);
         return;
     }
-    ProductImportResult result;
+    if (!m_productFile.importFile) {
+        toolFailed(kNoProductFile);
+        return;
+    }
+    int failed = 0;
     try {
-        result = ProductFile(m_modulo.Conexao).importFile(path, [this](const QString &c) {
-            return m_modulo.codifica(c);
-        });
+        failed = m_productFile.importFile(path);
     } catch (const kd::Error &error) {
         toolFailed(error.text());
         return;
     }
-    dialogs::ExibirDialogo(QStringLiteral("Processo concluído. Com %1 Erros.").arg(result.failed),
-                           kTitle, dialogs::tdtInfo);
+    dialogs::ExibirDialogo(QStringLiteral("Processo concluído. Com %1 Erros.").arg(failed), kTitle,
+                           dialogs::tdtInfo);
 }
 
 void Tfrmconfig::corrigirCodProduto()
@@ -1558,13 +1563,15 @@ void Tfrmconfig::corrigirContasReceber()
     dialogs::message(dialogs::Icon::None, kTitle, QStringLiteral("Pronto!"));
 }
 
-void registerForms(ui::FormRegistry &forms, Tfrmmodulo &modulo, Tfrmconfig::Authorizer autentica)
+void registerForms(ui::FormRegistry &forms, Tfrmmodulo &modulo, Tfrmconfig::Authorizer autentica,
+                   ProductFileTools productFile)
 {
     forms.add(QStringLiteral("Tfrmconfig"),
-              [&forms, &modulo, autentica](QWidget *owner) -> QDialog * {
+              [&forms, &modulo, autentica, productFile](QWidget *owner) -> QDialog * {
                   auto *window = new Tfrmconfig(modulo, owner);
                   window->setFormRegistry(&forms);
                   window->setAuthorizer(autentica);
+                  window->setProductFileTools(productFile);
                   return window;
               });
 }

@@ -36,6 +36,18 @@ namespace kd::frame {
 
 class Tfrmmodulo;
 
+// The product register file's export and import: the catalogue writes the products and their
+// movements, so the program hands the window its tools (catalogue::productFileTools).
+struct ProductFileTools
+{
+    // Every product's line; throws kd::Error when the products cannot be read.
+    std::function<QStringList()> exportLines;
+    // Writes the lines under `chosen` with the file's extension; throws kd::Error.
+    std::function<void(const QString &chosen, const QStringList &lines)> writeFile;
+    // Reads the file in and answers how many lines failed; throws kd::Error.
+    std::function<int(const QString &path)> importFile;
+};
+
 class Tfrmconfig : public QDialog
 {
     Q_OBJECT
@@ -53,6 +65,8 @@ public:
     // Without one, "Zerar Estoque..." is refused.
     void setAuthorizer(Authorizer authorizer) { m_authorizer = std::move(authorizer); }
     void setFtpPath(const QString &path) { m_ftpPath = path; }
+    // Without them, "Exportar" and "Importar" of the product file report the tool missing.
+    void setProductFileTools(ProductFileTools tools) { m_productFile = std::move(tools); }
 
     // What the show does: opens the datasets, fills the unbound controls from the row and
     // puts it in edit mode. Runs once, at the first show (tests call it directly).
@@ -135,6 +149,7 @@ private:
     Tfrmmodulo &m_modulo;
     ui::FormRegistry *m_forms = nullptr;
     Authorizer m_authorizer;
+    ProductFileTools m_productFile;
     QString m_ftpPath;
     bool m_prepared = false;
     bool m_issuerStaged = false;
@@ -170,8 +185,8 @@ private:
 
 // Registers the settings window by class name, over modulo (which outlives the registry).
 // `autentica` is the permission prompt the stock repair asks; the window finds the look-ups
-// through the same registry.
+// through the same registry; `productFile` are the product file's tools.
 void registerForms(ui::FormRegistry &forms, Tfrmmodulo &modulo,
-                   Tfrmconfig::Authorizer autentica = {});
+                   Tfrmconfig::Authorizer autentica = {}, ProductFileTools productFile = {});
 
 } // namespace kd::frame

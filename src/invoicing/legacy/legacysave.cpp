@@ -467,9 +467,8 @@ QString LegacyInvoiceWriter::write(LegacySaveResult &save, const QString &propos
     for (int k = 0; k < at.size(); ++k) {
         d.items[at[k]].codlancamento = moving[k].codlancamento;
         if (!d.numeroCupom.isEmpty())
-            db::exec(m_connection,
-                     QStringLiteral("update c000032 set CUPOM_NUMERO = ? where CODIGO = ?"),
-                     {d.numeroCupom, moving[k].codlancamento});
+            stock::Ledger(m_connection, {})
+                .setCouponNumber(moving[k].codlancamento, d.numeroCupom);
     }
     store.replaceItems(codigo, d.items);
 

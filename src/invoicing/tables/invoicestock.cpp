@@ -63,8 +63,7 @@ void InvoiceStock::giveBack(const InvoiceStockHeader &header, const QList<Invoic
 {
     for (const InvoiceItem &item : items) {
         if (!item.codlancamento.isEmpty() && item.codlancamento != QLatin1String("XXXXXX"))
-            db::exec(m_connection, QStringLiteral("delete from c000032 where CODIGO = ?"),
-                     {item.codlancamento});
+            stock::Ledger(m_connection, {}).removeMovement(item.codlancamento);
         if (!item.codgrade.isEmpty() && header.movesGrid)
             changeCell(item, header.outgoing ? item.qtde : -item.qtde);
         if (!item.serial.isEmpty()) {

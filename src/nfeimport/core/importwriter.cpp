@@ -21,11 +21,6 @@ namespace {
 
 const QString kNewProduct = QStringLiteral("nfeimport.newProduct");
 
-QVariant moment(const QDate &d)
-{
-    return d.isValid() ? QVariant(d.startOfDay()) : QVariant(QMetaType(QMetaType::QDateTime));
-}
-
 QString zeroFilledCode(const QString &code)
 {
     bool ok = false;
@@ -380,24 +375,27 @@ void ImportWriter::writeItems(const ImportDocument &doc, const purchasing::Purch
 }
 
 MovementDetails::MovementDetails(db::Connection &connection)
-    : m_update(db::prepare(
-        connection,
-        QStringLiteral("update C000032 set DATA = ?, CONTROLE = ?, SERIAL = ?, ICMS = ?, "
-                       "VALOR_ICMS = ?, VALOR_IPI = ?, ICMS_REDUZIDO = ?, BASE_CALCULO = ?, "
-                       "IPI = ?, DESCONTO = ?, ACRESCIMO = 0, CODBARRA = ? where CODIGO = ?")))
+    : m_ledger(connection, {})
 {
 }
 
 void MovementDetails::record(const ImportDocument &doc, const purchasing::PurchaseNote &note,
                              const purchasing::PurchaseItem &item, const QString &serial)
 {
-    db::bindAndExec(
-        m_update,
-        {moment(doc.emission), note.codigo(), serial, item.number(QStringLiteral("ICMS_ALIQUOTA")),
-         item.number(QStringLiteral("ICMS_VALOR")), item.number(QStringLiteral("IPI_VALOR")),
-         item.number(QStringLiteral("ICMS_VALORRETIDO")), item.number(QStringLiteral("ICMS_BASE")),
-         item.number(QStringLiteral("IPI_ALIQUOTA")), item.number(QStringLiteral("DESCONTO")),
-         item.text(QStringLiteral("CODBARRA")), item.codlancamento()});
+    stock::MovementRow details;
+    if (doc.emission.isValid())
+        details.data = doc.emission.startOfDay();
+    details.controle = note.codigo();
+    details.serial = serial;
+    details.icms = item.number(QStringLiteral("ICMS_ALIQUOTA"));
+    details.valorIcms = item.number(QStringLiteral("ICMS_VALOR"));
+    details.valorIpi = item.number(QStringLiteral("IPI_VALOR"));
+    details.icmsReduzido = item.number(QStringLiteral("ICMS_VALORRETIDO"));
+    details.baseCalculo = item.number(QStringLiteral("ICMS_BASE"));
+    details.ipi = item.number(QStringLiteral("IPI_ALIQUOTA"));
+    details.desconto = item.number(QStringLiteral("DESCONTO"));
+    details.codbarra = item.text(QStringLiteral("CODBARRA"));
+    m_ledger.completeImportedEntry(item.codlancamento(), details);
 }
 
 PreviousPrices::PreviousPrices(db::Connection &connection)

@@ -6,6 +6,7 @@
 
 #include "nfeimport/core/importdocument.h"
 #include "purchasing/note/purchasenotewriter.h"
+#include "stock/ledger/ledger.h"
 
 #include <QSqlQuery>
 
@@ -82,7 +83,7 @@ public:
                 const purchasing::PurchaseItem &item, const QString &serial);
 
 private:
-    QSqlQuery m_update;
+    stock::Ledger m_ledger;
 };
 
 // What a product had before an import's item changed its cost and price, kept on the item's

@@ -170,10 +170,7 @@ void takeBackYield(db::Connection &c, const QString &document, const StoredItem 
     }
     if (lote.isEmpty())
         return;
-    db::exec(c,
-             QStringLiteral("delete from C000032 where CODNOTA = ? and LOTE_FABRICACAO = ? and "
-                            "MOVIMENTO in (15, 16)"),
-             {document, lote});
+    stock::Ledger(c, {}).removeYieldLot(document, lote);
     db::exec(c, QStringLiteral("delete from C000093 where LOTE = ?"), {lote});
 }
 

@@ -78,20 +78,6 @@ private:
     QHash<QString, QSqlQuery> m_prepared;
 };
 
-QString movementUpdate()
-{
-    return QStringLiteral(
-        "update C000032 set CODNOTA = ?, NUMERONOTA = ?, CODPRODUTO = ?, QTDE = ?, UNITARIO = ?,"
-        " TOTAL = ?, UNIDADE = ?, ALIQUOTA = ?, CREDITO_ICMS = ?, PIS = ?, COFINS = ?, CST = ?,"
-        " CFOP = ?, LOTE_FABRICACAO = ?, VENCIMENTO = ?, CUPOM_MODELO = ?, CODFORNECEDOR = ?,"
-        " CODCLIENTE = ?, CODVENDEDOR = ?, MOVIMENTO = ?, DATA = ? where CODIGO = ?");
-}
-
-QVariant momentOrNull(const QDateTime &value)
-{
-    return value.isValid() ? QVariant(value) : QVariant(QMetaType(QMetaType::QDateTime));
-}
-
 struct StoredItem
 {
     QString codigo, codlancamento;
@@ -211,8 +197,7 @@ void PurchaseNoteWriter::writeDocument(db::Transaction &tx, PurchaseNote &note)
         if (kept.contains(s.codigo) || s.codlancamento.isEmpty())
             continue;
         removedMovements << s.codlancamento;
-        db::exec(m_connection, QStringLiteral("delete from C000032 where CODIGO = ?"),
-                 {s.codlancamento});
+        stock::Ledger(m_connection, m_codes).removeMovement(s.codlancamento);
         takeBackGrid(s.codlancamento);
     }
     const MovementPlan plan = planMovements(note, removedMovements);
@@ -363,36 +348,12 @@ PurchaseNoteWriter::MovementPlan PurchaseNoteWriter::planMovements(
 
 void PurchaseNoteWriter::writeMovements(const MovementPlan &plan)
 {
-    QSqlQuery update = db::prepare(m_connection, movementUpdate());
-    for (const auto &[code, row] : plan.updates)
-        db::bindAndExec(update, {row.codnota,
-                                 row.numeronota,
-                                 row.codproduto,
-                                 row.qtde,
-                                 row.unitario,
-                                 row.total,
-                                 row.unidade,
-                                 row.aliquota,
-                                 row.creditoIcms,
-                                 row.pis,
-                                 row.cofins,
-                                 row.cst,
-                                 row.cfop,
-                                 row.loteFabricacao,
-                                 momentOrNull(row.vencimento),
-                                 row.cupomModelo,
-                                 row.codfornecedor,
-                                 row.codcliente,
-                                 row.codvendedor,
-                                 row.movimento,
-                                 row.data,
-                                 code});
-    update.finish();
     // The ledger takes each row's CODIGO from its code source: here the item's own code.
     int next = 0;
     const QStringList &codes = plan.insertCodes;
     stock::Ledger ledger(m_connection,
                          [&codes, &next](const QString &) { return codes.at(next++); });
+    ledger.rewrite(plan.updates);
     ledger.insert(plan.inserts);
 }
 
@@ -466,7 +427,7 @@ void PurchaseNoteWriter::remove(const PurchaseNote &note)
         for (const QString &code : std::as_const(movements)) {
             if (code.isEmpty())
                 continue;
-            db::exec(m_connection, QStringLiteral("delete from C000032 where CODIGO = ?"), {code});
+            stock::Ledger(m_connection, m_codes).removeMovement(code);
             takeBackGrid(code);
         }
         stock::Ledger(m_connection, m_codes).removeDocument(note.movementDocument());

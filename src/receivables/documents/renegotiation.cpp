@@ -6,6 +6,7 @@
 #include "platform/db/transaction.h"
 #include "platform/text/money.h"
 #include "platform/text/numberformat.h"
+#include "stock/ledger/ledger.h"
 
 #include <QSqlQuery>
 
@@ -109,10 +110,7 @@ RenegotiationResult Renegotiation::save(const RenegotiationRequest &request)
     QString origin;
     for (const ListedRow &marked : in.marked) {
         const Instalment &row = marked.row;
-        db::exec(conn,
-                 QStringLiteral("UPDATE C000032 SET CODNOTA = ? WHERE CODNOTA = ? AND "
-                                "MOVIMENTO IN (2, 7) AND CODCLIENTE = ?"),
-                 {result.saleCode, row.codvenda, row.codcliente});
+        stock::Ledger(conn, {}).moveCustomerSales(row.codvenda, result.saleCode, row.codcliente);
         const QString earlier
             = db::scalar(conn,
                          QStringLiteral("SELECT COD_VENDA_ORIGINAL FROM C000049 WHERE CODIGO = ? "

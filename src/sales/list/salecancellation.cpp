@@ -10,6 +10,7 @@
 #include "platform/ui/formregistry.h"
 #include "receivables/instalments.h"
 #include "sales/counter/reservations.h"
+#include "stock/ledger/ledger.h"
 #include "stock/ledger/retryonconflict.h"
 #include "treasury/cards/cardreceivables.h"
 #include "treasury/cash/cashmovementwriter.h"
@@ -122,7 +123,7 @@ void undoMovement(db::Connection &c, Reservations &units, const MovementToUndo &
                 units.undoReturnSerial(m.product, m.serial);
         }
     }
-    db::exec(c, QStringLiteral("delete from c000032 where codigo = ?"), {m.code});
+    stock::Ledger(c, {}).removeMovement(m.code);
 }
 
 } // namespace

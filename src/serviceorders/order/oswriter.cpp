@@ -141,8 +141,7 @@ QStringList OsWriter::writeRows(const OsWorkingSet &set)
                      QStringLiteral("update c000021 set estoque = coalesce(estoque, 0) + ? where "
                                     "codigo = ?"),
                      {line.qtde, line.codgrade});
-        db::exec(m_connection, QStringLiteral("delete from c000032 where codigo = ?"),
-                 {line.movementCode});
+        stock::Ledger(m_connection, {}).removeMovement(line.movementCode);
     }
 
     // New lines: serial sold (only while still available), cell lowered, movement written.

@@ -93,6 +93,18 @@ QString insertStatement()
         .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
+// One statement over stored rows in a unit of work (the caller's, when it has one); answers
+// the rows it touched.
+int changeRows(db::Connection &connection, const QString &sql, const QVariantList &params)
+{
+    db::Transaction transaction(connection);
+    QSqlQuery query = db::exec(connection, sql, params);
+    const int rows = query.numRowsAffected();
+    query.finish();
+    transaction.commit();
+    return rows;
+}
+
 } // namespace
 
 const QString Ledger::kCounter = QStringLiteral("000032");
@@ -132,19 +144,112 @@ QString Ledger::insert(const MovementRow &row)
 
 int Ledger::removeDocument(const QString &codnota, const QString &codproduto)
 {
+    if (codproduto.isEmpty())
+        return changeRows(m_connection, QStringLiteral("delete from C000032 where CODNOTA = ?"),
+                          {codnota});
+    return changeRows(m_connection,
+                      QStringLiteral("delete from C000032 where CODNOTA = ? and CODPRODUTO = ?"),
+                      {codnota, codproduto});
+}
+
+bool Ledger::removeMovement(const QString &code)
+{
+    return changeRows(m_connection, QStringLiteral("delete from C000032 where CODIGO = ?"), {code})
+           > 0;
+}
+
+int Ledger::removeYieldLot(const QString &codnota, const QString &lot)
+{
+    return changeRows(m_connection,
+                      QStringLiteral("delete from C000032 where CODNOTA = ? and "
+                                     "LOTE_FABRICACAO = ? and MOVIMENTO in (15, 16)"),
+                      {codnota, lot});
+}
+
+void Ledger::rewrite(const QList<QPair<QString, MovementRow>> &rows)
+{
+    if (rows.isEmpty())
+        return;
     db::Transaction transaction(m_connection);
-    QSqlQuery query = codproduto.isEmpty()
-                          ? db::exec(m_connection,
-                                     QStringLiteral("delete from C000032 where CODNOTA = ?"),
-                                     {codnota})
-                          : db::exec(m_connection,
-                                     QStringLiteral("delete from C000032 where CODNOTA = ?"
-                                                    " and CODPRODUTO = ?"),
-                                     {codnota, codproduto});
-    const int removed = query.numRowsAffected();
-    query.finish();
+    QSqlQuery update = db::prepare(
+        m_connection,
+        QStringLiteral(
+            "update C000032 set CODNOTA = ?, NUMERONOTA = ?, CODPRODUTO = ?, QTDE = ?,"
+            " UNITARIO = ?, TOTAL = ?, UNIDADE = ?, ALIQUOTA = ?, CREDITO_ICMS = ?, PIS = ?,"
+            " COFINS = ?, CST = ?, CFOP = ?, LOTE_FABRICACAO = ?, VENCIMENTO = ?,"
+            " CUPOM_MODELO = ?, CODFORNECEDOR = ?, CODCLIENTE = ?, CODVENDEDOR = ?,"
+            " MOVIMENTO = ?, DATA = ? where CODIGO = ?"));
+    for (const auto &[code, row] : rows)
+        db::bindAndExec(update, {row.codnota,
+                                 row.numeronota,
+                                 row.codproduto,
+                                 row.qtde,
+                                 row.unitario,
+                                 row.total,
+                                 row.unidade,
+                                 row.aliquota,
+                                 row.creditoIcms,
+                                 row.pis,
+                                 row.cofins,
+                                 row.cst,
+                                 row.cfop,
+                                 row.loteFabricacao,
+                                 moment(row.vencimento),
+                                 row.cupomModelo,
+                                 row.codfornecedor,
+                                 row.codcliente,
+                                 row.codvendedor,
+                                 row.movimento,
+                                 row.data,
+                                 code});
+    update.finish();
     transaction.commit();
-    return removed;
+}
+
+void Ledger::completeImportedEntry(const QString &code, const MovementRow &details)
+{
+    db::Transaction transaction(m_connection);
+    // Prepared once for the items of a note.
+    if (m_completeEntry.lastQuery().isEmpty())
+        m_completeEntry = db::prepare(
+            m_connection,
+            QStringLiteral("update C000032 set DATA = ?, CONTROLE = ?, SERIAL = ?, ICMS = ?, "
+                           "VALOR_ICMS = ?, VALOR_IPI = ?, ICMS_REDUZIDO = ?, BASE_CALCULO = ?, "
+                           "IPI = ?, DESCONTO = ?, ACRESCIMO = 0, CODBARRA = ? where CODIGO = ?"));
+    db::bindAndExec(m_completeEntry,
+                    {moment(details.data), details.controle, details.serial, details.icms,
+                     details.valorIcms, details.valorIpi, details.icmsReduzido,
+                     details.baseCalculo, details.ipi, details.desconto, details.codbarra, code});
+    transaction.commit();
+}
+
+void Ledger::setCouponNumber(const QString &code, const QString &couponNumber)
+{
+    changeRows(m_connection,
+               QStringLiteral("update C000032 set CUPOM_NUMERO = ? where CODIGO = ?"),
+               {couponNumber, code});
+}
+
+void Ledger::setTaxSituation(const QString &code, const QVariant &cst, const QVariant &aliquota)
+{
+    changeRows(m_connection,
+               QStringLiteral("update C000032 set CST = ?, ALIQUOTA = ? where CODIGO = ?"),
+               {cst, aliquota, code});
+}
+
+void Ledger::setTaxRate(const QString &code, const QVariant &aliquota)
+{
+    changeRows(m_connection, QStringLiteral("update C000032 set ALIQUOTA = ? where CODIGO = ?"),
+               {aliquota, code});
+}
+
+int Ledger::moveCustomerSales(const QString &fromCodnota, const QString &toCodnota,
+                              const QString &codcliente)
+{
+    return changeRows(m_connection,
+                      QStringLiteral("update C000032 set CODNOTA = ? where CODNOTA = ?"
+                                     " and MOVIMENTO in (2, 7) and CODCLIENTE = ?"),
+                      {toCodnota, fromCodnota, codcliente});
 }
 
 StockBalance Ledger::balance(const QString &codproduto) const

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPair>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +55,34 @@ public:
     // balances go back by their effect. Answers how many rows went.
     int removeDocument(const QString &codnota, const QString &codproduto = {});
 
+    // Deletes one movement by its CODIGO; the balance goes back by its effect. Answers
+    // whether it was there.
+    bool removeMovement(const QString &code);
+
+    // Deletes the movements of one manufacturing lot of a document: the yield split's exit
+    // (15) and entries (16).
+    int removeYieldLot(const QString &codnota, const QString &lot);
+
+    // Rewrites stored movements of a document item in place (code, row): its document,
+    // product, amounts, taxes, lot, partners, movement code and date; the balance follows.
+    void rewrite(const QList<QPair<QString, MovementRow>> &rows);
+
+    // Completes an entry written from an imported note: the row's date, CONTROLE, serial,
+    // taxes, discount and barcode; no increase.
+    void completeImportedEntry(const QString &code, const MovementRow &details);
+
+    // Stamps the coupon number a document was printed under on one of its movements.
+    void setCouponNumber(const QString &code, const QString &couponNumber);
+
+    // Gives a movement the tax situation and rate (of its product) it was written without.
+    void setTaxSituation(const QString &code, const QVariant &cst, const QVariant &aliquota);
+    // Gives a movement the tax rate it was written without.
+    void setTaxRate(const QString &code, const QVariant &aliquota);
+
+    // Carries a customer's sale (2) and return (7) movements of a document over to another.
+    int moveCustomerSales(const QString &fromCodnota, const QString &toCodnota,
+                          const QString &codcliente);
+
     StockBalance balance(const QString &codproduto) const;
     // The quantity a stock count found, kept on the product row (c000025.ESTOQUE) in the
     // caller's unit of work (never commits). The counted balance belongs with the movements:
@@ -65,6 +95,7 @@ public:
 private:
     db::Connection &m_connection;
     CodeSource m_codes;
+    QSqlQuery m_completeEntry;
 };
 
 } // namespace kd::stock

@@ -197,6 +197,40 @@ TEST_F(SintegraRunTest, RepairsAreAskedFirstAndNoAtTheFiscalPrinterQuestionChang
               "000001");
 }
 
+TEST_F(SintegraRunTest, ASaleWithoutRateTakesSeventeenWhenAskedAndOnlyItsRowChanges)
+{
+    // Only a sale of CST 000 without rate is repaired.
+    struct Sale
+    {
+        const char *code, *coupon, *cst;
+        int day;
+    };
+    for (const Sale &s :
+         {Sale{"0000000001", "000123", "000", 3}, Sale{"0000000002", "000124", "060", 4}})
+        kd::testing::movement(s.code, "000001", 2, 1)
+            .set("DATA", QDate(2024, 12, s.day))
+            .set("CUPOM_NUMERO", s.coupon)
+            .set("CST", s.cst)
+            .set("ALIQUOTA", 0.0)
+            .insert(db.connection());
+    script.answer(Button::Yes); // the rate 17
+    SintegraRun r(db.connection(), library, services);
+    run(r);
+
+    ASSERT_FALSE(script.calls().isEmpty());
+    EXPECT_TRUE(script.calls()[0].text.contains("Alíquota 17"))
+        << script.calls()[0].text.toStdString();
+    const auto rate = [this](const char *code) {
+        return kd::db::scalar(db.connection(), "SELECT ALIQUOTA FROM C000032 WHERE CODIGO = ?",
+                              {QString::fromLatin1(code)})
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(rate("0000000001"), 17.0);
+    EXPECT_DOUBLE_EQ(rate("0000000002"), 0.0);
+    EXPECT_TRUE(log.contains("C000032 0000000001 ALIQUOTA: 0 → 17"))
+        << log.join('\n').toStdString();
+}
+
 TEST_F(SintegraRunTest, AMissingZReductionIsLoggedAndNoKeepsTheOldFile)
 {
     kd::db::exec(db.connection(), "UPDATE C000004 SET ECF = 'S'");

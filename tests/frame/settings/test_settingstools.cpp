@@ -1,6 +1,6 @@
 #include "settingsfixture.h"
 
-#include "frame/settings/productfile.h"
+#include "catalogue/tools/productfile.h"
 #include "frame/settings/settingsrepairs.h"
 #include "frame/settings/tableimports.h"
 #include "support/catalogue_template.h"
@@ -9,15 +9,15 @@
 
 namespace {
 
+using kd::catalogue::ProductFile;
 using kd::frame::ImportError;
-using kd::frame::ProductFile;
 using kd::frame::SettingsRepairs;
 using kd::frame::TableImports;
 
 class SettingsToolsTest : public kd::testing::SettingsFixture
 {
 protected:
-    kd::frame::ProductFile::CodeSource codes()
+    kd::catalogue::ProductFile::CodeSource codes()
     {
         return [this](const QString &counter) { return m_modulo->codifica(counter); };
     }

@@ -1,5 +1,6 @@
 #include "settingsfixture.h"
 
+#include "catalogue/tools/productfile.h"
 #include "frame/datamodule.h"
 #include "frame/settings/integrationsettings.h"
 #include "frame/settings/tfrmconfig.h"
@@ -313,6 +314,45 @@ TEST_F(TfrmconfigTest, ProductImportOfAMissingFileSaysSo)
     ASSERT_EQ(m_script.calls().size(), 2);
     EXPECT_EQ(m_script.calls()[1].text, QStringLiteral("Arquivo não encontrada."));
     EXPECT_EQ(m_script.calls()[1].title, QStringLiteral("Varentis"));
+}
+
+// The tools the program hands the window: the file written from the products, and read back
+// into a register that lost them, stock and balance included.
+TEST_F(TfrmconfigTest, ProductFileToolsExportAndImportThroughTheWindow)
+{
+    m_script.accept();
+    m_window->exportarCadastro();
+    ASSERT_EQ(m_script.calls().size(), 1);
+    EXPECT_TRUE(m_script.calls()[0].text.startsWith(QStringLiteral("Erro: "))) << "no tools";
+
+    exec(QStringLiteral("insert into c000025 (CODIGO, PRODUTO, ESTOQUE, PRECOCUSTO, UNIDADE,"
+                        " INVERTE_PRECO_QTD) values ('000321', 'CAFE TORRADO', 6, 9.5, 'PC', 0)"));
+    m_window->setProductFileTools(kd::catalogue::productFileTools(*m_modulo));
+    m_script.answerText(path(QStringLiteral("lojas")));
+    m_script.accept();
+    m_window->exportarCadastro();
+    ASSERT_EQ(m_script.calls().size(), 3);
+    EXPECT_EQ(m_script.calls()[2].text, QStringLiteral("Processo concluído."));
+    ASSERT_TRUE(QFile::exists(path(QStringLiteral("lojas.brovast"))));
+
+    for (const char *table : {"c000032", "c000100", "c000025"})
+        exec(QStringLiteral("delete from %1").arg(QString::fromLatin1(table)));
+    m_script.answerText(path(QStringLiteral("lojas.brovast")));
+    m_script.accept();
+    m_window->importarCadastro();
+    ASSERT_EQ(m_script.calls().size(), 5);
+    EXPECT_EQ(m_script.calls()[4].text, QStringLiteral("Processo concluído. Com 0 Erros."));
+    EXPECT_EQ(
+        value(QStringLiteral("select PRODUTO from c000025 where CODIGO = '000321'")).toString(),
+        QStringLiteral("CAFE TORRADO"));
+    EXPECT_DOUBLE_EQ(value(QStringLiteral("select sum(ESTOQUE_ATUAL) from c000100"
+                                          " where CODPRODUTO = '000321'"))
+                         .toDouble(),
+                     6.0);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from c000032 where CODPRODUTO = '000321'"
+                                   " and MOVIMENTO = 10 and QTDE = 6")),
+              1);
+    EXPECT_TRUE(m_script.problems().isEmpty());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-#include "frame/settings/productfile.h"
+#include "catalogue/tools/productfile.h"
 
+#include "frame/datamodule.h"
 #include "frame/schema/catalogue.h"
 #include "frame/settings/tableimports.h"
 #include "platform/db/connection.h"
@@ -10,11 +11,15 @@
 #include "platform/db/transaction.h"
 #include "platform/text/codepage.h"
 #include "platform/text/numberformat.h"
+#include "stock/ledger/ledger.h"
 
 #include <QDateTime>
 #include <QSaveFile>
 
-namespace kd::frame {
+namespace kd::catalogue {
+
+using frame::ImportError;
+using frame::readTextLines;
 
 namespace {
 
@@ -193,16 +198,17 @@ ProductImportResult ProductFile::importFile(const QString &path, const CodeSourc
                 const double stock = stockIndex >= 0 ? values[stockIndex].toDouble() : 0.0;
                 if (stock != 0.0) {
                     const double cost = costIndex >= 0 ? values[costIndex].toDouble() : 0.0;
-                    db::exec(m_connection,
-                             QStringLiteral("insert into c000032 (CODIGO, CODNOTA, CODPRODUTO,"
-                                            " QTDE, MOVIMENTO_ESTOQUE, UNITARIO, TOTAL, UNIDADE,"
-                                            " MOVIMENTO, DATA, CODVENDEDOR)"
-                                            " values (?, '000000', ?, ?, ?, ?, ?, ?, 10, ?,"
-                                            " 'S/VEND')"),
-                             {codes(QStringLiteral("000032")), code, stock, stock, cost,
-                              text::Arredondar(3, stock * cost),
-                              unitIndex >= 0 ? values[unitIndex] : QVariant(QString()),
-                              QDateTime::currentDateTime()});
+                    // One adjustment (10) brings the balance to the file's stock.
+                    stock::MovementRow row;
+                    row.codproduto = code;
+                    row.qtde = stock;
+                    row.unitario = cost;
+                    row.total = text::Arredondar(3, stock * cost);
+                    if (unitIndex >= 0)
+                        row.unidade = values[unitIndex].toString();
+                    row.movimento = 10;
+                    row.data = QDateTime::currentDateTime();
+                    stock::Ledger(m_connection, codes).insert(row);
                 }
                 ++result.inserted;
             }
@@ -218,4 +224,19 @@ ProductImportResult ProductFile::importFile(const QString &path, const CodeSourc
     return result;
 }
 
-} // namespace kd::frame
+frame::ProductFileTools productFileTools(frame::Tfrmmodulo &modulo)
+{
+    frame::ProductFileTools tools;
+    tools.exportLines = [&modulo] { return ProductFile(modulo.Conexao).exportLines(); };
+    tools.writeFile = [&modulo](const QString &chosen, const QStringList &lines) {
+        ProductFile(modulo.Conexao).writeFile(ProductFile::fileNameFor(chosen), lines);
+    };
+    tools.importFile = [&modulo](const QString &path) {
+        return ProductFile(modulo.Conexao)
+            .importFile(path, [&modulo](const QString &c) { return modulo.codifica(c); })
+            .failed;
+    };
+    return tools;
+}
+
+} // namespace kd::catalogue

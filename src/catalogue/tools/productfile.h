@@ -9,6 +9,8 @@
 // movement, so that the balance the database keeps from the movements agrees with it.
 // Pictures (blob columns) are not carried: the file cannot hold them.
 
+#include "frame/settings/tfrmconfig.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +20,7 @@ namespace kd::db {
 class Connection;
 } // namespace kd::db
 
-namespace kd::frame {
+namespace kd::catalogue {
 
 struct ProductImportResult
 {
@@ -53,4 +55,7 @@ private:
     db::Connection &m_connection;
 };
 
-} // namespace kd::frame
+// The settings window's export and import of the file, over modulo's connection and codes.
+frame::ProductFileTools productFileTools(frame::Tfrmmodulo &modulo);
+
+} // namespace kd::catalogue
