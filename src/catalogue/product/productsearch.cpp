@@ -222,6 +222,25 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
         const QString listedHead = QStringLiteral(
                                        " JOIN C000025 PROD ON PROD.CODIGO = B.CODIGO WHERE 1 = 1")
                                    + listed + balance;
+        if (!m_connection.isMySql()) {
+            // Firebird reads a union's parts one after another and stops at the page's last
+            // row: the listed head comes first, whole when it fills the page and else not at
+            // all, so that only then is every candidate sorted.
+            statement.productPage = [=](int rows) {
+                const int candidates = std::max(kHeadPerRow * rows, kShortestHead);
+                const QString listedFirst
+                    = QStringLiteral("SELECT H.CODIGO FROM (SELECT PROD.CODIGO, COUNT(*) OVER ()"
+                                     " AS LISTADOS FROM (")
+                      + dialect.firstRows(head, candidates) + QStringLiteral(") B") + listedHead
+                      + QStringLiteral(" ORDER BY B.NOME, B.CODIGO) H WHERE H.LISTADOS >= %1")
+                            .arg(rows);
+                return cut(QStringLiteral("SELECT U.CODIGO FROM (") + listedFirst
+                               + QStringLiteral(" UNION ALL SELECT F.CODIGO FROM (") + page
+                               + QStringLiteral(") F) U"),
+                           rows);
+            };
+            return statement;
+        }
         const QString counted
             = QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN EXISTS (SELECT 1 FROM C000025 PROD"
                              " WHERE PROD.CODIGO = B.CODIGO")
