@@ -140,7 +140,7 @@ BENCHMARK(BM_ProductSearchCommonWordByPart)
     ->Arg(kSmallCatalogue)
     ->Arg(kProducts);
 
-// A word shorter than the search pieces: every candidate is read and sorted for the page.
+// A word shorter than the search pieces: its first candidates are sorted from the pieces alone.
 void BM_ProductSearchShortCommonWordByPart(benchmark::State &state)
 {
     search(state, 0, 1, QStringLiteral("ARROZ"), catalogueOf(state));

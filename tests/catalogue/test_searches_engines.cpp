@@ -201,6 +201,12 @@ TEST_P(SearchesOnEitherEngine, PagesStayTheHeadOfTheSearchAfterNamesChange)
         ASSERT_TRUE(statement.productPage) << "the index serves the text";
         const QStringList whole = codes(statement);
         EXPECT_EQ(whole, expected);
+        // The search keeps its statement when it lists rows, else falls back on nothing.
+        EXPECT_EQ(
+            search.search(SearchBy::Nome, Reference::Parte, situation, QString::fromUtf8(typed))
+                    .sql
+                == statement.sql,
+            !whole.isEmpty());
         for (int rows = 1; rows <= whole.size() + 1; ++rows) {
             QStringList page;
             QSqlQuery q = kd::db::execNamed(
@@ -259,6 +265,34 @@ TEST_P(SearchesOnEitherEngine, PagesStayTheHeadOfTheSearchAfterNamesChange)
         list({"000030", "000032", "000038", "000036", "000031", "000037"}),
         list({"000038", "000031", "000037"}),
         list({"000030", "000032", "000038", "000039", "000036", "000034", "000031", "000037"}));
+
+    // A short word whose first candidates by name are inactive, lack a balance row or miss
+    // the rest of the typed text, so many that a page cannot be filled from the first of them.
+    const auto many = [&](const char *prefix, int count, int situacao, bool balance) {
+        QStringList made;
+        for (int n = 1; n <= count; ++n) {
+            const QString code = QStringLiteral("%1").arg(++next, 6, 10, QLatin1Char('0'));
+            kd::testing::product(
+                code,
+                QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(n, 3, 10, QLatin1Char('0')))
+                .set(QStringLiteral("SITUACAO"), situacao)
+                .insert(*m_connection);
+            if (!balance)
+                kd::db::exec(*m_connection,
+                             QStringLiteral("DELETE FROM C000100 WHERE CODPRODUTO = ?"), {code});
+            made << code;
+        }
+        return made;
+    };
+    const QStringList inactive = many("ROLHA A", 300, 1, true);
+    const QStringList unbalanced = many("ROLHA B", 150, 0, false);
+    const QStringList corked = many("ROLHA C", 3, 0, true);
+    const QStringList listed = many("ROLHA D", 60, 0, true);
+    expectHeads("rolha", Situation::Ativos, corked + listed);
+    expectHeads("rolha", Situation::Inativos, inactive);
+    expectHeads("rolha", Situation::Todos, inactive + corked + listed);
+    expectHeads("ROLHA%C", Situation::Todos, corked);
+    expectHeads("ROLHA%B", Situation::Todos, {});
 }
 
 TEST_P(SearchesOnEitherEngine, TheGridCellAndTheSerialAreFoundByTheirBeginning)

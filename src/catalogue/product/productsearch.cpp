@@ -7,6 +7,10 @@
 
 #include <QSqlQuery>
 
+#include <QHash>
+
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace kd::catalogue {
@@ -16,6 +20,11 @@ namespace {
 // Firebird gives a parameter the type of the column it is compared with; a pattern longer
 // than the column would not fit, so it is cast to a text wide enough for anything typed.
 constexpr int kPatternLength = 1024;
+
+// The candidates of a short key read for a page of n rows (at least the shortest head), so
+// that some may fail the listing conditions and the page still fills.
+constexpr int kHeadPerRow = 4;
+constexpr int kShortestHead = 400;
 
 // The columns and the join, around the products' source (the table, or the candidates that
 // the search index narrows it to).
@@ -165,9 +174,10 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
         const QString balance = QStringLiteral(
             " AND EXISTS (SELECT 1 FROM C000100 ESTQ WHERE ESTQ.CODPRODUTO = B.CODIGO)");
         QString page;
-        if (const auto ordered = schema::orderedPieces(QStringLiteral("C000025"),
-                                                       QStringLiteral("PRODUTO"), text.toUpper(),
-                                                       m_connection.isMySql())) {
+        const auto ordered = schema::orderedPieces(QStringLiteral("C000025"),
+                                                   QStringLiteral("PRODUTO"), text.toUpper(),
+                                                   m_connection.isMySql());
+        if (ordered) {
             // The key's pieces come in the names' order: the page stops at its last row
             // instead of sorting every candidate.
             page = QStringLiteral("SELECT B.CODIGO FROM ") + ordered->from
@@ -183,11 +193,80 @@ SearchStatement ProductSearch::byText(SearchBy by, Reference reference, Situatio
                    + listed + balance + QStringLiteral(" ORDER BY ") + order;
         }
         const db::Dialect dialect(m_connection);
-        statement.productPage = [dialect, page, order](int rows) {
+        const auto cut = [dialect, order](const QString &page, int rows) {
             return baseOver(
                        QLatin1Char('(') + dialect.firstRows(page, rows)
                        + QStringLiteral(") PAGE JOIN C000025 PROD ON PROD.CODIGO = PAGE.CODIGO"))
                    + QStringLiteral(" ORDER BY ") + order;
+        };
+        const auto names = ordered ? std::nullopt
+                                   : schema::pieceNames(QStringLiteral("C000025"),
+                                                        QStringLiteral("PRODUTO"), text.toUpper(),
+                                                        m_connection.isMySql());
+        if (!names) {
+            statement.productPage = [cut, page](int rows) { return cut(page, rows); };
+            return statement;
+        }
+        // A key shorter than a piece begins many pieces, whose rows no index gives in the
+        // names' order: the first candidates are sorted from the pieces alone, and only those
+        // are read and held to the conditions. When enough of them are listed they are the
+        // head of the whole search; else the page sorts every candidate as above.
+        statement.params.insert(names->params);
+        statement.anyRow = dialect.firstRows(
+            names->unsorted
+                + QStringLiteral(" AND EXISTS (SELECT 1 FROM C000025 PROD WHERE PROD.CODIGO"
+                                 " = B.CODIGO")
+                + listed + QLatin1Char(')') + balance,
+            1);
+        const QString head = names->select;
+        const QString listedHead = QStringLiteral(
+                                       " JOIN C000025 PROD ON PROD.CODIGO = B.CODIGO WHERE 1 = 1")
+                                   + listed + balance;
+        if (!m_connection.isMySql()) {
+            // Firebird reads a union's parts one after another and stops at the page's last
+            // row: the listed head comes first, whole when it fills the page and else not at
+            // all, so that only then is every candidate sorted.
+            statement.productPage = [=](int rows) {
+                const int candidates = std::max(kHeadPerRow * rows, kShortestHead);
+                const QString listedFirst
+                    = QStringLiteral("SELECT H.CODIGO FROM (SELECT PROD.CODIGO, COUNT(*) OVER ()"
+                                     " AS LISTADOS FROM (")
+                      + dialect.firstRows(head, candidates) + QStringLiteral(") B") + listedHead
+                      + QStringLiteral(" ORDER BY B.NOME, B.CODIGO) H WHERE H.LISTADOS >= %1")
+                            .arg(rows);
+                return cut(QStringLiteral("SELECT U.CODIGO FROM (") + listedFirst
+                               + QStringLiteral(" UNION ALL SELECT F.CODIGO FROM (") + page
+                               + QStringLiteral(") F) U"),
+                           rows);
+            };
+            return statement;
+        }
+        const QString counted
+            = QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN EXISTS (SELECT 1 FROM C000025 PROD"
+                             " WHERE PROD.CODIGO = B.CODIGO")
+              + listed + QStringLiteral(")") + balance
+              + QStringLiteral(" THEN 1 ELSE 0 END) FROM (");
+        db::Connection *connection = &m_connection;
+        const QVariantMap params = statement.params;
+        // The window reads a page, then pages twice as long: each length is asked once.
+        auto served = std::make_shared<QHash<int, bool>>();
+        statement.productPage = [=](int rows) {
+            const int candidates = std::max(kHeadPerRow * rows, kShortestHead);
+            const QString first = QLatin1Char('(') + dialect.firstRows(head, candidates)
+                                  + QStringLiteral(") B");
+            auto known = served->constFind(candidates);
+            if (known == served->cend()) {
+                QSqlQuery q = db::execNamed(*connection, counted + first.mid(1), params);
+                const bool enough = q.next()
+                                    && (q.value(0).toInt() < candidates
+                                        || q.value(1).toInt() >= rows);
+                known = served->insert(candidates, enough);
+            }
+            if (!*known)
+                return cut(page, rows);
+            return cut(QStringLiteral("SELECT PROD.CODIGO FROM ") + first + listedHead
+                           + QStringLiteral(" ORDER BY ") + order,
+                       rows);
         };
     }
     return statement;
@@ -240,7 +319,9 @@ QString firstPage(const db::Connection &connection, const SearchStatement &state
 bool ProductSearch::hasRows(const SearchStatement &statement) const
 {
     // One row tells: the statement is not read to its end.
-    QSqlQuery q = db::prepare(m_connection, firstPage(m_connection, statement, 1));
+    QSqlQuery q = db::prepare(m_connection, statement.anyRow.isEmpty()
+                                                ? firstPage(m_connection, statement, 1)
+                                                : statement.anyRow);
     db::bindAndExecNamed(q, statement.params);
     return q.next();
 }

@@ -30,6 +30,9 @@ struct SearchStatement
     // products before their balance rows are joined (at least `rows` lines, in the same
     // order); empty: the list is cut as a whole.
     std::function<QString(int rows)> productPage;
+    // Where the page sorts many candidates, a statement that gives a row when the list has
+    // any, read without a sort; empty: a page of one row tells.
+    QString anyRow;
 };
 
 // The statement's first `rows` lines (at least), for a list read a page at a time.

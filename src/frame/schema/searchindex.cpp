@@ -233,6 +233,22 @@ bool fillsPiece(const QString &key)
     return key.size() == kSearchPieceLength && !key.back().isSpace();
 }
 
+// The pieces a key begins, on the key's parameter as `keyValue` binds it.
+QString pieceLookup(const QString &piece, bool whole, bool mySql)
+{
+    if (mySql)
+        return QStringLiteral("%1 %2 :%3")
+            .arg(piece, whole ? QStringLiteral("=") : QStringLiteral("LIKE"), kKeyParam);
+    return QStringLiteral("%1 STARTING WITH CAST(:%2 AS VARCHAR(%3))")
+        .arg(piece, kKeyParam)
+        .arg(kSearchPieceLength);
+}
+
+QVariantMap keyValue(const QString &key, bool whole, bool mySql)
+{
+    return {{kKeyParam, mySql && !whole ? key + QLatin1Char('%') : key}};
+}
+
 } // namespace
 
 std::span<const SearchIndex> searchIndexes()
@@ -268,12 +284,7 @@ std::optional<IndexedSource> indexedSource(const QString &table, const QString &
     // A key that fills a piece is bound as it stands on both engines, as the ordered pieces
     // bind it, so that one set of parameters serves both statements.
     const bool whole = fillsPiece(key);
-    const QString lookup = mySql ? QStringLiteral("PEDACO %1 :%2")
-                                       .arg(whole ? QStringLiteral("=") : QStringLiteral("LIKE"),
-                                            kKeyParam)
-                                 : QStringLiteral("PEDACO STARTING WITH CAST(:%1 AS VARCHAR(%2))")
-                                       .arg(kKeyParam)
-                                       .arg(kSearchPieceLength);
+    const QString lookup = pieceLookup(QStringLiteral("PEDACO"), whole, mySql);
     // The candidates drive the join, read by the key of the table; each row once however many
     // of its pieces match.
     const QString codes = QStringLiteral("(SELECT DISTINCT CODIGO FROM %1 WHERE %2) B")
@@ -281,8 +292,7 @@ std::optional<IndexedSource> indexedSource(const QString &table, const QString &
     const QString from = QStringLiteral("(SELECT T.* FROM %1 JOIN %2 T ON T.CODIGO = B.CODIGO) %3")
                              .arg(codes, QLatin1String(index->table),
                                   alias.isEmpty() ? QLatin1String(index->table) : alias);
-    return IndexedSource{
-        from, {{kKeyParam, mySql && !whole ? key + QLatin1Char('%') : key}}, codes};
+    return IndexedSource{from, keyValue(key, whole, mySql), codes};
 }
 
 QString searchIndexOrderName(const SearchIndex &index)
@@ -335,6 +345,24 @@ std::optional<OrderedPieces> orderedPieces(const QString &table, const QString &
                          lookup,
                          QStringLiteral("B.PEDACO, B.NOME, B.CODIGO"),
                          {{kKeyParam, key}}};
+}
+
+std::optional<PieceNames> pieceNames(const QString &table, const QString &column,
+                                     const QString &upperText, bool mySql)
+{
+    const SearchIndex *index = findSearchIndex(table, column);
+    if (!index)
+        return std::nullopt;
+    const QString key = literalKey(upperText).left(kSearchPieceLength);
+    if (key.size() < kShortestKey || fillsPiece(key))
+        return std::nullopt;
+    const QString rows = QStringLiteral("FROM %1 B WHERE %2")
+                             .arg(QLatin1String(index->pieces),
+                                  pieceLookup(QStringLiteral("B.PEDACO"), false, mySql));
+    // One sort serves the grouping and the order.
+    return PieceNames{QStringLiteral("SELECT B.CODIGO, B.NOME ") + rows
+                          + QStringLiteral(" GROUP BY B.NOME, B.CODIGO ORDER BY B.NOME, B.CODIGO"),
+                      QStringLiteral("SELECT B.CODIGO ") + rows, keyValue(key, false, mySql)};
 }
 
 } // namespace kd::schema

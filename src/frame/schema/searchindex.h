@@ -89,4 +89,18 @@ struct OrderedPieces
 std::optional<OrderedPieces> orderedPieces(const QString &table, const QString &column,
                                            const QString &upperText, bool mySql);
 
+// Where the key is shorter than a piece, the products of the pieces it begins, each once, as
+// rows (CODIGO, NOME) in the order of the text in capitals and then the code, read from the
+// pieces alone: the head of them is found without reading the rows of the table. Nothing for
+// a key that fills a piece (`orderedPieces` serves it) or that the index cannot serve.
+struct PieceNames
+{
+    QString select;
+    // The same products' codes as the pieces come, unsorted and a product maybe more than once.
+    QString unsorted;
+    QVariantMap params;
+};
+std::optional<PieceNames> pieceNames(const QString &table, const QString &column,
+                                     const QString &upperText, bool mySql);
+
 } // namespace kd::schema
