@@ -36,11 +36,6 @@ QString paymentColumn(CreditDestination destination, const QString &paymentForm)
     return {};
 }
 
-QString orEmpty(const QString &text)
-{
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
 } // namespace
 
 QDate agreementBaseDate(int closingDay, const QDate &today)
@@ -184,7 +179,8 @@ std::optional<AgreementReceiptData> AgreementSettlement::settle(const Settlement
                                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                          {receipt.codconta, businessDate.startOfDay(), receipt.parcela,
                           receipt.juros, receipt.desconto, receipt.pago, receipt.pago,
-                          orEmpty(receipt.codcliente), caixaBanco});
+                          receipt.codcliente.isNull() ? QStringLiteral("") : receipt.codcliente,
+                          caixaBanco});
                 result.receipts << receipt;
                 step("receipt");
             }
