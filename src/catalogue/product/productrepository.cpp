@@ -250,6 +250,27 @@ void ProductRepository::updateCopy(const QVariantMap &product)
              values);
 }
 
+void ProductRepository::writeFromFile(const QStringList &columns, QVariantList values,
+                                      const QVariant &storedCode)
+{
+    if (storedCode.isValid()) {
+        QStringList sets;
+        for (const QString &name : columns)
+            sets << name + QStringLiteral(" = ?");
+        values << storedCode;
+        db::exec(m_connection,
+                 QStringLiteral("update C000025 set %1 where CODIGO = ?")
+                     .arg(sets.join(QStringLiteral(", "))),
+                 values);
+        return;
+    }
+    const QStringList marks(columns.size(), QStringLiteral("?"));
+    db::exec(m_connection,
+             QStringLiteral("insert into C000025 (%1) values (%2)")
+                 .arg(columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+             values);
+}
+
 void ProductRepository::setSalePrice(const QString &productCode, double price)
 {
     db::exec(m_connection, QStringLiteral("update C000025 set PRECOVENDA = ? where CODIGO = ?"),

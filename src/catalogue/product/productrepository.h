@@ -72,6 +72,10 @@ public:
     // with no stock and TIPO "VENDAS", or its register columns changed by its code.
     void insertCopy(const QVariantMap &product);
     void updateCopy(const QVariantMap &product);
+    // A product of an imported product file, by its columns (the table's own names) and
+    // bound values: written over the stored product `storedCode` when there is one, else new.
+    void writeFromFile(const QStringList &columns, QVariantList values,
+                       const QVariant &storedCode);
 
     void setSalePrice(const QString &productCode, double price);
     // The sale price of every product the condition selects (a fixed text of the caller's,

@@ -1,5 +1,7 @@
 #include "catalogue/tools/productfile.h"
 
+#include "catalogue/product/productrepository.h"
+
 #include "frame/datamodule.h"
 #include "frame/schema/catalogue.h"
 #include "frame/settings/tableimports.h"
@@ -23,7 +25,6 @@ using frame::readTextLines;
 
 namespace {
 
-const QString kTable = QStringLiteral("c000025");
 const QString kStockColumn = QStringLiteral("ESTOQUE");
 
 struct ProductColumn
@@ -179,22 +180,10 @@ ProductImportResult ProductFile::importFile(const QString &path, const CodeSourc
                 names << columns[c].name;
                 params << values[c];
             }
+            catalogue::ProductRepository(m_connection).writeFromFile(names, params, stored);
             if (stored.isValid()) {
-                QStringList sets;
-                for (const QString &name : names)
-                    sets << name + QStringLiteral(" = ?");
-                params << stored;
-                db::exec(m_connection,
-                         QStringLiteral("update c000025 set %1 where CODIGO = ?")
-                             .arg(sets.join(QStringLiteral(", "))),
-                         params);
                 ++result.updated;
             } else {
-                QStringList marks(names.size(), QStringLiteral("?"));
-                db::exec(m_connection,
-                         QStringLiteral("insert into c000025 (%1) values (%2)")
-                             .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
-                         params);
                 const double stock = stockIndex >= 0 ? values[stockIndex].toDouble() : 0.0;
                 if (stock != 0.0) {
                     const double cost = costIndex >= 0 ? values[costIndex].toDouble() : 0.0;
