@@ -10,6 +10,7 @@
 #include "platform/ui/numberboxes.h"
 #include "presale/presaleclosing.h"
 #include "sales/closing/closingboxes.h"
+#include "sales/closing/closingcheck.h"
 #include "sales/closing/closingservices.h"
 #include "salesdocs/printing/salecontext.h"
 
@@ -53,7 +54,10 @@ public:
         QStringList captions;
         QString confirmCaption;
         bool zeroSubtotalStops = false;
+        sales::ClosingCheck::Texts texts;
     };
+    // The boxes of a window of this shape, with their captions and rules, and its checks.
+    static sales::ClosingCheck closingCheck(const Shape &shape);
 
     ~PreSaleClosingWindow() override;
 
@@ -116,6 +120,7 @@ protected:
     QList<receivables::PlanRow> m_plan;
     std::function<void(int)> m_stepHook;
     ui::NumberBoxes m_boxes;
+    sales::ClosingCheck m_check;
     QPushButton *m_bconfirmar = nullptr;
 
 private:

@@ -52,17 +52,20 @@ struct Tfrmprevenda_fechamento_loja::Config
     invoicing::printing::PageSettings pages;
 };
 
+PreSaleClosingWindow::Shape Tfrmprevenda_fechamento_loja::shape()
+{
+    return {{std::begin(kShopPayments), std::end(kShopPayments)},
+            {QStringLiteral("Dinheiro/Outros:"), QStringLiteral("Cheque à Vista:"),
+             QStringLiteral("Cheque à Prazo:"), QStringLiteral("Cartão de Crédito:"),
+             QStringLiteral("Cartão de Débito:"), QStringLiteral("Crediário:")},
+            QStringLiteral("F5 | Confirmar"),
+            false,
+            {mismatchText(), {}, {}, {}, mismatchText()}};
+}
+
 Tfrmprevenda_fechamento_loja::Tfrmprevenda_fechamento_loja(sales::ClosingServices services,
                                                            PreSaleContext context, QWidget *owner)
-    : PreSaleClosingWindow(
-        std::move(services), std::move(context),
-        {{std::begin(kShopPayments), std::end(kShopPayments)},
-         {QStringLiteral("Dinheiro/Outros:"), QStringLiteral("Cheque à Vista:"),
-          QStringLiteral("Cheque à Prazo:"), QStringLiteral("Cartão de Crédito:"),
-          QStringLiteral("Cartão de Débito:"), QStringLiteral("Crediário:")},
-         QStringLiteral("F5 | Confirmar"),
-         false},
-        owner)
+    : PreSaleClosingWindow(std::move(services), std::move(context), shape(), owner)
     , m_config(std::make_unique<Config>())
 {
     setObjectName(QStringLiteral("frmprevenda_fechamento_loja"));
