@@ -123,7 +123,7 @@ PreSaleClosingWindow::~PreSaleClosingWindow()
     giveCodeBack();
 }
 
-void PreSaleClosingWindow::showPreSale(double increase)
+void PreSaleClosingWindow::showPreSale(text::Money increase)
 {
     const PreSaleHeader &h = m_context.header;
     setValue("rsubtotal", h.subtotal);
@@ -145,7 +145,7 @@ void PreSaleClosingWindow::leavePercent(const char *percentField, const char *va
     edit(percentField)->setText(percentText(percent));
     // A zero percentage leaves the value as it was typed.
     if (percent != 0.0)
-        setValue(valueField, amounts().ofSubtotal(percent).toDouble());
+        setValue(valueField, amounts().ofSubtotal(percent));
     recomputeTotal();
 }
 
@@ -159,8 +159,7 @@ bool PreSaleClosingWindow::leaveValue(const char *percentField, const char *valu
         if (m_zeroSubtotalStops)
             return false;
     } else {
-        edit(percentField)
-            ->setText(percentText(a.percentOfSubtotal(text::Money(value(valueField)))));
+        edit(percentField)->setText(percentText(a.percentOfSubtotal(value(valueField))));
     }
     recomputeTotal();
     return true;
@@ -221,12 +220,14 @@ bool PreSaleClosingWindow::checkCustomer(bool limited, bool planned, bool refuse
             != dialogs::Button::Yes)
             return stop();
     }
-    if (c.limite != 0.0 && text::Money(value("rcrediario")) > text::Money(m_context.saldoLimite)) {
-        const QString question
-            = QStringLiteral("Este cliente possue um limite disponível de:\r ---> R$ ")
-              + text::formatFloat(QStringLiteral("###,###,##0.00"), m_context.saldoLimite)
-              + QStringLiteral("  <--- \rÉ necessário autorização para prosseguir! \r"
-                               "Deseja continuar?");
+    if (c.limite != 0.0 && value("rcrediario") > m_context.saldoLimite) {
+        const QString question = QStringLiteral(
+                                     "Este cliente possue um limite disponível de:\r ---> R$ ")
+                                 + text::formatFloat(QStringLiteral("###,###,##0.00"),
+                                                     m_context.saldoLimite.toDouble())
+                                 + QStringLiteral(
+                                     "  <--- \rÉ necessário autorização para prosseguir! \r"
+                                     "Deseja continuar?");
         if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), question,
                              dialogs::Button::Yes | dialogs::Button::No)
             != dialogs::Button::Yes)
@@ -259,13 +260,13 @@ bool PreSaleClosingWindow::settleChange()
     return true;
 }
 
-bool PreSaleClosingWindow::planInstalments(double amount, const QString &kind,
+bool PreSaleClosingWindow::planInstalments(text::Money amount, const QString &kind,
                                            const std::function<void(QDialog &)> &prepare)
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
     const QDate day = cash::CurrentRegister(modulo).businessDate();
     receivables::Tfrmprevenda_contasreceber window(
-        modulo, receivables::PlanInput{m_code, day, amount}, kind, this);
+        modulo, receivables::PlanInput{m_code, day, amount.toDouble()}, kind, this);
     if (prepare)
         prepare(window);
     window.exec();

@@ -191,7 +191,7 @@ Tfrmprevenda_fechamento::Outcome Tfrmprevenda_fechamento::confirmar()
     m_bconfirmar->setEnabled(false);
     m_outcome = write();
     if (m_outcome == Outcome::Written) {
-        modulo.total_venda = value("rtotal");
+        modulo.total_venda = value("rtotal").toDouble();
         modulo.numero_nf = modulo.numero_cupom;
         if (m_config->imprimeDuplicata == QLatin1String("1") && value("rcrediario") != 0.0
             && dialogs::question(QStringLiteral("Aviso"),
@@ -270,8 +270,8 @@ void Tfrmprevenda_fechamento::printTradeBills()
     try {
         if (m_config->tipoDuplicata == QLatin1String("LASER")) {
             receivables::documents::TfrmDuplicata_Impressao ask(
-                modulo.numero_cupom.isEmpty() ? m_code : modulo.numero_cupom, value("rtotal"),
-                this);
+                modulo.numero_cupom.isEmpty() ? m_code : modulo.numero_cupom,
+                value("rtotal").toDouble(), this);
             if (ask.exec() != QDialog::Accepted)
                 return;
             PreSaleBills bills;

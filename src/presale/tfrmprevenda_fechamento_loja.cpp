@@ -133,9 +133,9 @@ bool Tfrmprevenda_fechamento_loja::askInvoices()
     sale.data = QDateTime(current.businessDate(), m_services.clock());
     sale.codcliente = m_context.customer.found ? m_context.customer.codigo
                                                : m_context.header.codcliente;
-    sale.subtotal = value("rsubtotal");
-    sale.total = value("rtotal");
-    sale.desconto = value("rdesconto2");
+    sale.subtotal = value("rsubtotal").toDouble();
+    sale.total = value("rtotal").toDouble();
+    sale.desconto = value("rdesconto2").toDouble();
     sale.hora = m_services.clock().toString(QStringLiteral("HH:mm:ss"));
     m_invoices = shopInvoices(m_model, m_context.items, sale, branch.regime);
     // The exit's proposal follows the entry's.
@@ -191,7 +191,7 @@ Tfrmprevenda_fechamento_loja::Outcome Tfrmprevenda_fechamento_loja::confirmar()
         modulo.total_venda
             = m_invoices.last().header.value(QStringLiteral("TOTAL_NOTA")).toDouble();
     } else {
-        modulo.total_venda = value("rcrediario");
+        modulo.total_venda = value("rcrediario").toDouble();
     }
     if ((printed || value("rcrediario") != 0.0)
         && dialogs::question(QStringLiteral("Aviso"),

@@ -383,9 +383,9 @@ void Tfrmvenda_fechamento::leaveAgreement()
                != dialogs::Button::Yes)
         discount = 0.0;
     edit("rconvenio_desconto")->setText(percentText(discount));
-    const double subtotal = value("rsubtotal");
+    const double subtotal = value("rsubtotal").toDouble();
     const double liquido = discount != 0.0 ? subtotal - subtotal * (discount + m_desconto1) / 100.0
-                                           : value("rtotal");
+                                           : value("rtotal").toDouble();
     edit("rconvenio_liquido")
         ->setText(text::formatFloat(QStringLiteral("###,###,##0.00"), liquido));
     auto *retirado = findChild<QComboBox *>(QStringLiteral("convenio_combo"));
@@ -415,9 +415,9 @@ bool Tfrmvenda_fechamento::openInstalments()
     text::Money typed;
     for (const char *name : kPaymentFields) {
         if (!isPlannedField(name))
-            typed += text::Money(value(name));
+            typed += value(name);
     }
-    const double planned = (text::Money(value("rtotal")) - typed).toDouble();
+    const double planned = (value("rtotal") - typed).toDouble();
     receivables::Tfrmvenda_contasreceber window(
         modulo, receivables::PlanInput{header.vendaCodigo, header.vendaData, planned},
         [](QWidget *owner) { return TfrmFormas::tipoEntrada(owner, QStringLiteral("1")); }, this);
@@ -440,8 +440,8 @@ bool Tfrmvenda_fechamento::openInstalments()
     for (const auto &[name, sum] : sums) {
         if (text::roundToCents(sum) == 0.0)
             continue;
-        const double kept = window.planBuilt() ? value(name) : 0.0;
-        setValue(name, (text::Money(kept) + text::Money(sum)).toDouble());
+        const text::Money kept = window.planBuilt() ? value(name) : text::Money();
+        setValue(name, kept + text::Money(sum));
     }
     if (t.spin_debito > 0)
         m_spinDebito->setValue(t.spin_debito);
@@ -612,7 +612,7 @@ bool Tfrmvenda_fechamento::checkStoreCredit()
             return false;
     }
     if (client.value(5).toDouble() != 0.0
-        && text::Money(value("rcrediario")) > text::Money(modulo.saldo_limite)) {
+        && value("rcrediario") > text::Money(modulo.saldo_limite)) {
         const QString text = QStringLiteral(
                                  "Este cliente possue um limite disponível de:\r ---> R$ ")
                              + m_sale.session().header.clienteLimite + QStringLiteral("  <--- ")
@@ -652,10 +652,10 @@ bool Tfrmvenda_fechamento::runSubWindows()
     if (value("rcrediario") != 0.0) {
         if (!openInstalments())
             m_confirmado = false;
-        else if (text::Money(value("rdiferenca")) > text::Money()) {
+        else if (value("rdiferenca") > text::Money()) {
             dialogs::error(QStringLiteral("Erro"), shortfallText());
             return false;
-        } else if (text::Money(value("rdiferenca")) < text::Money()) {
+        } else if (value("rdiferenca") < text::Money()) {
             dialogs::warning(QStringLiteral("Atenção"), mismatchText());
             return false;
         }
@@ -741,7 +741,7 @@ void Tfrmvenda_fechamento::afterCommit(const SaleDescriptor &sale)
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
     m_sale.session().vendaConcluida = true;
-    modulo.total_venda = sale.payments.total;
+    modulo.total_venda = sale.payments.total.toDouble();
     modulo.numero_nf = modulo.numero_cupom;
     // The printouts come after the commit; a failure there never touches the sale.
     try {
