@@ -111,7 +111,7 @@ struct SaleDescriptor
     bool recordDeliveries = false; // CONTROLA_ENTREGA = 1
     QList<salesdocs::DeliveryLine> deliveries;
     double pis = 0.0, cofins = 0.0; // the branch's percentages
-    double exchangeCredit = 0.0;    // C of an exchange: credit or refund
+    text::Money exchangeCredit;     // C of an exchange: credit or refund
     // "Lançar no Caixa" of the service-order closing; off, no cash row is written (the
     // credit part still becomes receivables).
     bool cashRows = true;

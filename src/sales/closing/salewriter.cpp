@@ -131,7 +131,6 @@ void SaleWriter::step(Step s)
 salesdocs::SalePrintContext SaleWriter::write(const SaleDescriptor &input)
 {
     SaleDescriptor sale = input;
-    sale.exchangeCredit = text::roundToCents(sale.exchangeCredit);
     for (receivables::PlanRow &row : sale.instalments)
         row.valor = text::roundToCents(row.valor);
 
@@ -654,9 +653,9 @@ void SaleWriter::writeMovements(const SaleDescriptor &sale, const SaleRules &rul
 
 void SaleWriter::writeExchange(db::Transaction &tx, const SaleDescriptor &sale)
 {
-    const double credit = sale.exchangeCredit;
+    const text::Money credit = sale.exchangeCredit;
     if (sale.variant != SaleVariant::ExchangeZero
-        && (credit <= 0.0 || text::Money(credit) > -sale.payments.total))
+        && (credit <= text::Money() || credit > -sale.payments.total))
         throw db::Error(
             QStringLiteral("O valor do crédito não pode ser maior que o total da troca!"));
     const QString code = sale.header.saleCode;
@@ -665,7 +664,7 @@ void SaleWriter::writeExchange(db::Transaction &tx, const SaleDescriptor &sale)
     if (sale.variant != SaleVariant::ExchangeZero) {
         cash::CashMovement row;
         row.accountSetting = QStringLiteral("PLANO_OUTRAS_ENTRADAS");
-        row.amount = -credit;
+        row.amount = (-credit).toDouble();
         if (sale.variant == SaleVariant::ExchangeCredit) {
             row.kind = 4;
             row.history = QStringLiteral("Crédito Troca - Venda No. ") + code
@@ -685,13 +684,13 @@ void SaleWriter::writeExchange(db::Transaction &tx, const SaleDescriptor &sale)
             rows.seller = sale.header.seller;
             rows.cashRegister = sale.header.saleCash;
             rows.saleDate = sale.header.saleDate;
-            rows.exchangeCredit = credit;
+            rows.exchangeCredit = credit.toDouble();
             receivables::InstalmentRepository(m_connection).writeSale(tx, rows);
         }
     }
     step(Step::CashRows);
 
-    const double total = sale.variant == SaleVariant::ExchangeZero ? 0.0 : -credit;
+    const double total = sale.variant == SaleVariant::ExchangeZero ? 0.0 : (-credit).toDouble();
     const QString obs = sale.variant == SaleVariant::ExchangeZero     ? zeroedText()
                         : sale.variant == SaleVariant::ExchangeCredit ? creditText()
                                                                       : refundText();
@@ -702,8 +701,9 @@ void SaleWriter::writeExchange(db::Transaction &tx, const SaleDescriptor &sale)
                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
         {code, sale.header.saleDate.startOfDay(), sale.header.customer, sale.header.seller,
          sale.header.saleCash, total, total, obs,
-         sale.variant == SaleVariant::ExchangeRefund ? -credit : 0.0,
-         sale.variant == SaleVariant::ExchangeCredit ? -credit : 0.0, sale.header.moment});
+         sale.variant == SaleVariant::ExchangeRefund ? (-credit).toDouble() : 0.0,
+         sale.variant == SaleVariant::ExchangeCredit ? (-credit).toDouble() : 0.0,
+         sale.header.moment});
     step(Step::SaleRow);
 
     writeMovements(sale, rulesOf(sale.variant));
