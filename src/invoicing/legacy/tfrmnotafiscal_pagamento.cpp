@@ -154,15 +154,16 @@ void Tfrmnotafiscal_pagamento::setAmount(const char *name, text::Money v)
 void Tfrmnotafiscal_pagamento::recompute()
 {
     // A box that holds no number leaves the sums as they were; confirming refuses it.
+    sales::ClosingAmounts amounts(int(std::size(kPaymentAmounts)));
     try {
-        text::Money soma;
-        for (const char *name : kPaymentAmounts)
-            soma += amount(name);
-        m_soma = soma;
-        m_diferenca = amount("rtotal") - m_soma;
+        amounts.setTotal(amount("rtotal"));
+        for (int kind = 0; kind < amounts.kinds(); ++kind)
+            amounts.setPayment(kind, amount(kPaymentAmounts[kind]));
     } catch (const text::NumberError &) {
         return;
     }
+    m_soma = amounts.paid();
+    m_diferenca = amounts.owed();
     m_rsoma->setText(paymentMoney(m_soma.toDouble()));
     m_rdiferenca->setText(paymentMoney(m_diferenca.toDouble()));
 }
@@ -170,16 +171,13 @@ void Tfrmnotafiscal_pagamento::recompute()
 void Tfrmnotafiscal_pagamento::descontoLeft(bool percent)
 {
     try {
-        const double produtos = amount("rsubtotal").toDouble();
+        sales::ClosingAmounts amounts;
+        amounts.setSubtotal(amount("rsubtotal"));
+        QLineEdit *rdesconto1 = m_edits.value(QStringLiteral("rdesconto1"));
         if (percent)
-            setAmount(
-                "rdesconto2",
-                text::Money::fromDouble(
-                    produtos * ui::boxNumber(m_edits.value(QStringLiteral("rdesconto1"))) / 100));
+            setAmount("rdesconto2", amounts.ofSubtotal(ui::boxNumber(rdesconto1)));
         else
-            m_edits.value(QStringLiteral("rdesconto1"))
-                ->setText(paymentMoney(
-                    produtos != 0 ? amount("rdesconto2").toDouble() * 100 / produtos : 0));
+            rdesconto1->setText(paymentMoney(amounts.percentOfSubtotal(amount("rdesconto2"))));
     } catch (const text::NumberError &) {
         // Left as typed: confirming refuses it by its caption.
     }
