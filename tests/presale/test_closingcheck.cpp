@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+#include <vector>
+
 namespace kd::testing {
 namespace {
 
@@ -79,6 +83,88 @@ TEST(ClosingCheckTable, EveryClosingReadsOrRefusesEachTypedAmountInEachPaymentBo
                 }
             }
         }
+    }
+}
+
+// What each closing makes of the same split: the rule that refuses it (by the closing's own
+// text, dialog kind and box) or none. The shop's closing has no agreement box.
+struct SplitCase
+{
+    const char *name;
+    double total;
+    std::vector<std::pair<const char *, double>> payments;
+    // Per closing (sale, pre-sale, shop pre-sale, legacy invoice): the text that refuses.
+    std::array<QString ClosingCheck::Texts::*, 4> refusedBy;
+};
+
+TEST(ClosingCheckTable, EachClosingRefusesASplitByItsOwnRuleTextAndBox)
+{
+    using T = ClosingCheck::Texts;
+    using K = ClosingRefusal::Kind;
+    const ClosingCheck checks[] = {sales::Tfrmvenda_fechamento::closingCheck(),
+                                   presale::Tfrmprevenda_fechamento::closingCheck(),
+                                   presale::Tfrmprevenda_fechamento_loja::closingCheck(),
+                                   invoicing::Tfrmnotafiscal_pagamento::closingCheck()};
+    const SplitCase cases[] = {
+        {"paid in cash", 100, {{"rdinheiro", 100}}, {}},
+        {"change out of the cash", 100, {{"rdinheiro", 150}, {"rchequeav", 20}}, {}},
+        {"change beyond the cash",
+         100,
+         {{"rdinheiro", 5}, {"rcartaocred", 110}},
+         {&T::mismatch, &T::mismatch, &T::mismatch, &T::mismatch}},
+        {"store credit past the total",
+         100,
+         {{"rcrediario", 100.11}},
+         {&T::overTerms, &T::mismatch, &T::mismatch, &T::overTerms}},
+        {"less paid than the total",
+         100,
+         {{"rdinheiro", 90}},
+         {&T::shortfall, &T::mismatch, &T::mismatch, &T::shortfall}},
+        {"store credit with agreement",
+         100,
+         {{"rcrediario", 60}, {"rconvenio", 40}},
+         {&T::bothTerms, &T::bothTerms, &T::mismatch, &T::bothTerms}},
+    };
+    for (const SplitCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            const ClosingCheck &check = checks[i];
+            ClosingAmounts amounts(int(check.payments().size()));
+            amounts.setSubtotal(Money(c.total));
+            amounts.setTotal(Money(c.total));
+            for (const auto &[field, amount] : c.payments)
+                amounts.setPayment(check.kind(field), Money(amount));
+            const ClosingRefusal refusal = check.check(amounts);
+            if (!c.refusedBy[i]) {
+                EXPECT_FALSE(refusal.refused()) << refusal.message.toStdString();
+                continue;
+            }
+            const QString &text = check.texts().*c.refusedBy[i];
+            ASSERT_FALSE(text.isEmpty());
+            EXPECT_EQ(refusal.message, text);
+            // Each rule has its box and its dialog kind, whichever closing holds it.
+            const bool mismatch = c.refusedBy[i] == &T::mismatch;
+            const bool overTerms = c.refusedBy[i] == &T::overTerms;
+            const bool shortfall = c.refusedBy[i] == &T::shortfall;
+            EXPECT_EQ(refusal.field, mismatch    ? QStringLiteral("rdinheiro")
+                                     : overTerms ? QStringLiteral("rcrediario")
+                                     : shortfall ? QString()
+                                                 : QStringLiteral("rconvenio"));
+            EXPECT_EQ(refusal.kind, mismatch || overTerms ? K::Warning : K::Error);
+        }
+    }
+}
+
+TEST(ClosingCheckTable, StoreCreditAndAgreementMayPassTheTotalByTenCentsOnly)
+{
+    const ClosingCheck check = sales::Tfrmvenda_fechamento::closingCheck();
+    for (const auto &[credit, refused] : {std::pair{100.10, false}, std::pair{100.11, true}}) {
+        ClosingAmounts amounts(int(check.payments().size()));
+        amounts.setTotal(Money(100.0));
+        amounts.setPayment(check.kind("rcrediario"), Money(credit - 50));
+        amounts.setPayment(check.kind("rconvenio"), Money(50.0));
+        EXPECT_EQ(check.overTerms(amounts).refused(), refused) << credit;
     }
 }
 
