@@ -111,10 +111,10 @@ void closeSales(benchmark::State &state, kd::db::Connection &connection,
             static_cast<kd::sales::WorkLine &>(item) = table.addLine(line);
             d.items << item;
         }
-        d.payments.subtotal = d.payments.total = 500;
-        d.payments.dinheiro = 100;
-        d.payments.cartaocred = 200;
-        d.payments.crediario = 200;
+        d.payments.subtotal = d.payments.total = 500.0;
+        d.payments.dinheiro = 100.0;
+        d.payments.cartaocred = 200.0;
+        d.payments.crediario = 200.0;
         d.registerCards = true;
         d.credit = {QStringLiteral("000007"), 3};
         d.instalments = {{1, QDate(2027, 1, 16), 100, d.header.saleCode + QStringLiteral("/1"),

@@ -110,7 +110,7 @@ void BM_ShopExchangeClosingEmbedded(benchmark::State &state)
         in.businessDate = current.businessDate();
         in.time = QTime(12, 0);
         // 25 × −10 given back, 25 × 20 sold: 250 in cash.
-        in.payments.subtotal = in.payments.total = in.payments.dinheiro = 250;
+        in.payments.subtotal = in.payments.total = in.payments.dinheiro = 250.0;
         state.ResumeTiming();
 
         QElapsedTimer timer;

@@ -127,8 +127,8 @@ void BM_ClosingOf30ServicesIn12Instalments(benchmark::State &state)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        in.instalments = kd::serviceorders::monthlyPlan(order.code(), QDate(2026, 3, 9),
-                                                        in.payments.crediario, kInstalments);
+        in.instalments = kd::serviceorders::monthlyPlan(
+            order.code(), QDate(2026, 3, 9), in.payments.crediario.toDouble(), kInstalments);
         writer.write(order, in);
         times.push_back(timer.nsecsElapsed() / 1e6);
     }

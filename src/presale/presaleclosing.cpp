@@ -53,8 +53,7 @@ sales::SaleDescriptor preSaleDescriptor(const PreSaleClosingInput &in)
     h.retirado = in.header.retirado;
     sale.payments = in.payments;
     sale.finance = in.finance;
-    if (sales::roundedToCents(in.payments).crediario != 0.0
-        || sales::roundedToCents(in.payments).convenio != 0.0) {
+    if (!in.payments.crediario.isZero() || !in.payments.convenio.isZero()) {
         sale.instalments = in.instalments;
         // The down payment takes the kind of the instalments.
         if (!sale.instalments.isEmpty())
@@ -95,7 +94,7 @@ sales::SaleDescriptor shopDescriptor(const PreSaleClosingInput &in)
 {
     sales::SaleDescriptor sale = preSaleDescriptor(in);
     sale.variant = sales::SaleVariant::PreSaleShop;
-    const CommissionShares shares = commissionShares(in.items, in.payments.subtotal);
+    const CommissionShares shares = commissionShares(in.items, in.payments.subtotal.toDouble());
     sale.p5 = shares.p5;
     sale.p3 = shares.p3;
     for (int i = 0; i < sale.items.size() && i < in.items.size(); ++i)

@@ -36,6 +36,7 @@ PreSaleClosingWindow::PreSaleClosingWindow(sales::ClosingServices services, PreS
                           [this](const QLineEdit *box) { return m_boxes.money(box); })
     , m_services(std::move(services))
     , m_context(std::move(context))
+    , m_check(closingCheck(shape))
     , m_zeroSubtotalStops(shape.zeroSubtotalStops)
 {
     auto *form = new QGridLayout;
@@ -56,14 +57,13 @@ PreSaleClosingWindow::PreSaleClosingWindow(sales::ClosingServices services, PreS
     for (int i = 0; i < shape.payments.size(); ++i) {
         payments << cash::makeAmountEdit(this, QString::fromLatin1(shape.payments.at(i)));
         addRow(shape.captions.value(i), payments.last());
-        m_boxes.add(payments.last(), shape.captions.value(i), text::NumberRule::amount());
     }
     // Read as they are left and before the sale is written: "abc" is refused with its
     // caption, a negative discount or payment too.
-    m_boxes.add(rdesconto1, QStringLiteral("Desconto:"), text::NumberRule::percentage());
-    m_boxes.add(rdesconto2, QStringLiteral("Desconto:"), text::NumberRule::amount());
-    m_boxes.add(racrescimo1, QStringLiteral("Acréscimo:"), text::NumberRule::percentage());
-    m_boxes.add(racrescimo2, QStringLiteral("Acréscimo:"), text::NumberRule::amount());
+    for (const sales::ClosingCheck::Box &box : m_check.boxes()) {
+        if (QLineEdit *e = edit(box.field); e && !e->isReadOnly())
+            m_boxes.add(e, box.caption, box.rule);
+    }
     addRow(QStringLiteral("SOMATÓRIO:"), cash::makeAmountView(this, QStringLiteral("rsoma")));
     addRow(QStringLiteral("DIFERENÇA:"), cash::makeAmountView(this, QStringLiteral("rdiferenca")));
 
@@ -104,12 +104,26 @@ PreSaleClosingWindow::PreSaleClosingWindow(sales::ClosingServices services, PreS
     rdesconto1->setFocus();
 }
 
+sales::ClosingCheck PreSaleClosingWindow::closingCheck(const Shape &shape)
+{
+    QList<sales::ClosingCheck::Box> boxes{
+        {"rsubtotal", QStringLiteral("Subtotal:"), text::NumberRule::amount()},
+        {"rtotal", QStringLiteral("Total:"), text::NumberRule::amount()}};
+    for (int i = 0; i < shape.payments.size(); ++i)
+        boxes.append({shape.payments.at(i), shape.captions.value(i), text::NumberRule::amount()});
+    boxes.append({{"rdesconto1", QStringLiteral("Desconto:"), text::NumberRule::percentage()},
+                  {"rdesconto2", QStringLiteral("Desconto:"), text::NumberRule::amount()},
+                  {"racrescimo1", QStringLiteral("Acréscimo:"), text::NumberRule::percentage()},
+                  {"racrescimo2", QStringLiteral("Acréscimo:"), text::NumberRule::amount()}});
+    return sales::ClosingCheck(boxes, shape.payments, shape.texts);
+}
+
 PreSaleClosingWindow::~PreSaleClosingWindow()
 {
     giveCodeBack();
 }
 
-void PreSaleClosingWindow::showPreSale(double increase)
+void PreSaleClosingWindow::showPreSale(text::Money increase)
 {
     const PreSaleHeader &h = m_context.header;
     setValue("rsubtotal", h.subtotal);
@@ -131,7 +145,7 @@ void PreSaleClosingWindow::leavePercent(const char *percentField, const char *va
     edit(percentField)->setText(percentText(percent));
     // A zero percentage leaves the value as it was typed.
     if (percent != 0.0)
-        setValue(valueField, amounts().ofSubtotal(percent).toDouble());
+        setValue(valueField, amounts().ofSubtotal(percent));
     recomputeTotal();
 }
 
@@ -145,8 +159,7 @@ bool PreSaleClosingWindow::leaveValue(const char *percentField, const char *valu
         if (m_zeroSubtotalStops)
             return false;
     } else {
-        edit(percentField)
-            ->setText(percentText(a.percentOfSubtotal(text::Money(value(valueField)))));
+        edit(percentField)->setText(percentText(a.percentOfSubtotal(value(valueField))));
     }
     recomputeTotal();
     return true;
@@ -207,12 +220,14 @@ bool PreSaleClosingWindow::checkCustomer(bool limited, bool planned, bool refuse
             != dialogs::Button::Yes)
             return stop();
     }
-    if (c.limite != 0.0 && text::Money(value("rcrediario")) > text::Money(m_context.saldoLimite)) {
-        const QString question
-            = QStringLiteral("Este cliente possue um limite disponível de:\r ---> R$ ")
-              + text::formatFloat(QStringLiteral("###,###,##0.00"), m_context.saldoLimite)
-              + QStringLiteral("  <--- \rÉ necessário autorização para prosseguir! \r"
-                               "Deseja continuar?");
+    if (c.limite != 0.0 && value("rcrediario") > m_context.saldoLimite) {
+        const QString question = QStringLiteral(
+                                     "Este cliente possue um limite disponível de:\r ---> R$ ")
+                                 + text::formatFloat(QStringLiteral("###,###,##0.00"),
+                                                     m_context.saldoLimite.toDouble())
+                                 + QStringLiteral(
+                                     "  <--- \rÉ necessário autorização para prosseguir! \r"
+                                     "Deseja continuar?");
         if (dialogs::message(dialogs::Icon::Warning, QStringLiteral("Atenção"), question,
                              dialogs::Button::Yes | dialogs::Button::No)
             != dialogs::Button::Yes)
@@ -228,26 +243,15 @@ bool PreSaleClosingWindow::checkCustomer(bool limited, bool planned, bool refuse
 
 bool PreSaleClosingWindow::checkNegativePayments()
 {
-    // A negative payment would be written as money leaving the drawer.
-    for (const char *name : paymentFields()) {
-        if (value(name) < 0.0) {
-            dialogs::warning(QStringLiteral("Atenção"), mismatchText());
-            edit(name)->setFocus();
-            return false;
-        }
-    }
-    return true;
+    return !sales::showRefusal(this, m_check.negativePayment(amounts()));
 }
 
 bool PreSaleClosingWindow::settleChange()
 {
     const int kCashKind = 0; // rdinheiro
     sales::ClosingAmounts amounts = this->amounts();
-    if (!amounts.settledWithChangeFrom(kCashKind)) {
-        dialogs::warning(QStringLiteral("Atenção"), mismatchText());
-        edit("rdinheiro")->setFocus();
+    if (sales::showRefusal(this, m_check.changeFromCash(amounts)))
         return false;
-    }
     if (!amounts.owed().isZero()) {
         cash::Tfrmvenda_troco::mostrar(this, amounts.change().toDouble());
         amounts.giveChangeFrom(kCashKind);
@@ -256,13 +260,13 @@ bool PreSaleClosingWindow::settleChange()
     return true;
 }
 
-bool PreSaleClosingWindow::planInstalments(double amount, const QString &kind,
+bool PreSaleClosingWindow::planInstalments(text::Money amount, const QString &kind,
                                            const std::function<void(QDialog &)> &prepare)
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
     const QDate day = cash::CurrentRegister(modulo).businessDate();
     receivables::Tfrmprevenda_contasreceber window(
-        modulo, receivables::PlanInput{m_code, day, amount}, kind, this);
+        modulo, receivables::PlanInput{m_code, day, amount.toDouble()}, kind, this);
     if (prepare)
         prepare(window);
     window.exec();

@@ -10,6 +10,7 @@
 #include "platform/ui/numberboxes.h"
 #include "presale/presaleclosing.h"
 #include "sales/closing/closingboxes.h"
+#include "sales/closing/closingcheck.h"
 #include "sales/closing/closingservices.h"
 #include "salesdocs/printing/salecontext.h"
 
@@ -33,8 +34,8 @@ struct PreSaleContext
     PreSaleHeader header;
     QVector<PreSaleItem> items;
     PreSaleCustomer customer;
-    double saldoLimite = 0.0; // saldo_limite_prevenda
-    QString dataTexto;        // lvenda_data: the pre-sale's date as text
+    text::Money saldoLimite; // saldo_limite_prevenda
+    QString dataTexto;       // lvenda_data: the pre-sale's date as text
 };
 
 class PreSaleClosingWindow : public QDialog, public sales::ClosingBoxes
@@ -53,7 +54,10 @@ public:
         QStringList captions;
         QString confirmCaption;
         bool zeroSubtotalStops = false;
+        sales::ClosingCheck::Texts texts;
     };
+    // The boxes of a window of this shape, with their captions and rules, and its checks.
+    static sales::ClosingCheck closingCheck(const Shape &shape);
 
     ~PreSaleClosingWindow() override;
 
@@ -87,7 +91,7 @@ protected:
     // What a payment box runs when it is left.
     virtual void paymentLeft(const QLineEdit *) { leavePayment(); }
     // The pre-sale's amounts into the boxes; the increase as given.
-    void showPreSale(double increase);
+    void showPreSale(text::Money increase);
     // False when a refused box or a zero subtotal stopped it.
     bool leaveValue(const char *percentField, const char *valueField);
     void leavePercent(const char *percentField, const char *valueField);
@@ -99,7 +103,7 @@ protected:
     // The change comes only out of the cash handed over: shown, and the cash keeps the rest.
     bool settleChange();
     // The instalment window for `amount` of `kind`; the plan it stored.
-    bool planInstalments(double amount, const QString &kind,
+    bool planInstalments(text::Money amount, const QString &kind,
                          const std::function<void(QDialog &)> &prepare = {});
     // The cheques, recorded (and committed) by their own window before the sale.
     void registerCheques(bool cadastroCheque);
@@ -116,6 +120,7 @@ protected:
     QList<receivables::PlanRow> m_plan;
     std::function<void(int)> m_stepHook;
     ui::NumberBoxes m_boxes;
+    sales::ClosingCheck m_check;
     QPushButton *m_bconfirmar = nullptr;
 
 private:

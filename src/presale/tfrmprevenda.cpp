@@ -300,13 +300,13 @@ bool TfrmPrevenda::authorised(const QString &funcao)
     return m_services.autentica && m_services.autentica(funcao, 4);
 }
 
-bool TfrmPrevenda::creditCheck(const PreSaleCustomer &customer, double *saldo)
+bool TfrmPrevenda::creditCheck(const PreSaleCustomer &customer, text::Money *saldo)
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
     const receivables::CustomerCredit credit = receivables::readCustomerCredit(modulo.Conexao,
                                                                                customer.codigo);
-    *saldo = credit.available();
-    m_lcliente_limite->setText(listMoney(*saldo));
+    *saldo = text::Money(credit.available());
+    m_lcliente_limite->setText(listMoney(saldo->toDouble()));
     const bool limiteCliente = db::scalar(
                                    modulo.Conexao,
                                    QStringLiteral("select VENDA_LIMITE_CLIENTE from c000001"))
@@ -338,10 +338,10 @@ bool TfrmPrevenda::creditCheck(const PreSaleCustomer &customer, double *saldo)
         if (question && !ask(dialogs::Icon::Critical, QString::fromUtf8(question)))
             return refuse();
     }
-    if (customer.limite != 0.0 && *saldo <= 0.0
+    if (customer.limite != 0.0 && *saldo <= text::Money()
         && !ask(dialogs::Icon::Warning,
                 QStringLiteral("Este cliente possue um limite disponível de:\r ---> R$ ")
-                    + listMoney(*saldo)
+                    + listMoney(saldo->toDouble())
                     + QStringLiteral("  <--- \rÉ necessário autorização para prosseguir! \r"
                                      "Deseja continuar?")))
         return refuse();

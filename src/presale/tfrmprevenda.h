@@ -80,7 +80,7 @@ private:
     // customer change read what moved since.
     void reload(const QString &keep);
     void currentChanged();
-    bool creditCheck(const PreSaleCustomer &customer, double *saldo);
+    bool creditCheck(const PreSaleCustomer &customer, text::Money *saldo);
     bool authorised(const QString &funcao);
 
     sales::ClosingServices m_services;

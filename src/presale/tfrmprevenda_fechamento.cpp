@@ -55,18 +55,26 @@ struct Tfrmprevenda_fechamento::Config
     QString imprimeDuplicata;
 };
 
+PreSaleClosingWindow::Shape Tfrmprevenda_fechamento::shape()
+{
+    return {{std::begin(kPayments), std::end(kPayments)},
+            {QStringLiteral("Dinheiro/Outros:"), QStringLiteral("Cheque à Vista:"),
+             QStringLiteral("Cheque à Prazo:"), QStringLiteral("Cartão de Crédito:"),
+             QStringLiteral("Cartão de Débito:"), QStringLiteral("Crediário:"),
+             QStringLiteral("Convênio:"), QStringLiteral("Financeira:")},
+            QStringLiteral("Confirmar"),
+            true,
+            {mismatchText(),
+             {},
+             {},
+             QStringLiteral("Não é possível efetuar pagamento de convênio em conjunto "
+                            "com crediário! Favor verificar"),
+             mismatchText()}};
+}
+
 Tfrmprevenda_fechamento::Tfrmprevenda_fechamento(sales::ClosingServices services,
                                                  PreSaleContext context, QWidget *owner)
-    : PreSaleClosingWindow(
-        std::move(services), std::move(context),
-        {{std::begin(kPayments), std::end(kPayments)},
-         {QStringLiteral("Dinheiro/Outros:"), QStringLiteral("Cheque à Vista:"),
-          QStringLiteral("Cheque à Prazo:"), QStringLiteral("Cartão de Crédito:"),
-          QStringLiteral("Cartão de Débito:"), QStringLiteral("Crediário:"),
-          QStringLiteral("Convênio:"), QStringLiteral("Financeira:")},
-         QStringLiteral("Confirmar"),
-         true},
-        owner)
+    : PreSaleClosingWindow(std::move(services), std::move(context), shape(), owner)
     , m_config(std::make_unique<Config>())
 {
     setObjectName(QStringLiteral("frmprevenda_fechamento"));
@@ -183,7 +191,7 @@ Tfrmprevenda_fechamento::Outcome Tfrmprevenda_fechamento::confirmar()
     m_bconfirmar->setEnabled(false);
     m_outcome = write();
     if (m_outcome == Outcome::Written) {
-        modulo.total_venda = value("rtotal");
+        modulo.total_venda = value("rtotal").toDouble();
         modulo.numero_nf = modulo.numero_cupom;
         if (m_config->imprimeDuplicata == QLatin1String("1") && value("rcrediario") != 0.0
             && dialogs::question(QStringLiteral("Aviso"),
@@ -202,14 +210,8 @@ bool Tfrmprevenda_fechamento::checkPayments()
 {
     if (!checkNegativePayments())
         return false;
-    // Both on terms would need two plans; the instalment window makes one.
-    if (value("rcrediario") > 0.0 && value("rconvenio") > 0.0) {
-        dialogs::error(QStringLiteral("Erro"),
-                       QStringLiteral("Não é possível efetuar pagamento de convênio em conjunto "
-                                      "com crediário! Favor verificar"));
-        edit("rconvenio")->setFocus();
+    if (sales::showRefusal(this, m_check.bothTerms(amounts())))
         return false;
-    }
     // 3.
     return settleChange();
 }
@@ -268,8 +270,8 @@ void Tfrmprevenda_fechamento::printTradeBills()
     try {
         if (m_config->tipoDuplicata == QLatin1String("LASER")) {
             receivables::documents::TfrmDuplicata_Impressao ask(
-                modulo.numero_cupom.isEmpty() ? m_code : modulo.numero_cupom, value("rtotal"),
-                this);
+                modulo.numero_cupom.isEmpty() ? m_code : modulo.numero_cupom,
+                value("rtotal").toDouble(), this);
             if (ask.exec() != QDialog::Accepted)
                 return;
             PreSaleBills bills;

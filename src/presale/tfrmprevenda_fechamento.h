@@ -31,6 +31,12 @@ public:
 
     // "Confirmar".
     Outcome confirmar() override;
+    // The window's boxes and the messages of its checks.
+    static Shape shape();
+    static sales::ClosingCheck closingCheck()
+    {
+        return PreSaleClosingWindow::closingCheck(shape());
+    }
 
     // A single form of payment follows the new total.
     void leaveDiscountValue() override;

@@ -52,17 +52,20 @@ struct Tfrmprevenda_fechamento_loja::Config
     invoicing::printing::PageSettings pages;
 };
 
+PreSaleClosingWindow::Shape Tfrmprevenda_fechamento_loja::shape()
+{
+    return {{std::begin(kShopPayments), std::end(kShopPayments)},
+            {QStringLiteral("Dinheiro/Outros:"), QStringLiteral("Cheque à Vista:"),
+             QStringLiteral("Cheque à Prazo:"), QStringLiteral("Cartão de Crédito:"),
+             QStringLiteral("Cartão de Débito:"), QStringLiteral("Crediário:")},
+            QStringLiteral("F5 | Confirmar"),
+            false,
+            {mismatchText(), {}, {}, {}, mismatchText()}};
+}
+
 Tfrmprevenda_fechamento_loja::Tfrmprevenda_fechamento_loja(sales::ClosingServices services,
                                                            PreSaleContext context, QWidget *owner)
-    : PreSaleClosingWindow(
-        std::move(services), std::move(context),
-        {{std::begin(kShopPayments), std::end(kShopPayments)},
-         {QStringLiteral("Dinheiro/Outros:"), QStringLiteral("Cheque à Vista:"),
-          QStringLiteral("Cheque à Prazo:"), QStringLiteral("Cartão de Crédito:"),
-          QStringLiteral("Cartão de Débito:"), QStringLiteral("Crediário:")},
-         QStringLiteral("F5 | Confirmar"),
-         false},
-        owner)
+    : PreSaleClosingWindow(std::move(services), std::move(context), shape(), owner)
     , m_config(std::make_unique<Config>())
 {
     setObjectName(QStringLiteral("frmprevenda_fechamento_loja"));
@@ -130,9 +133,9 @@ bool Tfrmprevenda_fechamento_loja::askInvoices()
     sale.data = QDateTime(current.businessDate(), m_services.clock());
     sale.codcliente = m_context.customer.found ? m_context.customer.codigo
                                                : m_context.header.codcliente;
-    sale.subtotal = value("rsubtotal");
-    sale.total = value("rtotal");
-    sale.desconto = value("rdesconto2");
+    sale.subtotal = value("rsubtotal").toDouble();
+    sale.total = value("rtotal").toDouble();
+    sale.desconto = value("rdesconto2").toDouble();
     sale.hora = m_services.clock().toString(QStringLiteral("HH:mm:ss"));
     m_invoices = shopInvoices(m_model, m_context.items, sale, branch.regime);
     // The exit's proposal follows the entry's.
@@ -188,7 +191,7 @@ Tfrmprevenda_fechamento_loja::Outcome Tfrmprevenda_fechamento_loja::confirmar()
         modulo.total_venda
             = m_invoices.last().header.value(QStringLiteral("TOTAL_NOTA")).toDouble();
     } else {
-        modulo.total_venda = value("rcrediario");
+        modulo.total_venda = value("rcrediario").toDouble();
     }
     if ((printed || value("rcrediario") != 0.0)
         && dialogs::question(QStringLiteral("Aviso"),

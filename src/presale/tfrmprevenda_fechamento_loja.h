@@ -33,6 +33,12 @@ public:
 
     // "F5 | Confirmar".
     Outcome confirmar() override;
+    // The window's boxes and the messages of its checks.
+    static Shape shape();
+    static sales::ClosingCheck closingCheck()
+    {
+        return PreSaleClosingWindow::closingCheck(shape());
+    }
 
     const QList<ShopInvoice> &invoices() const { return m_invoices; }
 

@@ -134,7 +134,7 @@ TEST_F(ClosingRowsTest, SerialAndCellLinesCarryTheirUnitAndPisCofinsFollowTheBra
     sale.header.customerName = QStringLiteral("JOSE DA SILVA");
     sale.header.seller = QStringLiteral("000005");
     sale.header.saleCash = QStringLiteral("000001");
-    sale.payments.total = sale.payments.subtotal = sale.payments.dinheiro = 120;
+    sale.payments.total = sale.payments.subtotal = sale.payments.dinheiro = 120.0;
     sale.pis = 1.65;
     sale.cofins = 7.6;
     const struct

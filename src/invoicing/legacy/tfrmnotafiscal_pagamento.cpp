@@ -38,6 +38,7 @@ Tfrmnotafiscal_pagamento::Tfrmnotafiscal_pagamento(LegacyInvoiceServices &servic
     : QDialog(owner)
     , m_services(services)
     , m_draft(draft)
+    , m_check(closingCheck())
 {
     setWindowTitle(QStringLiteral("NFE | Pagamento"));
     auto *layout = new QVBoxLayout(this);
@@ -52,24 +53,11 @@ Tfrmnotafiscal_pagamento::Tfrmnotafiscal_pagamento(LegacyInvoiceServices &servic
         m_edits.insert(QString::fromLatin1(name), e);
         return e;
     };
-    edit("rsubtotal", QStringLiteral("Subtotal:"), true);
-    edit("rdesconto1", QStringLiteral("Desconto %:"), false);
-    edit("rdesconto2", QStringLiteral("Desconto R$:"), false);
-    edit("racrescimo1", QStringLiteral("Acréscimo %:"), false);
-    edit("racrescimo2", QStringLiteral("Acréscimo R$:"), false);
-    edit("rtotal", QStringLiteral("Total:"), true);
-    const QStringList labels{QStringLiteral("Dinheiro/Outros:"),
-                             QStringLiteral("Cheque à Vista:"),
-                             QStringLiteral("Cheque a Prazo:"),
-                             QStringLiteral("Cartão de Crédito:"),
-                             QStringLiteral("Cartão de Débito:"),
-                             QStringLiteral("Crediário:"),
-                             QStringLiteral("Convênio:"),
-                             QStringLiteral("Outros"),
-                             QStringLiteral("Boleto")};
-    for (int i = 0; i < labels.size(); ++i) {
-        QLineEdit *e = edit(kPaymentAmounts[i], labels[i], false);
-        connect(e, &QLineEdit::editingFinished, this, [this] { recompute(); });
+    for (const sales::ClosingCheck::Box &box : m_check.boxes()) {
+        const bool sum = qstrcmp(box.field, "rsubtotal") == 0 || qstrcmp(box.field, "rtotal") == 0;
+        QLineEdit *e = edit(box.field, box.caption, sum);
+        if (m_check.kind(box.field) >= 0)
+            connect(e, &QLineEdit::editingFinished, this, [this] { recompute(); });
     }
     m_rsoma = new QLabel(this);
     m_rsoma->setObjectName(QStringLiteral("rsoma"));
@@ -123,6 +111,36 @@ Tfrmnotafiscal_pagamento::Tfrmnotafiscal_pagamento(LegacyInvoiceServices &servic
     m_edits.value(QStringLiteral("rdesconto2"))->setFocus();
 }
 
+sales::ClosingCheck Tfrmnotafiscal_pagamento::closingCheck()
+{
+    const auto amount = text::NumberRule::amount();
+    return sales::ClosingCheck(
+        {{"rsubtotal", QStringLiteral("Subtotal:"), amount},
+         {"rdesconto1", QStringLiteral("Desconto %:"), amount},
+         {"rdesconto2", QStringLiteral("Desconto R$:"), amount},
+         {"racrescimo1", QStringLiteral("Acréscimo %:"), amount},
+         {"racrescimo2", QStringLiteral("Acréscimo R$:"), amount},
+         {"rtotal", QStringLiteral("Total:"), amount},
+         {"rdinheiro", QStringLiteral("Dinheiro/Outros:"), amount},
+         {"rchequeav", QStringLiteral("Cheque à Vista:"), amount},
+         {"rchequeap", QStringLiteral("Cheque a Prazo:"), amount},
+         {"rcartaocred", QStringLiteral("Cartão de Crédito:"), amount},
+         {"rcartaodeb", QStringLiteral("Cartão de Débito:"), amount},
+         {"rcrediario", QStringLiteral("Crediário:"), amount},
+         {"rconvenio", QStringLiteral("Convênio:"), amount},
+         {"routros", QStringLiteral("Outros"), amount},
+         {"rboleto", QStringLiteral("Boleto"), amount}},
+        {std::begin(kPaymentAmounts), std::end(kPaymentAmounts)},
+        {{},
+         QStringLiteral("Os lançamentos em crediário/convênio não pode ultrapassar "
+                        "o valor total da venda! Favor verificar!"),
+         QStringLiteral("O Somatório dos valores pagos é inferior ao total da venda!"),
+         QStringLiteral("Não é possível efetuar pagamento de convênio em "
+                        "conjunto com crediário! Favor verificar"),
+         QStringLiteral("Os valores informados nas formas de pagamento não "
+                        "confere com o valor total desta venda! Favor verificar!")});
+}
+
 text::Money Tfrmnotafiscal_pagamento::amount(const char *name) const
 {
     return ui::boxMoney(m_edits.value(QString::fromLatin1(name)));
@@ -136,15 +154,16 @@ void Tfrmnotafiscal_pagamento::setAmount(const char *name, text::Money v)
 void Tfrmnotafiscal_pagamento::recompute()
 {
     // A box that holds no number leaves the sums as they were; confirming refuses it.
+    sales::ClosingAmounts amounts(int(std::size(kPaymentAmounts)));
     try {
-        text::Money soma;
-        for (const char *name : kPaymentAmounts)
-            soma += amount(name);
-        m_soma = soma;
-        m_diferenca = amount("rtotal") - m_soma;
+        amounts.setTotal(amount("rtotal"));
+        for (int kind = 0; kind < amounts.kinds(); ++kind)
+            amounts.setPayment(kind, amount(kPaymentAmounts[kind]));
     } catch (const text::NumberError &) {
         return;
     }
+    m_soma = amounts.paid();
+    m_diferenca = amounts.owed();
     m_rsoma->setText(paymentMoney(m_soma.toDouble()));
     m_rdiferenca->setText(paymentMoney(m_diferenca.toDouble()));
 }
@@ -152,16 +171,13 @@ void Tfrmnotafiscal_pagamento::recompute()
 void Tfrmnotafiscal_pagamento::descontoLeft(bool percent)
 {
     try {
-        const double produtos = amount("rsubtotal").toDouble();
+        sales::ClosingAmounts amounts;
+        amounts.setSubtotal(amount("rsubtotal"));
+        QLineEdit *rdesconto1 = m_edits.value(QStringLiteral("rdesconto1"));
         if (percent)
-            setAmount(
-                "rdesconto2",
-                text::Money::fromDouble(
-                    produtos * ui::boxNumber(m_edits.value(QStringLiteral("rdesconto1"))) / 100));
+            setAmount("rdesconto2", amounts.ofSubtotal(ui::boxNumber(rdesconto1)));
         else
-            m_edits.value(QStringLiteral("rdesconto1"))
-                ->setText(paymentMoney(
-                    produtos != 0 ? amount("rdesconto2").toDouble() * 100 / produtos : 0));
+            rdesconto1->setText(paymentMoney(amounts.percentOfSubtotal(amount("rdesconto2"))));
     } catch (const text::NumberError &) {
         // Left as typed: confirming refuses it by its caption.
     }
@@ -235,29 +251,17 @@ bool Tfrmnotafiscal_pagamento::Confirmar()
         SemPagamento();
         return true;
     }
+    sales::ClosingAmounts amounts;
+    m_check.read(
+        [this](const char *field) { return m_edits.value(QString::fromLatin1(field))->text(); },
+        amounts);
+    if (sales::showRefusal(this, m_check.overTerms(amounts))
+        || sales::showRefusal(this, m_check.shortfall(amounts)))
+        return false;
     const text::Money crediario = amount("rcrediario"), convenio = amount("rconvenio");
-    if (crediario + convenio > total + text::Money::fromCents(10)) {
-        dialogs::warning(
-            QStringLiteral("Atenção"),
-            QStringLiteral("Os lançamentos em crediário/convênio não pode ultrapassar "
-                           "o valor total da venda! Favor verificar!"));
-        m_edits.value(QStringLiteral("rcrediario"))->setFocus();
-        return false;
-    }
-    if (m_diferenca > text::Money()) {
-        dialogs::error(
-            QStringLiteral("Erro"),
-            QStringLiteral("O Somatório dos valores pagos é inferior ao total da venda!"));
-        return false;
-    }
     if (crediario > text::Money()) {
-        if (convenio > text::Money()) {
-            dialogs::error(QStringLiteral("Erro"),
-                           QStringLiteral("Não é possível efetuar pagamento de convênio em "
-                                          "conjunto com crediário! Favor verificar"));
-            m_edits.value(QStringLiteral("rconvenio"))->setFocus();
+        if (sales::showRefusal(this, m_check.bothTerms(amounts)))
             return false;
-        }
         if (!creditAllowed(crediario)) {
             m_edits.value(QStringLiteral("rcrediario"))->setFocus();
             return false;
@@ -265,16 +269,10 @@ bool Tfrmnotafiscal_pagamento::Confirmar()
     }
     // The change comes out of the cash only: an excess beyond it is refused, so neither the
     // cash nor the down payment goes negative.
-    const text::Money dinheiro = amount("rdinheiro");
-    const text::Money troco = m_diferenca < text::Money() ? -m_diferenca : text::Money();
-    if (troco > dinheiro) {
-        dialogs::warning(
-            QStringLiteral("Atenção"),
-            QStringLiteral("Os valores informados nas formas de pagamento não "
-                           "confere com o valor total desta venda! Favor verificar!"));
-        m_edits.value(QStringLiteral("rdinheiro"))->setFocus();
+    if (sales::showRefusal(this, m_check.changeFromCash(amounts)))
         return false;
-    }
+    const text::Money dinheiro = amount("rdinheiro");
+    const text::Money troco = amounts.change();
     m_payment = {};
     m_payment.dinheiro = dinheiro;
     m_payment.troco = troco;

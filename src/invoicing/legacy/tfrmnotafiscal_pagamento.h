@@ -7,6 +7,7 @@
 #include "invoicing/legacy/legacysave.h"
 #include "invoicing/legacy/legacyservices.h"
 #include "platform/text/money.h"
+#include "sales/closing/closingcheck.h"
 
 #include <QDialog>
 #include <QMap>
@@ -25,6 +26,9 @@ public:
     // `stored`: the invoice's c000061_1 row, shown again (empty when there is none).
     Tfrmnotafiscal_pagamento(LegacyInvoiceServices &services, const LegacyInvoiceDraft &draft,
                              const QVariantMap &stored, QWidget *owner = nullptr);
+
+    // The dialog's boxes, with their captions and rules, and the checks of the split.
+    static sales::ClosingCheck closingCheck();
 
     bool bFinalizado = false;
     const LegacyPayment &payment() const { return m_payment; }
@@ -50,6 +54,7 @@ private:
     QPushButton *m_bconfirmar = nullptr;
     text::Money m_soma, m_diferenca;
     LegacyPayment m_payment;
+    sales::ClosingCheck m_check;
 };
 
 } // namespace kd::invoicing

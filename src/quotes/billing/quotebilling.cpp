@@ -58,6 +58,20 @@ const QString kCredito = QStringLiteral("CARTÃO DE CRÉDITO");
 const QString kCarteira = QStringLiteral("CARTEIRA");
 const QString kBoleto = QStringLiteral("BOLETO BANCÁRIO");
 
+// What the quote's plan pays by kind: its rows summed as they are held, then to the cent.
+struct PaidByKind
+{
+    double dinheiro = 0, chequeav = 0, chequeap = 0, cartaodeb = 0, cartaocred = 0, crediario = 0,
+           boleto = 0;
+
+    void roundToCents()
+    {
+        for (double *v :
+             {&dinheiro, &chequeav, &chequeap, &cartaodeb, &cartaocred, &crediario, &boleto})
+            *v = text::roundToCents(*v);
+    }
+};
+
 // The quote was claimed by another billing between the checks and the write.
 class QuoteTaken : public kd::Error
 {
@@ -226,7 +240,7 @@ private:
     QString m_saleCode, m_invoiceCode, m_typed, m_proposal, m_number;
     QStringList m_remarks;
     InvoiceDraft m_invoice;
-    sales::PaymentSplit m_paid;
+    PaidByKind m_paid;
 };
 
 std::optional<Refusal> Run::quoteState() const
@@ -498,7 +512,7 @@ void Run::writeInvoice()
     if (m_road == Road::Nfe) {
         // The NF-e states how it was paid: the quote's plan by kind (its receivables are the
         // sale's, so none is written here).
-        const sales::PaymentSplit &p = m_paid;
+        const PaidByKind &p = m_paid;
         db::exec(m_db,
                  QStringLiteral("insert into c000061_1 (CODIGO, CODNOTA, FORMA_DINHEIRO, "
                                 "FORMA_CHEQUE, FORMA_CARTAO_CRED, FORMA_CARTAO_DEB, "
@@ -605,7 +619,7 @@ BillingOutcome Run::bill(const QString &code, const QString &typed, const QStrin
                                                    : &m_paid.boleto;
             *kind += row.valor;
         }
-        m_paid = sales::roundedToCents(m_paid);
+        m_paid.roundToCents();
 
         if (invoicing()) {
             m_proposal = invoicing::InvoiceNumbering(m_db).proposal(QStringLiteral("000001"));

@@ -38,28 +38,28 @@ QLineEdit *ClosingBoxes::edit(const char *field) const
     return m_window->findChild<QLineEdit *>(QString::fromLatin1(field));
 }
 
-double ClosingBoxes::value(const char *field) const
+text::Money ClosingBoxes::value(const char *field) const
 {
     const QLineEdit *e = edit(field);
     if (!e)
-        return 0.0;
+        return {};
     try {
-        return m_reader(e).toDouble();
+        return m_reader(e);
     } catch (const text::NumberError &) {
         // Not a number yet: the sums count it as nothing until confirming refuses it.
-        return 0.0;
+        return {};
     }
 }
 
-void ClosingBoxes::setValue(const char *field, double amount)
+void ClosingBoxes::setValue(const char *field, text::Money amount)
 {
     if (QLineEdit *e = edit(field))
-        cash::setAmount(e, text::roundToCents(amount));
+        cash::setAmount(e, amount.toDouble());
 }
 
 PaymentSplit ClosingBoxes::paymentSplit() const
 {
-    static const std::pair<const char *, double PaymentSplit::*> boxes[] = {
+    static const std::pair<const char *, text::Money PaymentSplit::*> boxes[] = {
         {"rsubtotal", &PaymentSplit::subtotal},    {"rdesconto2", &PaymentSplit::desconto},
         {"racrescimo2", &PaymentSplit::acrescimo}, {"rtotal", &PaymentSplit::total},
         {"rdinheiro", &PaymentSplit::dinheiro},    {"rchequeav", &PaymentSplit::chequeav},
@@ -75,12 +75,12 @@ PaymentSplit ClosingBoxes::paymentSplit() const
 ClosingAmounts ClosingBoxes::amounts() const
 {
     ClosingAmounts a(int(m_payments.size()));
-    a.setSubtotal(text::Money(value("rsubtotal")));
-    a.setDiscount(text::Money(value("rdesconto2")));
-    a.setIncrease(text::Money(value("racrescimo2")));
-    a.setTotal(text::Money(value("rtotal")));
+    a.setSubtotal(value("rsubtotal"));
+    a.setDiscount(value("rdesconto2"));
+    a.setIncrease(value("racrescimo2"));
+    a.setTotal(value("rtotal"));
     for (int kind = 0; kind < a.kinds(); ++kind)
-        a.setPayment(kind, text::Money(value(m_payments.at(kind))));
+        a.setPayment(kind, value(m_payments.at(kind)));
     return a;
 }
 
@@ -89,16 +89,16 @@ void ClosingBoxes::showAmounts(const ClosingAmounts &a)
     // Only what changed is written: a box still holding what is no number keeps it, to be
     // refused by its caption.
     auto change = [this](const char *field, text::Money amount) {
-        if (text::Money(value(field)) != amount)
-            setValue(field, amount.toDouble());
+        if (value(field) != amount)
+            setValue(field, amount);
     };
     change("rdesconto2", a.discount());
     change("racrescimo2", a.increase());
     change("rtotal", a.total());
     for (int kind = 0; kind < a.kinds(); ++kind)
         change(m_payments.at(kind), a.payment(kind));
-    setValue("rsoma", a.paid().toDouble());
-    setValue("rdiferenca", a.owed().toDouble());
+    setValue("rsoma", a.paid());
+    setValue("rdiferenca", a.owed());
 }
 
 void ClosingBoxes::reshowPayments()
@@ -109,7 +109,7 @@ void ClosingBoxes::reshowPayments()
         if (!e)
             continue;
         try {
-            setValue(field, m_reader(e).toDouble());
+            setValue(field, m_reader(e));
         } catch (const text::NumberError &) {
         }
     }

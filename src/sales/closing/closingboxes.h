@@ -26,8 +26,8 @@ public:
     using Reader = std::function<text::Money(const QLineEdit *)>;
 
     QLineEdit *edit(const char *field) const;
-    double value(const char *field) const;
-    void setValue(const char *field, double amount);
+    text::Money value(const char *field) const;
+    void setValue(const char *field, text::Money amount);
     // The boxes as the sale writer takes them; a form of payment the window lacks is 0.
     PaymentSplit paymentSplit() const;
 

@@ -143,7 +143,8 @@ bool Tfrmvenda_fechamento_especial::bgravarClick()
             return false;
         }
     }
-    sale.exchangeCredit = sale.variant == SaleVariant::ExchangeZero ? 0.0 : amount;
+    sale.exchangeCredit = sale.variant == SaleVariant::ExchangeZero ? text::Money()
+                                                                    : text::Money(amount);
     sale.header = headerOf(session, modulo.Conexao);
     sale.header.observation.clear();
     sale.payments.total = sale.payments.subtotal = total;

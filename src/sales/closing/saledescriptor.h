@@ -6,6 +6,7 @@
 // it, and so does the pre-sale closing; the quote and service-order closings are meant to
 // fill it the same way. What each variant writes is its rules table (salewriter.h).
 
+#include "platform/text/money.h"
 #include "receivables/instalments.h"
 #include "sales/counter/saleworktable.h"
 #include "salesdocs/delivery/deliveries.h"
@@ -54,16 +55,17 @@ struct SaleDescriptorHeader
     QDate receivablesDate;
 };
 
-// The eight forms of payment after the change step, and the totals.
+// The eight forms of payment after the change step, and the totals, to the cent as the
+// columns of c000048 hold them.
 struct PaymentSplit
 {
-    double subtotal = 0.0, desconto = 0.0, acrescimo = 0.0, total = 0.0;
-    double dinheiro = 0.0, chequeav = 0.0, chequeap = 0.0, cartaocred = 0.0, cartaodeb = 0.0,
-           crediario = 0.0, convenio = 0.0, financeira = 0.0;
+    text::Money subtotal, desconto, acrescimo, total;
+    text::Money dinheiro, chequeav, chequeap, cartaocred, cartaodeb, crediario, convenio,
+        financeira;
     // Bank slips of a quote, kept apart from store credit: both go to MEIO_CREDIARIO.
-    double boleto = 0.0;
+    text::Money boleto;
 
-    double sum() const
+    text::Money sum() const
     {
         return dinheiro + chequeav + chequeap + cartaocred + cartaodeb + crediario + convenio
                + financeira + boleto;
@@ -109,7 +111,7 @@ struct SaleDescriptor
     bool recordDeliveries = false; // CONTROLA_ENTREGA = 1
     QList<salesdocs::DeliveryLine> deliveries;
     double pis = 0.0, cofins = 0.0; // the branch's percentages
-    double exchangeCredit = 0.0;    // C of an exchange: credit or refund
+    text::Money exchangeCredit;     // C of an exchange: credit or refund
     // "Lançar no Caixa" of the service-order closing; off, no cash row is written (the
     // credit part still becomes receivables).
     bool cashRows = true;

@@ -74,15 +74,6 @@ QString historyOf(SaleRules::History history, const SaleDescriptor &sale)
 
 } // namespace
 
-PaymentSplit roundedToCents(PaymentSplit s)
-{
-    for (double *v :
-         {&s.subtotal, &s.desconto, &s.acrescimo, &s.total, &s.dinheiro, &s.chequeav, &s.chequeap,
-          &s.cartaocred, &s.cartaodeb, &s.crediario, &s.convenio, &s.financeira, &s.boleto})
-        *v = text::roundToCents(*v);
-    return s;
-}
-
 int movementOf(int tipo, const QString &mode)
 {
     switch (tipo) {
@@ -141,8 +132,6 @@ void SaleWriter::step(Step s)
 salesdocs::SalePrintContext SaleWriter::write(const SaleDescriptor &input)
 {
     SaleDescriptor sale = input;
-    sale.payments = roundedToCents(sale.payments);
-    sale.exchangeCredit = text::roundToCents(sale.exchangeCredit);
     for (receivables::PlanRow &row : sale.instalments)
         row.valor = text::roundToCents(row.valor);
 
@@ -307,14 +296,14 @@ void SaleWriter::writeSale(db::Transaction &tx, const SaleDescriptor &sale, cons
     const PaymentSplit &p = sale.payments;
     const QString code = sale.header.saleCode;
     cash::CashMovementWriter cashRows(m_current, m_codes);
-    const bool planned = nonZero(p.crediario) || nonZero(p.convenio);
+    const bool planned = !p.crediario.isZero() || !p.convenio.isZero();
     for (const SaleRules::CashKind &kind : rules.cashKinds) {
-        const double amount = p.*kind.amount;
-        if (!nonZero(amount) || !sale.cashRows)
+        const text::Money amount = p.*kind.amount;
+        if (amount.isZero() || !sale.cashRows)
             continue;
         cash::CashMovement row;
         row.kind = kind.movimento;
-        row.amount = amount;
+        row.amount = amount.toDouble();
         row.history = cut(historyOf(kind.history, sale), cash::CashMovementWriter::kHistoryLength);
         cashRows.write(tx, row);
         if (rules.receivables == SaleRules::Receivables::AfterTheirKind
@@ -325,7 +314,7 @@ void SaleWriter::writeSale(db::Transaction &tx, const SaleDescriptor &sale, cons
     }
     if (rules.receivables == SaleRules::Receivables::AfterCashRows && planned)
         writeReceivables(tx, sale, rules);
-    if (rules.receivables == SaleRules::Receivables::ServiceOrder && nonZero(p.crediario))
+    if (rules.receivables == SaleRules::Receivables::ServiceOrder && !p.crediario.isZero())
         writeOrderReceivables(tx, sale);
     if (rules.receivables == SaleRules::Receivables::Quote)
         writeQuoteReceivables(tx, sale, rules);
@@ -339,14 +328,14 @@ void SaleWriter::writeSale(db::Transaction &tx, const SaleDescriptor &sale, cons
         cards::CardReceivables cardRows(
             m_connection, [this](const QString &counter) { return m_codes(counter); });
         if (sale.registerCards) {
-            if (p.cartaocred > 0)
+            if (p.cartaocred > text::Money())
                 cardRows.writeSale(tx, {code, sale.header.customer, sale.header.saleDate,
-                                        p.cartaocred, sale.credit.parts, sale.credit.card,
-                                        cards::CardKind::Credito});
-            if (p.cartaodeb > 0)
-                cardRows.writeSale(tx,
-                                   {code, sale.header.customer, sale.header.saleDate, p.cartaodeb,
-                                    sale.debit.parts, sale.debit.card, cards::CardKind::Debito});
+                                        p.cartaocred.toDouble(), sale.credit.parts,
+                                        sale.credit.card, cards::CardKind::Credito});
+            if (p.cartaodeb > text::Money())
+                cardRows.writeSale(tx, {code, sale.header.customer, sale.header.saleDate,
+                                        p.cartaodeb.toDouble(), sale.debit.parts, sale.debit.card,
+                                        cards::CardKind::Debito});
         }
         if (sale.recordDeliveries)
             salesdocs::recordDeliveries(m_connection, tx,
@@ -376,12 +365,12 @@ void SaleWriter::writeQuoteReceivables(db::Transaction &tx, const SaleDescriptor
     base.dataEmissao = sale.header.receivablesDate;
     base.numeroCupom = sale.header.fiscalNumber;
     receivables::InstalmentRepository repository(m_connection);
-    if (nonZero(sale.payments.dinheiro)) {
+    if (!sale.payments.dinheiro.isZero()) {
         receivables::Instalment down = base;
         down.codigo = code;
         down.documento = QStringLiteral("ENTRADA");
         down.dataVencimento = sale.downPaymentDue;
-        down.valorOriginal = down.valorPago = sale.payments.dinheiro;
+        down.valorOriginal = down.valorPago = sale.payments.dinheiro.toDouble();
         down.valorAtual = 0;
         down.tipo = sale.downPaymentKind;
         down.situacao = receivables::Recebida;
@@ -448,11 +437,11 @@ void SaleWriter::writeOrderReceivables(db::Transaction &tx, const SaleDescriptor
     base.codcaixa = sale.header.saleCash;
     base.dataEmissao = sale.header.saleDate;
     receivables::InstalmentRepository repository(m_connection);
-    if (nonZero(sale.payments.dinheiro)) {
+    if (!sale.payments.dinheiro.isZero()) {
         receivables::Instalment down = base;
         down.codigo = receivables::serviceOrderInstalmentCode(code, 0);
         down.dataVencimento = sale.header.saleDate;
-        down.valorOriginal = down.valorPago = sale.payments.dinheiro;
+        down.valorOriginal = down.valorPago = sale.payments.dinheiro.toDouble();
         down.valorAtual = 0;
         down.documento = QStringLiteral("ENTRADA");
         down.tipo = sale.downPaymentKind;
@@ -503,7 +492,7 @@ void SaleWriter::writeReceivables(db::Transaction &tx, const SaleDescriptor &sal
     rows.cashRegister = sale.header.saleCash;
     rows.saleDate = sale.header.saleDate;
     rows.couponNumber = sale.header.coupon;
-    rows.downPayment = sale.payments.dinheiro;
+    rows.downPayment = sale.payments.dinheiro.toDouble();
     rows.downPaymentKind = sale.downPaymentKind;
     rows.p3 = sale.p3;
     rows.p5 = sale.p5;
@@ -530,7 +519,7 @@ void SaleWriter::writeFinance(const SaleDescriptor &sale)
                             "SITUACAO, DATA_PGTO, VALOR_PAGO, BORDERO, PROPOSTA, OBS, CODVENDA) "
                             "values (?, ?, ?, ?, ?, 1, ?, 0, ?, ?, '', ?)"),
              {m_financeCode, sale.finance.codbanco, sale.header.moment, sale.header.customer,
-              sale.payments.financeira,
+              sale.payments.financeira.toDouble(),
               sale.finance.dataPgto.isValid() ? QVariant(sale.finance.dataPgto.startOfDay())
                                               : QVariant(),
               cut(sale.finance.bordero, 10), cut(sale.finance.proposta, 20),
@@ -540,7 +529,7 @@ void SaleWriter::writeFinance(const SaleDescriptor &sale)
 void SaleWriter::writeSaleRow(const SaleDescriptor &sale)
 {
     const PaymentSplit &p = sale.payments;
-    const bool financed = nonZero(p.financeira);
+    const bool financed = !p.financeira.isZero();
     const SaleRules &rules = rulesOf(sale.variant);
     const bool quote = isQuote(sale.variant);
     const QString nrvenda = rules.saleNumber == SaleRules::SaleNumber::SaleCode
@@ -566,18 +555,18 @@ void SaleWriter::writeSaleRow(const SaleDescriptor &sale)
                         sale.header.customer,
                         sale.header.seller,
                         sale.header.saleCash,
-                        p.total,
-                        p.subtotal,
-                        p.dinheiro,
-                        p.chequeav,
-                        p.chequeap,
-                        p.cartaocred,
-                        p.cartaodeb,
-                        p.crediario + p.boleto,
-                        p.convenio,
-                        p.financeira,
-                        p.desconto,
-                        p.acrescimo,
+                        p.total.toDouble(),
+                        p.subtotal.toDouble(),
+                        p.dinheiro.toDouble(),
+                        p.chequeav.toDouble(),
+                        p.chequeap.toDouble(),
+                        p.cartaocred.toDouble(),
+                        p.cartaodeb.toDouble(),
+                        (p.crediario + p.boleto).toDouble(),
+                        p.convenio.toDouble(),
+                        p.financeira.toDouble(),
+                        p.desconto.toDouble(),
+                        p.acrescimo.toDouble(),
                         cut(sale.header.observation, 50),
                         cut(quote ? sale.header.fiscalNumber : sale.header.coupon, 10),
                         rules.fiscalSale || !sale.header.coupon.isEmpty() ? 1 : 0,
@@ -663,9 +652,9 @@ void SaleWriter::writeMovements(const SaleDescriptor &sale, const SaleRules &rul
 
 void SaleWriter::writeExchange(db::Transaction &tx, const SaleDescriptor &sale)
 {
-    const double credit = sale.exchangeCredit;
+    const text::Money credit = sale.exchangeCredit;
     if (sale.variant != SaleVariant::ExchangeZero
-        && (credit <= 0.0 || text::Money(credit) > text::Money(-sale.payments.total)))
+        && (credit <= text::Money() || credit > -sale.payments.total))
         throw db::Error(
             QStringLiteral("O valor do crédito não pode ser maior que o total da troca!"));
     const QString code = sale.header.saleCode;
@@ -674,7 +663,7 @@ void SaleWriter::writeExchange(db::Transaction &tx, const SaleDescriptor &sale)
     if (sale.variant != SaleVariant::ExchangeZero) {
         cash::CashMovement row;
         row.accountSetting = QStringLiteral("PLANO_OUTRAS_ENTRADAS");
-        row.amount = -credit;
+        row.amount = (-credit).toDouble();
         if (sale.variant == SaleVariant::ExchangeCredit) {
             row.kind = 4;
             row.history = QStringLiteral("Crédito Troca - Venda No. ") + code
@@ -694,13 +683,13 @@ void SaleWriter::writeExchange(db::Transaction &tx, const SaleDescriptor &sale)
             rows.seller = sale.header.seller;
             rows.cashRegister = sale.header.saleCash;
             rows.saleDate = sale.header.saleDate;
-            rows.exchangeCredit = credit;
+            rows.exchangeCredit = credit.toDouble();
             receivables::InstalmentRepository(m_connection).writeSale(tx, rows);
         }
     }
     step(Step::CashRows);
 
-    const double total = sale.variant == SaleVariant::ExchangeZero ? 0.0 : -credit;
+    const double total = sale.variant == SaleVariant::ExchangeZero ? 0.0 : (-credit).toDouble();
     const QString obs = sale.variant == SaleVariant::ExchangeZero     ? zeroedText()
                         : sale.variant == SaleVariant::ExchangeCredit ? creditText()
                                                                       : refundText();
@@ -711,8 +700,9 @@ void SaleWriter::writeExchange(db::Transaction &tx, const SaleDescriptor &sale)
                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
         {code, sale.header.saleDate.startOfDay(), sale.header.customer, sale.header.seller,
          sale.header.saleCash, total, total, obs,
-         sale.variant == SaleVariant::ExchangeRefund ? -credit : 0.0,
-         sale.variant == SaleVariant::ExchangeCredit ? -credit : 0.0, sale.header.moment});
+         sale.variant == SaleVariant::ExchangeRefund ? (-credit).toDouble() : 0.0,
+         sale.variant == SaleVariant::ExchangeCredit ? (-credit).toDouble() : 0.0,
+         sale.header.moment});
     step(Step::SaleRow);
 
     writeMovements(sale, rulesOf(sale.variant));
@@ -750,8 +740,9 @@ salesdocs::SalePrintContext SaleWriter::printContext(const SaleDescriptor &sale)
         c.prestacoes << salesdocs::SaleInstalment{row.prestacao, row.vencimento, row.valor,
                                                   row.documento, row.tipo};
     const PaymentSplit &p = sale.payments;
-    c.fechamento = {p.dinheiro,  p.chequeav, p.chequeap,  p.cartaocred, p.cartaodeb,
-                    p.crediario, p.desconto, p.acrescimo, p.total};
+    c.fechamento = {p.dinheiro.toDouble(),   p.chequeav.toDouble(),  p.chequeap.toDouble(),
+                    p.cartaocred.toDouble(), p.cartaodeb.toDouble(), p.crediario.toDouble(),
+                    p.desconto.toDouble(),   p.acrescimo.toDouble(), p.total.toDouble()};
     c.emitente = m_issuer;
     if (!m_mascaraValor.isEmpty())
         c.mascaraValor = m_mascaraValor;

@@ -42,7 +42,7 @@ struct SaleRules
     struct CashKind
     {
         int movimento; // c000044.MOVIMENTO; its account is the kind's PLANO_* setting
-        double PaymentSplit::*amount;
+        text::Money PaymentSplit::*amount;
         History history;
     };
     // Where the instalments (c000049) are written.
@@ -171,9 +171,6 @@ private:
     QString m_financeCode;
     int m_conflicts = 0;
 };
-
-// Amounts rounded to cents, as they are compared and stored.
-PaymentSplit roundedToCents(PaymentSplit split);
 
 // The stock movement code of a line by its kind and the sale's mode (22 "devolucao",
 // 24 "garantia" for the supplier lines).

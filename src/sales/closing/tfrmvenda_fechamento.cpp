@@ -79,6 +79,7 @@ Tfrmvenda_fechamento::Tfrmvenda_fechamento(ClosingServices services, Tfrmvenda &
     , m_sale(sale)
     , m_writer(m_services.modulo)
     , m_config(std::make_unique<Config>())
+    , m_check(closingCheck())
 {
     setObjectName(QStringLiteral("frmvenda_fechamento"));
     setWindowTitle(QStringLiteral("PEDIDO DE VENDA | Fechamento"));
@@ -100,10 +101,6 @@ Tfrmvenda_fechamento::Tfrmvenda_fechamento(ClosingServices services, Tfrmvenda &
     };
     QLineEdit *rsubtotal = cash::makeAmountView(this, QStringLiteral("rsubtotal"));
     const auto [rdesconto1, rdesconto2, racrescimo1, racrescimo2] = makeAdjustBoxes();
-    ui::makeNumberBox(rdesconto1, QStringLiteral("Desconto %:"), text::NumberRule{3, true});
-    ui::makeNumberBox(rdesconto2, QStringLiteral("Desconto:"), text::NumberRule::signedAmount());
-    ui::makeNumberBox(racrescimo1, QStringLiteral("Acréscimo %:"), text::NumberRule{3, true});
-    ui::makeNumberBox(racrescimo2, QStringLiteral("Acréscimo:"), text::NumberRule::signedAmount());
     QLineEdit *rtotal = cash::makeAmountView(this, QStringLiteral("rtotal"));
     addRow(QStringLiteral("Subtotal:"), rsubtotal);
     addRow(QStringLiteral("Desconto:"), rdesconto1, rdesconto2);
@@ -125,12 +122,10 @@ Tfrmvenda_fechamento::Tfrmvenda_fechamento(ClosingServices services, Tfrmvenda &
         spin->setRange(1, 100);
         spin->setPrefix(QStringLiteral("parc: "));
     }
-    const char *const captions[] = {
-        "Dinheiro/Outros:",  "Cheque à Vista:", "Cheque à Prazo:", "Cartão de Crédito:",
-        "Cartão de Débito:", "Crediário:",      "Convênio:",       "Financeira:"};
-    for (int i = 0; i < payments.size(); ++i)
-        ui::makeNumberBox(payments[i], QString::fromUtf8(captions[i]),
-                          text::NumberRule::signedAmount());
+    for (const ClosingCheck::Box &box : m_check.boxes()) {
+        if (QLineEdit *e = edit(box.field); e && !e->isReadOnly())
+            ui::makeNumberBox(e, box.caption, box.rule);
+    }
     addRow(QStringLiteral("Dinheiro/Outros:"), payments[0]);
     addRow(QStringLiteral("Cheque à Vista:"), payments[1]);
     addRow(QStringLiteral("Cheque à Prazo:"), payments[2]);
@@ -388,9 +383,9 @@ void Tfrmvenda_fechamento::leaveAgreement()
                != dialogs::Button::Yes)
         discount = 0.0;
     edit("rconvenio_desconto")->setText(percentText(discount));
-    const double subtotal = value("rsubtotal");
+    const double subtotal = value("rsubtotal").toDouble();
     const double liquido = discount != 0.0 ? subtotal - subtotal * (discount + m_desconto1) / 100.0
-                                           : value("rtotal");
+                                           : value("rtotal").toDouble();
     edit("rconvenio_liquido")
         ->setText(text::formatFloat(QStringLiteral("###,###,##0.00"), liquido));
     auto *retirado = findChild<QComboBox *>(QStringLiteral("convenio_combo"));
@@ -420,9 +415,9 @@ bool Tfrmvenda_fechamento::openInstalments()
     text::Money typed;
     for (const char *name : kPaymentFields) {
         if (!isPlannedField(name))
-            typed += text::Money(value(name));
+            typed += value(name);
     }
-    const double planned = (text::Money(value("rtotal")) - typed).toDouble();
+    const double planned = (value("rtotal") - typed).toDouble();
     receivables::Tfrmvenda_contasreceber window(
         modulo, receivables::PlanInput{header.vendaCodigo, header.vendaData, planned},
         [](QWidget *owner) { return TfrmFormas::tipoEntrada(owner, QStringLiteral("1")); }, this);
@@ -445,8 +440,8 @@ bool Tfrmvenda_fechamento::openInstalments()
     for (const auto &[name, sum] : sums) {
         if (text::roundToCents(sum) == 0.0)
             continue;
-        const double kept = window.planBuilt() ? value(name) : 0.0;
-        setValue(name, (text::Money(kept) + text::Money(sum)).toDouble());
+        const text::Money kept = window.planBuilt() ? value(name) : text::Money();
+        setValue(name, kept + text::Money(sum));
     }
     if (t.spin_debito > 0)
         m_spinDebito->setValue(t.spin_debito);
@@ -493,14 +488,8 @@ bool Tfrmvenda_fechamento::confirm()
         return false;
     frame::Tfrmmodulo &modulo = m_services.modulo;
     leavePayment();
-    // A negative payment would be written as money leaving the drawer.
-    for (const char *name : kPaymentFields) {
-        if (text::Money(value(name)) < text::Money()) {
-            dialogs::warning(QStringLiteral("Atenção"), negativePaymentText());
-            edit(name)->setFocus();
-            return false;
-        }
-    }
+    if (showRefusal(this, m_check.negativePayment(amounts())))
+        return false;
 
     // 2. Nothing typed: all in cash.
     if (value("rsoma") == 0.0) {
@@ -534,21 +523,10 @@ bool Tfrmvenda_fechamento::confirm()
     modulo.lanc_data_pgto.clear();
     modulo.lanc_nome.clear();
 
-    // 6. Store credit and agreement within the total.
-    if (text::Money(value("rcrediario")) + text::Money(value("rconvenio"))
-        > text::Money(value("rtotal")) + text::Money::fromCents(10)) {
-        dialogs::warning(
-            QStringLiteral("Atenção"),
-            QStringLiteral("Os lançamentos em crediário/convênio não pode ultrapassar "
-                           "o valor total da venda! Favor verificar!"));
-        edit("rcrediario")->setFocus();
+    // 6. Store credit and agreement within the total; 7. less paid than the total.
+    if (showRefusal(this, m_check.overTerms(amounts()))
+        || showRefusal(this, m_check.shortfall(amounts())))
         return false;
-    }
-    // 7. Less paid than the total.
-    if (text::Money(value("rdiferenca")) > text::Money()) {
-        dialogs::error(QStringLiteral("Erro"), shortfallText());
-        return false;
-    }
     // 8. The discount limit.
     if (m_desconto1 > 0.0 && m_config->descontoTotalNota > 0.0
         && m_desconto1 > m_config->descontoTotalNota + 1e-9) {
@@ -563,11 +541,8 @@ bool Tfrmvenda_fechamento::confirm()
     // 10. Change, only out of the cash tendered.
     ClosingAmounts amounts = this->amounts();
     if (!amounts.owed().isZero()) {
-        if (!amounts.settledWithChangeFrom(kCash)) {
-            dialogs::warning(QStringLiteral("Atenção"), mismatchText());
-            edit("rdinheiro")->setFocus();
+        if (showRefusal(this, m_check.changeFromCash(amounts)))
             return false;
-        }
         cash::Tfrmvenda_troco::mostrar(this, amounts.change().toDouble());
         amounts.giveChangeFrom(kCash);
         showAmounts(amounts);
@@ -577,16 +552,38 @@ bool Tfrmvenda_fechamento::confirm()
     return runSubWindows();
 }
 
+ClosingCheck Tfrmvenda_fechamento::closingCheck()
+{
+    const char *const captions[] = {
+        "Dinheiro/Outros:",  "Cheque à Vista:", "Cheque à Prazo:", "Cartão de Crédito:",
+        "Cartão de Débito:", "Crediário:",      "Convênio:",       "Financeira:"};
+    // Amounts may be typed below zero: a negative payment is refused by its own message.
+    QList<ClosingCheck::Box> boxes{
+        {"rsubtotal", QStringLiteral("Subtotal:"), text::NumberRule::signedAmount()},
+        {"rdesconto1", QStringLiteral("Desconto %:"), text::NumberRule{3, true}},
+        {"rdesconto2", QStringLiteral("Desconto:"), text::NumberRule::signedAmount()},
+        {"racrescimo1", QStringLiteral("Acréscimo %:"), text::NumberRule{3, true}},
+        {"racrescimo2", QStringLiteral("Acréscimo:"), text::NumberRule::signedAmount()},
+        {"rtotal", QStringLiteral("Total:"), text::NumberRule::signedAmount()}};
+    for (int i = 0; i < int(std::size(kPaymentFields)); ++i)
+        boxes.append(
+            {kPaymentFields[i], QString::fromUtf8(captions[i]), text::NumberRule::signedAmount()});
+    return ClosingCheck(
+        boxes, {std::begin(kPaymentFields), std::end(kPaymentFields)},
+        {negativePaymentText(),
+         QStringLiteral("Os lançamentos em crediário/convênio não pode ultrapassar "
+                        "o valor total da venda! Favor verificar!"),
+         shortfallText(),
+         QStringLiteral("Não é possível efetuar pagamento de convênio em conjunto "
+                        "com crediário! Favor verificar"),
+         mismatchText()});
+}
+
 bool Tfrmvenda_fechamento::checkStoreCredit()
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
-    if (value("rconvenio") > 0.0) {
-        dialogs::error(QStringLiteral("Erro"),
-                       QStringLiteral("Não é possível efetuar pagamento de convênio em conjunto "
-                                      "com crediário! Favor verificar"));
-        edit("rconvenio")->setFocus();
+    if (showRefusal(this, m_check.bothTerms(amounts())))
         return false;
-    }
     if (!m_config->limiteCliente)
         return true;
     QSqlQuery client = db::exec(modulo.Conexao,
@@ -615,7 +612,7 @@ bool Tfrmvenda_fechamento::checkStoreCredit()
             return false;
     }
     if (client.value(5).toDouble() != 0.0
-        && text::Money(value("rcrediario")) > text::Money(modulo.saldo_limite)) {
+        && value("rcrediario") > text::Money(modulo.saldo_limite)) {
         const QString text = QStringLiteral(
                                  "Este cliente possue um limite disponível de:\r ---> R$ ")
                              + m_sale.session().header.clienteLimite + QStringLiteral("  <--- ")
@@ -655,10 +652,10 @@ bool Tfrmvenda_fechamento::runSubWindows()
     if (value("rcrediario") != 0.0) {
         if (!openInstalments())
             m_confirmado = false;
-        else if (text::Money(value("rdiferenca")) > text::Money()) {
+        else if (value("rdiferenca") > text::Money()) {
             dialogs::error(QStringLiteral("Erro"), shortfallText());
             return false;
-        } else if (text::Money(value("rdiferenca")) < text::Money()) {
+        } else if (value("rdiferenca") < text::Money()) {
             dialogs::warning(QStringLiteral("Atenção"), mismatchText());
             return false;
         }
@@ -744,7 +741,7 @@ void Tfrmvenda_fechamento::afterCommit(const SaleDescriptor &sale)
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
     m_sale.session().vendaConcluida = true;
-    modulo.total_venda = sale.payments.total;
+    modulo.total_venda = sale.payments.total.toDouble();
     modulo.numero_nf = modulo.numero_cupom;
     // The printouts come after the commit; a failure there never touches the sale.
     try {

@@ -8,6 +8,7 @@
 // the delivery note are printed after the commit, and their failure never undoes the sale.
 
 #include "sales/closing/closingboxes.h"
+#include "sales/closing/closingcheck.h"
 #include "sales/closing/closingservices.h"
 #include "sales/closing/saledescriptor.h"
 #include "sales/closing/salewriter.h"
@@ -106,6 +107,8 @@ public:
         return QStringLiteral("Não é permitido valor negativo nas formas de pagamento! "
                               "Favor verificar!");
     }
+    // The closing's boxes, with their captions and rules, and the checks of its amounts.
+    static ClosingCheck closingCheck();
     static QString financeMissingText()
     {
         return QStringLiteral("É necessário informar a Instituição Financeira para prosseguir "
@@ -134,6 +137,7 @@ private:
     Tfrmvenda &m_sale;
     SaleWriter m_writer;
     std::unique_ptr<Config> m_config;
+    ClosingCheck m_check;
     Printer m_printer;
     SinkFactory m_sinkFactory;
     std::function<void(report::Report &)> m_previewRunner;

@@ -35,14 +35,10 @@ SplitVerdict checkSplit(const sales::PaymentSplit &p)
 {
     using text::Money;
     SplitVerdict verdict;
-    const Money dinheiro = Money::fromDouble(p.dinheiro);
+    const Money dinheiro = p.dinheiro;
     verdict.dinheiro = dinheiro.toDouble();
-    const Money fields[] = {dinheiro,
-                            Money::fromDouble(p.chequeav),
-                            Money::fromDouble(p.chequeap),
-                            Money::fromDouble(p.cartaocred),
-                            Money::fromDouble(p.cartaodeb),
-                            Money::fromDouble(p.crediario)};
+    const Money fields[] = {dinheiro,     p.chequeav,  p.chequeap,
+                            p.cartaocred, p.cartaodeb, p.crediario};
     Money sum;
     bool negative = false;
     bool any = false;
@@ -51,7 +47,7 @@ SplitVerdict checkSplit(const sales::PaymentSplit &p)
         negative = negative || field < Money();
         any = any || !field.isZero();
     }
-    const Money total = Money::fromDouble(p.total);
+    const Money total = p.total;
     if (!any && total.isZero())
         return verdict;
     // A negative field would be booked as money leaving the drawer.
@@ -146,21 +142,21 @@ OsClosingWriter::OsClosingWriter(db::Connection &connection, const cash::Current
 
 void OsClosingWriter::write(OsWorkingSet &set, const OsClosingInput &input)
 {
-    const sales::PaymentSplit p = sales::roundedToCents(input.payments);
+    const sales::PaymentSplit &p = input.payments;
     const QString code = set.code();
     const QString cashRegister = m_current.code();
 
     OsWorkingSet closed = set;
     // The customer's name of the cash rows' history, for the code the order has now.
     closed.refreshLookups(m_connection);
-    closed.setValue(QStringLiteral("DESCONTO"), p.desconto);
-    closed.setValue(QStringLiteral("ACRESCIMO"), p.acrescimo);
-    closed.setValue(QStringLiteral("MEIO_DINHEIRO"), p.dinheiro);
-    closed.setValue(QStringLiteral("MEIO_CHEQUEAV"), p.chequeav);
-    closed.setValue(QStringLiteral("MEIO_CHEQUEAP"), p.chequeap);
-    closed.setValue(QStringLiteral("MEIO_CARTAOCRED"), p.cartaocred);
-    closed.setValue(QStringLiteral("MEIO_CARTAODEB"), p.cartaodeb);
-    closed.setValue(QStringLiteral("MEIO_CREDIARIO"), p.crediario);
+    closed.setValue(QStringLiteral("DESCONTO"), p.desconto.toDouble());
+    closed.setValue(QStringLiteral("ACRESCIMO"), p.acrescimo.toDouble());
+    closed.setValue(QStringLiteral("MEIO_DINHEIRO"), p.dinheiro.toDouble());
+    closed.setValue(QStringLiteral("MEIO_CHEQUEAV"), p.chequeav.toDouble());
+    closed.setValue(QStringLiteral("MEIO_CHEQUEAP"), p.chequeap.toDouble());
+    closed.setValue(QStringLiteral("MEIO_CARTAOCRED"), p.cartaocred.toDouble());
+    closed.setValue(QStringLiteral("MEIO_CARTAODEB"), p.cartaodeb.toDouble());
+    closed.setValue(QStringLiteral("MEIO_CREDIARIO"), p.crediario.toDouble());
     if (!input.autoRepair)
         closed.setValue(QStringLiteral("COMBUSTIVEL"), closedMarker(input.lancarNoCaixa));
     closed.setValue(QStringLiteral("CODCAIXA"), cashRegister);

@@ -256,7 +256,7 @@ sales::PaymentSplit Tfrmos_fechamento::split() const
     p.subtotal = amount(QStringLiteral("rsubtotal"));
     p.desconto = amount(QStringLiteral("rdesconto2"));
     p.acrescimo = amount(QStringLiteral("racrescimo2"));
-    p.total = closingTotal(p.subtotal, p.desconto, p.acrescimo);
+    p.total = closingTotal(p.subtotal.toDouble(), p.desconto.toDouble(), p.acrescimo.toDouble());
     p.dinheiro = amount(QStringLiteral("rdinheiro"));
     p.chequeav = amount(QStringLiteral("rchequeav"));
     p.chequeap = amount(QStringLiteral("rchequeap"));
@@ -271,9 +271,9 @@ void Tfrmos_fechamento::recomputeSplit()
     if (!m_boxes.check())
         return;
     const sales::PaymentSplit p = split();
-    const double sum = text::roundToCents(p.sum());
-    setAmountOf(QStringLiteral("rsoma"), sum);
-    setAmountOf(QStringLiteral("rdiferenca"), text::roundToCents(p.total - sum));
+    const text::Money sum = p.sum();
+    setAmountOf(QStringLiteral("rsoma"), sum.toDouble());
+    setAmountOf(QStringLiteral("rdiferenca"), (p.total - sum).toDouble());
 }
 
 bool Tfrmos_fechamento::limitAllows()

@@ -54,9 +54,9 @@ int main(int argc, char *argv[])
         kd::presale::ShopSaleValues sale;
         sale.data = QDateTime(input.businessDate, input.time);
         sale.codcliente = input.header.codcliente;
-        sale.subtotal = input.payments.subtotal;
-        sale.total = input.payments.total;
-        sale.desconto = input.payments.desconto;
+        sale.subtotal = input.payments.subtotal.toDouble();
+        sale.total = input.payments.total.toDouble();
+        sale.desconto = input.payments.desconto.toDouble();
         sale.hora = QStringLiteral("12:00:00");
         const QList<kd::presale::ShopInvoice> drafts = kd::presale::shopInvoices(
             kd::presale::ShopInvoiceModel::Exchange, input.items, sale, branch.regime);

@@ -234,8 +234,8 @@ TEST_F(ReprintTest, TheContractTemplateOfACreditSaleLoads)
     sales::SaleDescriptor sale = cashSale(2);
     sale.payments.dinheiro = 0.0;
     sale.payments.crediario = sale.payments.total;
-    sale.instalments = {{1, QDate(2027, 1, 10), sale.payments.total, QStringLiteral("000777/01"),
-                         QStringLiteral("CARTEIRA")}};
+    sale.instalments = {{1, QDate(2027, 1, 10), sale.payments.total.toDouble(),
+                         QStringLiteral("000777/01"), QStringLiteral("CARTEIRA")}};
     write(sale);
     QStringList shown;
     sales::SalesListServices services = listServices();

@@ -61,9 +61,9 @@ int main(int argc, char *argv[])
             line.qtde = 1;
             line.unitario = line.total = 10;
             sale.items << line;
-            sale.payments.subtotal = sale.payments.total = 10;
-            sale.payments.dinheiro = 6;
-            sale.payments.chequeav = 4;
+            sale.payments.subtotal = sale.payments.total = 10.0;
+            sale.payments.dinheiro = 6.0;
+            sale.payments.chequeav = 4.0;
             try {
                 writer.write(sale);
             } catch (const kd::cash::RegisterNotOpen &refused) {
