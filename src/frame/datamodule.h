@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kd::db {
 class Dataset;
@@ -246,6 +247,9 @@ public:
     QString loc_sql;
     QString loc_retorno1, loc_retorno2, loc_retorno3, loc_retorno4, loc_retorno5, loc_retorno6,
         loc_retorno7, loc_retorno8, loc_retorno9, loc_retorno10;
+    // The amount loc_retorno5 shows, as a number, from a look-up that hands one (the
+    // product look-up's sale price); nothing from one that hands only the text.
+    std::optional<double> loc_valor5;
     QString lanc_codigo, lanc_codbanco, lanc_bordero, lanc_proposta, lanc_data_pgto, lanc_nome,
         lanc_data, lanc_codcliente, lanc_valor, lanc_obs, lanc_codvenda, lanc_comissao,
         lanc_liquido;

@@ -245,6 +245,25 @@ TEST_F(ProductLookupTest, EnterInTheListGivesTheFiveResultsAndEscFromTheTextGive
     EXPECT_TRUE(m_modulo->loc_retorno5.isEmpty());
 }
 
+TEST_F(ProductLookupTest, TheChosenSalePriceGoesBackAsANumberAndEscLeavesNone)
+{
+    // Three places, as the catalogue keeps a sale price.
+    sql("update c000025 set PRECOVENDA = 10.125 where CODIGO = '000002'");
+    m_modulo->loc_valor5 = 1.0; // what an earlier look-up left
+    {
+        auto window = lookup();
+        searchFor(*window, "FEIJAO", 0);
+        QTest::keyClick(window->findChild<QWidget *>("GRID"), Qt::Key_Return);
+        ASSERT_TRUE(m_modulo->loc_valor5.has_value());
+        EXPECT_DOUBLE_EQ(*m_modulo->loc_valor5, 10.125);
+        EXPECT_EQ(m_modulo->loc_retorno5, "10,125");
+    }
+    auto window = lookup();
+    searchFor(*window, "FEIJAO", 0);
+    QTest::keyClick(window->findChild<QWidget *>("loc"), Qt::Key_Escape);
+    EXPECT_FALSE(m_modulo->loc_valor5.has_value());
+}
+
 TEST_F(ProductLookupTest, AGivenTextListsTheNamesThatBeginWithIt)
 {
     Tfrmxloc_produto window(*m_modulo, {}, &m_forms);

@@ -617,6 +617,43 @@ TEST_F(SecondImportTest, AProductChosenInTheCodeCellTakesTheRowAndItsPrice)
     EXPECT_EQ(count("select count(*) from C000088 where CODPRODUTO = '000030'"), 2);
 }
 
+TEST_F(SecondImportTest, AChosenProductsPriceIsTakenAsTheNumberTheLookUpHands)
+{
+    struct Case
+    {
+        const char *what;
+        const char *text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"the text and the number, as the product look-up hands them", "9,50", 9.5},
+        {"the number alone", "", 9.5},
+        {"the number wins over a text in another form", "R$ 9,50", 9.5},
+        {"the text alone, an earlier look-up's number forgotten", "9,50", std::nullopt},
+    };
+    const Case *current = nullptr;
+    m_forms.add("Tfrmxloc_produto", [this, &current](QWidget *) -> QDialog * {
+        m_modulo->loc_retorno1 = "000030";
+        m_modulo->loc_retorno2 = "CANETA AZUL";
+        m_modulo->loc_retorno3 = "7891000100103";
+        m_modulo->loc_retorno4 = "PC";
+        m_modulo->loc_retorno5 = QString::fromUtf8(current->text);
+        if (current->value) // a look-up that hands only the text leaves the number alone
+            m_modulo->loc_valor5 = current->value;
+        return nullptr;
+    });
+    for (const Case &c : cases) {
+        current = &c;
+        m_modulo->loc_valor5 = 3.0;
+        auto w = window(false);
+        w->importFile(importFixture());
+        emit grid(*w, "grid_itens")->cellClicked(0, Codigo);
+        EXPECT_EQ(cell(*w, 0, Codigo), "000030") << c.what;
+        EXPECT_EQ(cell(*w, 0, Preco), "9,50") << c.what;
+        EXPECT_EQ(cell(*w, 0, Margem), "-5,00") << c.what;
+    }
+}
+
 TEST_F(SecondImportTest, AShopThatIsNoFuelStationHasNoTanksTabAndTheWindowFits)
 {
     auto w = window(false);

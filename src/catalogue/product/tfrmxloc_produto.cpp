@@ -387,6 +387,9 @@ void Tfrmxloc_produto::handBack(int count)
     for (int i = 0; i < 5; ++i)
         *results[i] = i < count ? m_query->field(QString::fromLatin1(kFields[i])).asString()
                                 : QString();
+    m_modulo.loc_valor5.reset();
+    if (count >= 5)
+        m_modulo.loc_valor5 = m_query->field(QStringLiteral("PRECOVENDA")).asDouble();
 }
 
 void Tfrmxloc_produto::chooseCurrent()
@@ -402,6 +405,7 @@ void Tfrmxloc_produto::reject()
     for (QString *r : {&m_modulo.loc_retorno1, &m_modulo.loc_retorno2, &m_modulo.loc_retorno3,
                        &m_modulo.loc_retorno4, &m_modulo.loc_retorno5})
         r->clear();
+    m_modulo.loc_valor5.reset();
     QDialog::reject();
 }
 

@@ -30,7 +30,8 @@ namespace kd::catalogue {
 
 // The general product look-up (" PRODUTO | Localizar"): one line per balance row of the
 // products found by name, code, barcode (falling back on the grid-cell barcodes), supplier
-// or brand; the chosen line goes back in loc_retorno1 to loc_retorno5. A text put in `loc`
+// or brand; the chosen line goes back in loc_retorno1 to loc_retorno5, its sale price also as
+// a number in loc_valor5. A text put in `loc`
 // before the show lists the products whose name begins with it. The statements are
 // ProductSearch's, read a page at a time; a search that fails shows what the list held,
 // without a message.

@@ -488,7 +488,7 @@ void Tfrm_nfe_incluir::build()
     });
     connect(m_edesconto, &QLineEdit::editingFinished, this, [this] {
         whileTyping([this] {
-            if (!nfe_ajuste_pgto && numberIn(m_edesconto) != m_entry.totals().desconto)
+            if (!nfe_ajuste_pgto && numberIn(m_edesconto) != m_entry.totals().desconto.toDouble())
                 Verifica_desc(m_edesconto->text());
             else
                 Atualizar();
@@ -787,21 +787,21 @@ void Tfrm_nfe_incluir::readReferences()
 void Tfrm_nfe_incluir::Atualizar()
 {
     const InvoiceTotals t = m_entry.totals();
-    m_eprodutos->setText(money2(t.produtos));
-    m_edesconto->setText(money2(t.desconto));
-    m_ebase_icms->setText(money2(t.baseIcms));
-    m_evalor_icms->setText(money2(t.valorIcms));
-    m_ebase_sub->setText(money2(t.baseSub));
-    m_evalor_sub->setText(money2(t.icmsSub));
-    m_eoutras->setText(money2(t.outras));
-    m_evalor_ipi->setText(money2(t.ipi));
-    m_edev_ipi->setText(money2(t.ipiDevolvido));
-    m_epis->setText(money2(t.pis));
-    m_ecofins->setText(money2(t.cofins));
+    m_eprodutos->setText(money2(t.produtos.toDouble()));
+    m_edesconto->setText(money2(t.desconto.toDouble()));
+    m_ebase_icms->setText(money2(t.baseIcms.toDouble()));
+    m_evalor_icms->setText(money2(t.valorIcms.toDouble()));
+    m_ebase_sub->setText(money2(t.baseSub.toDouble()));
+    m_evalor_sub->setText(money2(t.icmsSub.toDouble()));
+    m_eoutras->setText(money2(t.outras.toDouble()));
+    m_evalor_ipi->setText(money2(t.ipi.toDouble()));
+    m_edev_ipi->setText(money2(t.ipiDevolvido.toDouble()));
+    m_epis->setText(money2(t.pis.toDouble()));
+    m_ecofins->setText(money2(t.cofins.toDouble()));
     m_epeso_bruto->setText(money2(t.pesoBruto));
     m_epeso_liquido->setText(money2(t.pesoLiquido));
     m_eqtde_itens->setText(QString::number(t.itens));
-    m_etotal_nota->setText(money2(t.totalNota));
+    m_etotal_nota->setText(money2(t.totalNota.toDouble()));
 }
 
 bool Tfrm_nfe_incluir::Verifica_desc(const QString &valor)
@@ -976,8 +976,8 @@ bool Tfrm_nfe_incluir::Gravar()
         const NfeEntry before = m_entry;
         const InvoiceTotals t = m_entry.totals();
         Tfrm_nfe_pgto dialog(*this,
-                             {m_entry.header.cliente, m_entry.header.saida, t.totalNota,
-                              t.desconto, t.frete + t.seguro + t.outras},
+                             {m_entry.header.cliente, m_entry.header.saida, t.totalNota.toDouble(),
+                              t.desconto.toDouble(), (t.frete + t.seguro + t.outras).toDouble()},
                              this);
         if (dialog.exec() != QDialog::Accepted) {
             m_entry = before;

@@ -69,7 +69,7 @@ public:
     bool baixaEstoque() const;
     QString cfop() const;
     QString natureza() const;
-    double totalNota() const { return m_entry.totals().totalNota; }
+    double totalNota() const { return m_entry.totals().totalNota.toDouble(); }
     int nfe_item_seq = 1;
     bool nfe_ajuste_pgto = false;
     QString nfe_codigo;

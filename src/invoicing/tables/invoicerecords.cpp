@@ -14,6 +14,12 @@ double r3(double v)
 {
     return text::Arredondar(3, v);
 }
+// A sum kept at three places, rounded as Arredondar does (on the double, not over four
+// places first: 1,23449 is 1,234).
+text::Decimal4 threePlaces(double v)
+{
+    return text::Decimal4(r3(v));
+}
 double r4(double v)
 {
     return text::Arredondar(4, v);
@@ -136,34 +142,49 @@ InvoiceItem itemFromColumns(const QVariantMap &row)
 
 InvoiceTotals invoiceTotals(const QList<InvoiceItem> &items, double frete, double seguro)
 {
-    InvoiceTotals t;
+    double produtos = 0, desconto = 0, itensTotal = 0, baseIcms = 0, valorIcms = 0, baseSub = 0;
+    double icmsSub = 0, outras = 0, ipi = 0, ipiDevolvido = 0, pis = 0, cofins = 0, isento = 0;
+    double pesoBruto = 0, pesoLiquido = 0;
     for (const InvoiceItem &i : items) {
-        t.produtos += i.subtotal;
-        t.desconto += i.desconto;
-        t.itensTotal += i.total;
-        t.baseIcms += i.baseCalculo;
-        t.valorIcms += i.valorIcms;
-        t.baseSub += i.baseSub;
-        t.icmsSub += i.icmsSub;
-        t.outras += i.outras;
-        t.ipi += i.valorIpi;
-        t.ipiDevolvido += i.ipiDevVlr;
-        t.pis += i.pisValor;
-        t.cofins += i.cofinsValor;
-        t.isento += i.isento;
-        t.pesoBruto += i.pesoBruto;
-        t.pesoLiquido += i.pesoLiquido;
+        produtos += i.subtotal;
+        desconto += i.desconto;
+        itensTotal += i.total;
+        baseIcms += i.baseCalculo;
+        valorIcms += i.valorIcms;
+        baseSub += i.baseSub;
+        icmsSub += i.icmsSub;
+        outras += i.outras;
+        ipi += i.valorIpi;
+        ipiDevolvido += i.ipiDevVlr;
+        pis += i.pisValor;
+        cofins += i.cofinsValor;
+        isento += i.isento;
+        pesoBruto += i.pesoBruto;
+        pesoLiquido += i.pesoLiquido;
     }
+    // Summed as the items hold them, then rounded: items of fractions of a cent add up.
+    InvoiceTotals t;
+    t.produtos = text::Money(produtos);
+    t.desconto = text::Money(desconto);
+    t.itensTotal = text::Money(itensTotal);
+    t.baseIcms = text::Money(baseIcms);
+    t.valorIcms = text::Money(valorIcms);
+    t.baseSub = text::Money(baseSub);
+    t.icmsSub = text::Money(icmsSub);
+    t.outras = text::Money(outras);
+    t.ipi = text::Money(ipi);
+    t.isento = text::Money(isento);
+    t.ipiDevolvido = threePlaces(ipiDevolvido);
+    t.pis = threePlaces(pis);
+    t.cofins = threePlaces(cofins);
+    t.pesoBruto = r3(pesoBruto);
+    t.pesoLiquido = r3(pesoLiquido);
     t.itens = int(items.size());
-    t.frete = r2(frete);
-    t.seguro = r2(seguro);
-    for (double *v : {&t.produtos, &t.desconto, &t.itensTotal, &t.baseIcms, &t.valorIcms,
-                      &t.baseSub, &t.icmsSub, &t.outras, &t.ipi, &t.isento})
-        *v = r2(*v);
-    for (double *v : {&t.ipiDevolvido, &t.pis, &t.cofins, &t.pesoBruto, &t.pesoLiquido})
-        *v = r3(*v);
-    t.totalNota = r2(t.produtos - t.desconto + t.icmsSub + t.frete + t.seguro + t.outras + t.ipi
-                     + t.ipiDevolvido);
+    t.frete = text::Money(frete);
+    t.seguro = text::Money(seguro);
+    const text::Money cents = t.produtos - t.desconto + t.icmsSub + t.frete + t.seguro + t.outras
+                              + t.ipi;
+    t.totalNota = text::Money::fromDecimal4(cents.toDecimal4() + t.ipiDevolvido);
     return t;
 }
 

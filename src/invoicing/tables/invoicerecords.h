@@ -39,17 +39,21 @@ struct InvoiceItem
 QVariantMap itemColumns(const InvoiceItem &item);
 InvoiceItem itemFromColumns(const QVariantMap &row);
 
-// Sums of an invoice's items, as the totals panels and c000061 keep them.
+// Sums of an invoice's items, as the totals panels and c000061 keep them: each the sum of
+// its items' values rounded once, to the cent, or to the three places of its column.
 struct InvoiceTotals
 {
-    double produtos = 0, desconto = 0, itensTotal = 0;
-    double baseIcms = 0, valorIcms = 0, baseSub = 0, icmsSub = 0;
-    double outras = 0, ipi = 0, ipiDevolvido = 0, pis = 0, cofins = 0;
-    double isento = 0, pesoBruto = 0, pesoLiquido = 0;
-    double frete = 0, seguro = 0;
+    text::Money produtos, desconto, itensTotal;
+    text::Money baseIcms, valorIcms, baseSub, icmsSub;
+    text::Money outras, ipi, isento;
+    // The returned IPI, PIS and COFINS keep the three places of the items' columns.
+    text::Decimal4 ipiDevolvido, pis, cofins;
+    double pesoBruto = 0, pesoLiquido = 0; // kilograms, at three places
+    text::Money frete, seguro;
     int itens = 0;
-    // vProd - vDesc + vST + vFrete + vSeg + vOutro + vIPI + vIPIDevol, as the NF-e's vNF.
-    double totalNota = 0;
+    // vProd - vDesc + vST + vFrete + vSeg + vOutro + vIPI + vIPIDevol, as the NF-e's vNF,
+    // rounded to the cent over the three places of vIPIDevol.
+    text::Money totalNota;
 };
 
 InvoiceTotals invoiceTotals(const QList<InvoiceItem> &items, double frete, double seguro);

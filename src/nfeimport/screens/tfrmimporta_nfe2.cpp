@@ -565,6 +565,7 @@ void Tfrmimporta_nfe2::chooseProduct(int row)
         return;
     frame::Tfrmmodulo &modulo = m_services.modulo;
     modulo.loc_retorno1.clear();
+    modulo.loc_valor5.reset();
     m_services.forms->open(QStringLiteral("Tfrmxloc_produto"), this);
     if (modulo.loc_retorno1.isEmpty())
         return;
@@ -573,7 +574,9 @@ void Tfrmimporta_nfe2::chooseProduct(int row)
     item.set(QStringLiteral("PRODUTO"), modulo.loc_retorno2);
     item.set(QStringLiteral("CODBARRA"), modulo.loc_retorno3);
     item.set(QStringLiteral("UN_FRACAO"), modulo.loc_retorno4);
-    editPrice(item, text::parseFloat(modulo.loc_retorno5).value_or(0.0));
+    // The price as a number; a look-up that hands only the text is read from it.
+    editPrice(item, modulo.loc_valor5 ? *modulo.loc_valor5
+                                      : text::parseFloat(modulo.loc_retorno5).value_or(0.0));
     showItem(row);
 }
 

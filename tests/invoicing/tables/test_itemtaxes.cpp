@@ -104,13 +104,55 @@ TEST(InvoiceTotals, TheNoteTotalAddsInsuranceAndLeavesPisAndCofinsOut)
     kd::invoicing::InvoiceItem b;
     b.subtotal = b.total = 50;
     const kd::invoicing::InvoiceTotals t = kd::invoicing::invoiceTotals({a, b}, 12, 3);
-    EXPECT_DOUBLE_EQ(t.produtos, 150.0);
-    EXPECT_DOUBLE_EQ(t.desconto, 10.0);
-    EXPECT_DOUBLE_EQ(t.ipi, 5.0);
+    EXPECT_DOUBLE_EQ(t.produtos.toDouble(), 150.0);
+    EXPECT_DOUBLE_EQ(t.desconto.toDouble(), 10.0);
+    EXPECT_DOUBLE_EQ(t.ipi.toDouble(), 5.0);
     // 150 - 10 + 7.20 + 12 + 3 + 2 + 5 + 1.50
-    EXPECT_DOUBLE_EQ(t.totalNota, 170.70);
+    EXPECT_DOUBLE_EQ(t.totalNota.toDouble(), 170.70);
     EXPECT_EQ(t.itens, 2);
-    EXPECT_DOUBLE_EQ(kd::invoicing::invoiceTotals({}, 0, 0).totalNota, 0.0);
+    EXPECT_DOUBLE_EQ(kd::invoicing::invoiceTotals({}, 0, 0).totalNota.toDouble(), 0.0);
+}
+
+TEST(InvoiceTotals, EachSumIsRoundedOnceAfterTheItemsAreAdded)
+{
+    using kd::text::Decimal4;
+    using kd::text::Money;
+    struct Case
+    {
+        const char *what;
+        double subtotalEach, ipiDevEach, pisEach;
+        int count;
+        Money produtos, totalNota;
+        Decimal4 ipiDevolvido, pis;
+    };
+    const Case cases[] = {
+        // Three items of 0,004: each would be no cent, together they are one.
+        {"fractions of a cent add up", 0.004, 0, 0, 3, Money(0.01), Money(0.01), Decimal4(0),
+         Decimal4(0)},
+        {"a half cent of the sum goes up", 0.0025, 0, 0, 2, Money(0.01), Money(0.01), Decimal4(0),
+         Decimal4(0)},
+        // The returned IPI keeps its third place and the note's total rounds over it.
+        {"the returned IPI's third place reaches the total", 10, 0.0025, 0, 2, Money(20.0),
+         Money(20.01), Decimal4(0.005), Decimal4(0)},
+        {"three places are rounded on the sum, not over four first", 1, 0.61724, 0.41724, 2,
+         Money(2.0), Money(3.23), Decimal4(1.234), Decimal4(0.834)},
+    };
+    for (const Case &c : cases) {
+        QList<kd::invoicing::InvoiceItem> items;
+        for (int k = 0; k < c.count; ++k) {
+            kd::invoicing::InvoiceItem item;
+            item.subtotal = item.total = c.subtotalEach;
+            item.ipiDevVlr = c.ipiDevEach;
+            item.pisValor = c.pisEach;
+            items << item;
+        }
+        const kd::invoicing::InvoiceTotals t = kd::invoicing::invoiceTotals(items, 0, 0);
+        EXPECT_EQ(t.produtos, c.produtos) << c.what;
+        EXPECT_EQ(t.itensTotal, c.produtos) << c.what;
+        EXPECT_EQ(t.ipiDevolvido, c.ipiDevolvido) << c.what;
+        EXPECT_EQ(t.pis, c.pis) << c.what;
+        EXPECT_EQ(t.totalNota, c.totalNota) << c.what;
+    }
 }
 
 TEST(PaymentColumn, EachFormGoesToItsColumn)
