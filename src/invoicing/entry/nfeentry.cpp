@@ -136,6 +136,21 @@ int presenceIndex(int code)
     return code == 9 ? 6 : (code >= 0 && code < 6 ? code : 0);
 }
 
+namespace {
+
+// A total as its column holds it.
+QVariant column(const text::Money &amount)
+{
+    return amount.toDouble();
+}
+
+QVariant column(const text::Decimal4 &amount)
+{
+    return amount.toDouble();
+}
+
+} // namespace
+
 QVariantMap NfeEntry::headerColumns(const BranchInfo &branch) const
 {
     const InvoiceTotals t = totals();
@@ -146,19 +161,19 @@ QVariantMap NfeEntry::headerColumns(const BranchInfo &branch) const
         {QStringLiteral("NATUREZA"), header.natureza.left(20)},
         {QStringLiteral("DATA"), header.emissao.startOfDay()},
         {QStringLiteral("CODCLIENTE"), header.cliente},
-        {QStringLiteral("VALOR_PRODUTOS"), t.produtos.toDouble()},
-        {QStringLiteral("TOTAL_NOTA"), t.totalNota.toDouble()},
-        {QStringLiteral("VALOR_ICMS"), t.valorIcms.toDouble()},
-        {QStringLiteral("ICMS_SUB"), t.icmsSub.toDouble()},
-        {QStringLiteral("FRETE"), t.frete.toDouble()},
-        {QStringLiteral("SEGURO"), t.seguro.toDouble()},
-        {QStringLiteral("OUTRAS_DESPESAS"), t.outras.toDouble()},
-        {QStringLiteral("VALOR_TOTAL_IPI"), t.ipi.toDouble()},
+        {QStringLiteral("VALOR_PRODUTOS"), column(t.produtos)},
+        {QStringLiteral("TOTAL_NOTA"), column(t.totalNota)},
+        {QStringLiteral("VALOR_ICMS"), column(t.valorIcms)},
+        {QStringLiteral("ICMS_SUB"), column(t.icmsSub)},
+        {QStringLiteral("FRETE"), column(t.frete)},
+        {QStringLiteral("SEGURO"), column(t.seguro)},
+        {QStringLiteral("OUTRAS_DESPESAS"), column(t.outras)},
+        {QStringLiteral("VALOR_TOTAL_IPI"), column(t.ipi)},
         {QStringLiteral("ITENS"), t.itens},
-        {QStringLiteral("DESCONTO"), t.desconto.toDouble()},
-        {QStringLiteral("DESCONTO_ITEM"), t.desconto.toDouble()},
-        {QStringLiteral("BASE_CALCULO"), t.baseIcms.toDouble()},
-        {QStringLiteral("BASE_SUB"), t.baseSub.toDouble()},
+        {QStringLiteral("DESCONTO"), column(t.desconto)},
+        {QStringLiteral("DESCONTO_ITEM"), column(t.desconto)},
+        {QStringLiteral("BASE_CALCULO"), column(t.baseIcms)},
+        {QStringLiteral("BASE_SUB"), column(t.baseSub)},
         {QStringLiteral("CODTRANSPORTADOR"), header.transportador},
         {QStringLiteral("FRETE_CONTA"), header.freteConta},
         {QStringLiteral("PLACA"), header.placa.left(10)},
@@ -175,7 +190,7 @@ QVariantMap NfeEntry::headerColumns(const BranchInfo &branch) const
         {QStringLiteral("HORA"), header.hora.left(20)},
         {QStringLiteral("MODELO_NF"), header.modelo.left(2)},
         {QStringLiteral("SERIE_NF"), header.serie.left(3)},
-        {QStringLiteral("VALOR_ISENTO_ICMS"), t.isento.toDouble()},
+        {QStringLiteral("VALOR_ISENTO_ICMS"), column(t.isento)},
         {QStringLiteral("SIT"), QStringLiteral("N")},
         {QStringLiteral("MOVIMENTO"),
          header.movimento == QLatin1String("E") ? QStringLiteral("E") : QStringLiteral("S")},
@@ -183,14 +198,14 @@ QVariantMap NfeEntry::headerColumns(const BranchInfo &branch) const
          header.baixaEstoque ? QStringLiteral("S") : QStringLiteral("N")},
         {QStringLiteral("CUSTO_VENDA"),
          header.precoCusto ? QStringLiteral("S") : QStringLiteral("N")},
-        {QStringLiteral("PIS"), text::Money::fromDecimal4(t.pis).toDouble()},
-        {QStringLiteral("COFINS"), text::Money::fromDecimal4(t.cofins).toDouble()},
+        {QStringLiteral("PIS"), column(text::Money::fromDecimal4(t.pis))},
+        {QStringLiteral("COFINS"), column(text::Money::fromDecimal4(t.cofins))},
         {QStringLiteral("INTEGRACAO"), 0},
         {QStringLiteral("CODVENDEDOR"), QStringLiteral("S/VEND")},
         {QStringLiteral("NFE_SITUACAO"), 3},
         {QStringLiteral("TIPO_FINALIDADE"), header.finalidade},
         {QStringLiteral("INDPRES"), presenceCode(header.presenca)},
-        {QStringLiteral("VALOR_TOTAL_IPI_DEV"), t.ipiDevolvido.toDouble()},
+        {QStringLiteral("VALOR_TOTAL_IPI_DEV"), column(t.ipiDevolvido)},
         {QStringLiteral("OBS1"), header.observacoes.left(80)},
         {QStringLiteral("INF5"), header.informacoes.left(512)},
     };
