@@ -78,16 +78,11 @@ int modulo11(const QString &digits)
     return d == 0 || d == 10 || d == 11 ? 1 : d;
 }
 
-class BankRoad : public kd::testing::WorkstationTest
+class BankRoad : public kd::testing::roads::ProgramMadeRoad
 {
 protected:
-    bool programCreatedDatabase() const override { return true; }
-
-    void SetUp() override
+    void setUpRoad() override
     {
-        WorkstationTest::SetUp();
-        if (HasFatalFailure())
-            return;
         // The program folder as installed: the slip template beside the executable.
         kd::testing::roads::installSlipTemplate(m_folder.path());
     }

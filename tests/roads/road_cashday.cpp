@@ -53,16 +53,11 @@ namespace {
 using kd::testing::roads::pdfText;
 using kd::testing::roads::RoadReports;
 
-class CashDayRoad : public kd::testing::WorkstationTest
+class CashDayRoad : public kd::testing::roads::ProgramMadeRoad
 {
 protected:
-    bool programCreatedDatabase() const override { return true; }
-
-    void SetUp() override
+    void setUpRoad() override
     {
-        WorkstationTest::SetUp();
-        if (HasFatalFailure())
-            return;
         m_modulo->numero_terminal = QStringLiteral("0001");
         m_frame = std::make_unique<kd::frame::FrameServices>(
             kd::frame::FrameServices{*m_modulo, m_access});

@@ -64,16 +64,11 @@ const Bank kBanks[] = {
     {"104", "CAIXA ECONOMICA FEDERAL", "0412", "88771", "3", "654321", "SR"},
 };
 
-class SecondBankRoad : public kd::testing::WorkstationTest
+class SecondBankRoad : public kd::testing::roads::ProgramMadeRoad
 {
 protected:
-    bool programCreatedDatabase() const override { return true; }
-
-    void SetUp() override
+    void setUpRoad() override
     {
-        WorkstationTest::SetUp();
-        if (HasFatalFailure())
-            return;
         kd::testing::roads::installSlipTemplate(m_folder.path());
         m_modulo->numero_terminal = QStringLiteral("0001");
     }

@@ -7,6 +7,7 @@
 
 #include "platform/dialogs/scripteddialogs.h"
 #include "registers/lookups/reportwindow.h"
+#include "support/workstation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,6 +94,24 @@ public:
     void writeUserLog(const QString &, int) override {}
     bool authorise(const QString &, int) override { return true; }
     bool openForm(const QString &, QWidget *) override { return false; }
+};
+
+// A workstation on the database the program itself made. A road sets its shop up in
+// setUpRoad, which runs only once the workstation stands.
+class ProgramMadeRoad : public WorkstationTest
+{
+protected:
+    bool programCreatedDatabase() const override { return true; }
+
+    void SetUp() final
+    {
+        WorkstationTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        setUpRoad();
+    }
+
+    virtual void setUpRoad() {}
 };
 
 } // namespace kd::testing::roads
