@@ -5,31 +5,22 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dialect.h"
 #include "platform/db/query.h"
+#include "platform/db/rowmap.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/money.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace kd::quotes {
 
 namespace {
-
-QVariantMap quoteRowOf(const QSqlQuery &q)
-{
-    QVariantMap row;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        row.insert(r.fieldName(i).toUpper(), q.value(i));
-    return row;
-}
 
 QList<QVariantMap> quoteRowsOf(db::Connection &c, const QString &sql, const QVariantList &params)
 {
     QSqlQuery q = db::exec(c, sql, params);
     QList<QVariantMap> rows;
     while (q.next())
-        rows << quoteRowOf(q);
+        rows << db::rowMap(q);
     return rows;
 }
 
@@ -181,7 +172,7 @@ bool QuoteItemEntry::loadProduct(const QString &code)
         notFound();
         return false;
     }
-    m_product = quoteRowOf(q);
+    m_product = db::rowMap(q);
     // The level chosen for one product is not carried over to the next.
     m_modulo.tipo_preco.clear();
     if (m_product.value(QStringLiteral("USA_TB_PC")).toString().trimmed().toUpper()

@@ -20,6 +20,7 @@
 #include "registers/lookups/reportwindow.h"
 #include "registers/partners/cliente.h"
 #include "registers/partners/cliente_inicio.h"
+#include "roaddrive.h"
 #include "roadmessages.h"
 #include "roadpicture.h"
 #include "support/fakemainwindowaccess.h"
@@ -47,26 +48,8 @@ using kd::dialogs::Button;
 
 namespace {
 
-class RoadServices : public kd::lookups::ReportServices
-{
-public:
-    QString programFolder() const override
-    {
-        return QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");
-    }
-    void writeUserLog(const QString &, int) override {}
-    bool authorise(const QString &, int) override { return true; }
-    bool openForm(const QString &, QWidget *) override { return false; }
-};
-
-// pdftotext's text of a PDF (poppler-utils, from scripts/setup).
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(60000)) << "pdftotext did not run";
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using kd::testing::roads::pdfText;
+using kd::testing::roads::RoadReports;
 
 // FEBRABAN's modulo 10 of a digitable line's field: weights 2,1 from the right, digits of
 // each product summed.
@@ -95,21 +78,13 @@ int modulo11(const QString &digits)
     return d == 0 || d == 10 || d == 11 ? 1 : d;
 }
 
-class BankRoad : public kd::testing::WorkstationTest
+class BankRoad : public kd::testing::roads::ProgramMadeRoad
 {
 protected:
-    bool programCreatedDatabase() const override { return true; }
-
-    void SetUp() override
+    void setUpRoad() override
     {
-        WorkstationTest::SetUp();
-        if (HasFatalFailure())
-            return;
         // The program folder as installed: the slip template beside the executable.
-        const QString rel = m_folder.path() + QStringLiteral("/rel");
-        QDir().mkpath(rel);
-        QFile::copy(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/rel/Boleto de Cobrança.xml"),
-                    rel + QStringLiteral("/Boleto de Cobrança.xml"));
+        kd::testing::roads::installSlipTemplate(m_folder.path());
     }
 
     // Types into the widget as a clerk would: focus, the keys, Enter.
@@ -120,13 +95,7 @@ protected:
         QTest::keyClicks(w, text);
     }
 
-    QStringList shownTexts() const
-    {
-        QStringList out;
-        for (const auto &call : m_script.calls())
-            out << call.text;
-        return out;
-    }
+    QStringList shownTexts() const { return kd::testing::roads::shownTexts(m_script); }
 };
 
 } // namespace
@@ -156,7 +125,7 @@ TEST_F(BankRoad, Bank001ThenItsAccountThenTheSlipConfigurationFindTheLayout)
               QStringLiteral("BANCO DO BRASIL"));
 
     // 2. The account: typing 001 finds the bank.
-    RoadServices reports;
+    RoadReports reports;
     QString conta;
     {
         kd::bank::Tfrmcontacorrente_ficha ficha(*m_modulo, reports, {});

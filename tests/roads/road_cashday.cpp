@@ -15,6 +15,7 @@
 #include "receivables/boleto/tfrmconfig_cobranca.h"
 #include "registers/lookups/reportwindow.h"
 #include "registers/partners/funcionario.h"
+#include "roaddrive.h"
 #include "roadmessages.h"
 #include "roadpicture.h"
 #include "support/fakemainwindowaccess.h"
@@ -49,28 +50,14 @@ using kd::testing::WindowDriver;
 
 namespace {
 
-class RoadReports : public kd::lookups::ReportServices
-{
-public:
-    QString programFolder() const override
-    {
-        return QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");
-    }
-    void writeUserLog(const QString &, int) override {}
-    bool authorise(const QString &, int) override { return true; }
-    bool openForm(const QString &, QWidget *) override { return false; }
-};
+using kd::testing::roads::pdfText;
+using kd::testing::roads::RoadReports;
 
-class CashDayRoad : public kd::testing::WorkstationTest
+class CashDayRoad : public kd::testing::roads::ProgramMadeRoad
 {
 protected:
-    bool programCreatedDatabase() const override { return true; }
-
-    void SetUp() override
+    void setUpRoad() override
     {
-        WorkstationTest::SetUp();
-        if (HasFatalFailure())
-            return;
         m_modulo->numero_terminal = QStringLiteral("0001");
         m_frame = std::make_unique<kd::frame::FrameServices>(
             kd::frame::FrameServices{*m_modulo, m_access});
@@ -167,31 +154,13 @@ protected:
 
     QString texts() const
     {
-        QStringList out;
-        for (const auto &call : m_script.calls())
-            out << call.text;
-        return out.join(QStringLiteral(" | "));
+        return kd::testing::roads::shownTexts(m_script).join(QStringLiteral(" | "));
     }
 
     kd::frame::test::FakeAccess m_access;
     RoadReports m_reports;
     std::unique_ptr<kd::frame::FrameServices> m_frame;
 };
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString artifacts()
-{
-    const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/road_cashday");
-    QDir().mkpath(folder);
-    return folder;
-}
 
 } // namespace
 
@@ -330,7 +299,8 @@ TEST_F(CashDayRoad, TheFirstCashDayIsGuidedAndItsClosingAndConferenceCountTheSup
         << texts().toStdString();
 
     // 6. The till's closing and its cash sheet: the supply and the bleed of the day.
-    const QString pdf = artifacts() + QStringLiteral("/folha-de-caixa.pdf");
+    const QString pdf = kd::testing::roads::artifactFolder(QStringLiteral("road_cashday"))
+                        + QStringLiteral("/folha-de-caixa.pdf");
     QFile::remove(pdf);
     inBook(QStringLiteral("1"), QStringLiteral("gaucha1"), [&](kd::cash::Tfrmcaixa &book) {
         m_forms.setModalRunner([&](QDialog &form) {

@@ -7,6 +7,7 @@
 #include "frame/startup.h"
 #include "platform/ui/formregistry.h"
 #include "platform/ui/modalrunner.h"
+#include "roaddrive.h"
 #include "roadmessages.h"
 #include "roadpicture.h"
 #include "sales/list/registerforms.h"
@@ -44,16 +45,11 @@ const QString kPassword = QStringLiteral("belem7");
     return kd::testing::waitUntilActive(window);
 }
 
-class CashEntriesRoad : public kd::testing::WorkstationTest
+class CashEntriesRoad : public kd::testing::roads::ProgramMadeRoad
 {
 protected:
-    bool programCreatedDatabase() const override { return true; }
-
-    void SetUp() override
+    void setUpRoad() override
     {
-        WorkstationTest::SetUp();
-        if (HasFatalFailure())
-            return;
         upsert(QStringLiteral("c000004"),
                {{QStringLiteral("CODIGO"), QStringLiteral("000001")},
                 {QStringLiteral("COD_EMP"), 1},

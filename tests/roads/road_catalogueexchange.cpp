@@ -9,6 +9,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/query.h"
 #include "platform/dialogs/dialogs.h"
+#include "roaddrive.h"
 #include "roadmessages.h"
 #include "roadpicture.h"
 #include "support/windowdriver.h"
@@ -32,11 +33,9 @@ const char *const kProducts[] = {
     "BLUSA DE CETIM",   "JAQUETA DE COURO ÉCRU", "BERMUDA ÚNICA",
 };
 
-class CatalogueExchangeRoad : public kd::testing::WorkstationTest
+class CatalogueExchangeRoad : public kd::testing::roads::ProgramMadeRoad
 {
 protected:
-    bool programCreatedDatabase() const override { return true; }
-
     void TearDown() override
     {
         kd::testing::expectNoEnglishShown(m_script);
@@ -45,10 +44,7 @@ protected:
 
     QString texts() const
     {
-        QStringList out;
-        for (const auto &call : m_script.calls())
-            out << call.text;
-        return out.join(QStringLiteral(" | "));
+        return kd::testing::roads::shownTexts(m_script).join(QStringLiteral(" | "));
     }
 
     // "F2 | Incluir" in the product register, a name and a price typed, "Gravar": the code

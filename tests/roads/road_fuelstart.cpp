@@ -2,6 +2,7 @@
 // nothing answers, starts the program again: the main window opens, says which host did not
 // answer, and the settings window sets another one.
 
+#include "roaddrive.h"
 #include "roadmessages.h"
 #include "roadpicture.h"
 
@@ -32,17 +33,12 @@ using dialogs::Button;
 
 const QString kNobody = QStringLiteral("127.0.0.1/9");
 
-class FuelStartRoad : public WorkstationTest
+class FuelStartRoad : public kd::testing::roads::ProgramMadeRoad
 {
 protected:
-    bool programCreatedDatabase() const override { return true; }
-
     QString shown() const
     {
-        QStringList out;
-        for (const auto &call : m_script.calls())
-            out << call.text;
-        return out.join(QStringLiteral(" | "));
+        return kd::testing::roads::shownTexts(m_script).join(QStringLiteral(" | "));
     }
 
     // The page of the settings window that holds `w`, made current as a click on its tab.

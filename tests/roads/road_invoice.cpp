@@ -9,6 +9,7 @@
 #include "../invoicing/list/nfeproccheck.h"
 #include "../invoicing/list/nfereplies.h"
 #include "../invoicing/nfebuild/buildfixture.h"
+#include "roaddrive.h"
 #include "roadpicture.h"
 
 #include "catalogue/product/tfrmproduto.h"
@@ -59,6 +60,7 @@ namespace {
 using dialogs::Button;
 using Reply = kd::nfe::test::StandinReply;
 using namespace kd::invoicing::test;
+using roads::pdfText;
 
 // Focus, the keys, then Tab: a field left as a clerk leaves it.
 void typeInto(QWidget *field, const QString &text)
@@ -113,15 +115,6 @@ T *in(const QWidget &window, const char *name)
     T *found = window.findChild<T *>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << name;
     return found;
-}
-
-QString pdfText(const QString &pdf)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!text.waitForFinished(30000))
-        return {};
-    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 class InvoiceRoad : public WorkstationTest

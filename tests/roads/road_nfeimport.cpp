@@ -12,6 +12,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/ui/modalrunner.h"
 #include "registers/companies/tfrmempresa.h"
+#include "roaddrive.h"
 #include "roadpicture.h"
 #include "support/windowdriver.h"
 #include "support/workstation.h"
@@ -31,18 +32,10 @@ namespace {
 // Columns of the item grid.
 constexpr int kCodigo = 3, kFracao = 10, kCusto = 11, kMargem = 12, kPreco = 13;
 
-class NfeImportRoad : public kd::testing::WorkstationTest
+class NfeImportRoad : public kd::testing::roads::ProgramMadeRoad
 {
 protected:
-    bool programCreatedDatabase() const override { return true; }
-
-    QStringList shownTexts() const
-    {
-        QStringList out;
-        for (const auto &call : m_script.calls())
-            out << call.text;
-        return out;
-    }
+    QStringList shownTexts() const { return kd::testing::roads::shownTexts(m_script); }
 
     void saveCompany()
     {

@@ -3,6 +3,7 @@
 // closed with 50,00 in cash and 300,00 in one instalment of store credit.
 #include "../presale/presaletest.h"
 
+#include "roaddrive.h"
 #include "roadpicture.h"
 
 #include "platform/ui/modalrunner.h"
@@ -19,18 +20,10 @@
 namespace kd::testing {
 namespace {
 
+using roads::typeAndEnter;
+
 class PreSaleRoad : public PreSaleTest
 {};
-
-void typeAndEnter(QWidget *field, const QString &text)
-{
-    ASSERT_NE(field, nullptr);
-    field->setFocus();
-    if (auto *edit = qobject_cast<QLineEdit *>(field))
-        edit->selectAll();
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
-}
 
 TEST_F(PreSaleRoad, APreSaleOfTheFrontEndIsClosedInCashAndOneInstalment)
 {

@@ -20,6 +20,7 @@
 #include "registers/companies/tfrmempresa.h"
 #include "registers/lookups/lookupforms.h"
 #include "registers/partners/fornecedor.h"
+#include "roaddrive.h"
 #include "roadmessages.h"
 #include "roadpicture.h"
 #include "support/fakemainwindowaccess.h"
@@ -44,18 +45,10 @@ using kd::dialogs::Button;
 
 namespace {
 
-class PurchaseRoad : public kd::testing::WorkstationTest
+class PurchaseRoad : public kd::testing::roads::ProgramMadeRoad
 {
 protected:
-    bool programCreatedDatabase() const override { return true; }
-
-    QStringList shownTexts() const
-    {
-        QStringList out;
-        for (const auto &call : m_script.calls())
-            out << call.text;
-        return out;
-    }
+    QStringList shownTexts() const { return kd::testing::roads::shownTexts(m_script); }
 
     // A window shown modally takes the keys only once it is the active one.
     static void activate(QWidget &w)

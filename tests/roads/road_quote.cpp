@@ -3,6 +3,7 @@
 // roll receipt), then "Funções" and "F11 | Venda Simples" bill it to a sale.
 #include "../quotes/printing/printtest.h"
 
+#include "roaddrive.h"
 #include "roadpicture.h"
 
 #include "invoicing/entry/tfrmopnatureza.h"
@@ -25,6 +26,8 @@
 namespace kd::testing {
 namespace {
 
+using roads::click;
+
 class QuoteRoad : public PrintTest
 {
 public:
@@ -44,11 +47,6 @@ public:
             .insert(db());
     }
 
-    static void click(QWidget *widget)
-    {
-        ASSERT_NE(widget, nullptr);
-        QTest::mouseClick(widget, Qt::LeftButton);
-    }
     static void typeInto(QWidget *field, const QString &text)
     {
         ASSERT_NE(field, nullptr);

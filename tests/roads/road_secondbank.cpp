@@ -19,6 +19,7 @@
 #include "registers/lookups/reportwindow.h"
 #include "registers/partners/cliente.h"
 #include "registers/partners/cliente_inicio.h"
+#include "roaddrive.h"
 #include "roadmessages.h"
 #include "roadpicture.h"
 #include "support/fakemainwindowaccess.h"
@@ -49,25 +50,8 @@ using kd::dialogs::Button;
 
 namespace {
 
-class RoadReports : public kd::lookups::ReportServices
-{
-public:
-    QString programFolder() const override
-    {
-        return QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/");
-    }
-    void writeUserLog(const QString &, int) override {}
-    bool authorise(const QString &, int) override { return true; }
-    bool openForm(const QString &, QWidget *) override { return false; }
-};
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(60000)) << "pdftotext did not run";
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using kd::testing::roads::pdfText;
+using kd::testing::roads::RoadReports;
 
 struct Bank
 {
@@ -80,20 +64,12 @@ const Bank kBanks[] = {
     {"104", "CAIXA ECONOMICA FEDERAL", "0412", "88771", "3", "654321", "SR"},
 };
 
-class SecondBankRoad : public kd::testing::WorkstationTest
+class SecondBankRoad : public kd::testing::roads::ProgramMadeRoad
 {
 protected:
-    bool programCreatedDatabase() const override { return true; }
-
-    void SetUp() override
+    void setUpRoad() override
     {
-        WorkstationTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        const QString rel = m_folder.path() + QStringLiteral("/rel");
-        QDir().mkpath(rel);
-        QFile::copy(QStringLiteral(KARDOMIR_SOURCE_DIR "/runtime/rel/Boleto de Cobrança.xml"),
-                    rel + QStringLiteral("/Boleto de Cobrança.xml"));
+        kd::testing::roads::installSlipTemplate(m_folder.path());
         m_modulo->numero_terminal = QStringLiteral("0001");
     }
 
@@ -114,10 +90,7 @@ protected:
 
     QString texts() const
     {
-        QStringList out;
-        for (const auto &call : m_script.calls())
-            out << call.text;
-        return out.join(QStringLiteral(" | "));
+        return kd::testing::roads::shownTexts(m_script).join(QStringLiteral(" | "));
     }
 
     QString customer(const QString &cpf, const QString &nome)

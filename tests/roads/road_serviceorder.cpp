@@ -3,6 +3,7 @@
 // with that service and a part, closed in cash and one instalment of store credit, then found
 // in the order list and printed.
 #include "../serviceorders/order/ordertest.h"
+#include "roaddrive.h"
 #include "roadpicture.h"
 
 #include "frame/startup.h"
@@ -39,29 +40,7 @@
 namespace kd::testing {
 namespace {
 
-void showActive(QWidget &window)
-{
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-}
-
-void click(QWidget *widget)
-{
-    ASSERT_NE(widget, nullptr);
-    QTest::mouseClick(widget, Qt::LeftButton);
-}
-
-void typeAndEnter(QWidget *field, const QString &text)
-{
-    ASSERT_NE(field, nullptr);
-    field->setFocus();
-    if (auto *edit = qobject_cast<QLineEdit *>(field))
-        edit->selectAll();
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
-}
+using namespace roads;
 
 // The layout at `position` of the print prompt and the copies, by keys.
 void chooseLayout(serviceorders::Tfrmos_impressao &prompt, int position, int copies)
@@ -83,9 +62,7 @@ QByteArray readAndKeep(const QString &path, const QString &artifact)
     if (!device.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = device.readAll();
-    const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/ServiceOrderRoad");
-    QDir().mkpath(folder);
-    QFile copy(folder + QLatin1Char('/') + artifact);
+    QFile copy(artifactFolder(QStringLiteral("ServiceOrderRoad")) + QLatin1Char('/') + artifact);
     if (copy.open(QIODevice::WriteOnly))
         copy.write(bytes);
     return bytes;

@@ -6,6 +6,7 @@
 // stock; its laser page lists exactly its own parts, the plate and the mobile; reprinted from
 // the closed order on the matrix printer, the text lands on the path typed.
 #include "../serviceorders/order/ordertest.h"
+#include "roaddrive.h"
 #include "roadpicture.h"
 
 #include "catalogue/product/tfrmxloc_produto.h"
@@ -49,46 +50,9 @@
 namespace kd::testing {
 namespace {
 
+using namespace roads;
+
 const QString kOrder = QStringLiteral("000001");
-
-void showActive(QWidget &window)
-{
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-}
-
-void click(QWidget *widget)
-{
-    ASSERT_NE(widget, nullptr);
-    QTest::mouseClick(widget, Qt::LeftButton);
-}
-
-void typeAndEnter(QWidget *field, const QString &text)
-{
-    ASSERT_NE(field, nullptr);
-    field->setFocus();
-    if (auto *edit = qobject_cast<QLineEdit *>(field))
-        edit->selectAll();
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
-}
-
-QString folderOf(const QString &test)
-{
-    const QString folder = QStringLiteral(KARDOMIR_BINARY_DIR "/test-artifacts/") + test;
-    QDir().mkpath(folder);
-    return folder;
-}
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class WorkshopRoad : public OrderTest
 {
@@ -369,7 +333,7 @@ TEST_F(WorkshopRoad, APartsAndServicesOrderIsClosedOnSimPrintedAndReprintedOnThe
 
     // "F10 | Gravar", "Sim": the closing, 274,30 in cash and 700,00 on credit in two; the laser
     // page after the commit, saved as a PDF from its preview.
-    const QString pdf = folderOf(QStringLiteral("WorkshopRoad")) + QStringLiteral("/os.pdf");
+    const QString pdf = artifactFolder(QStringLiteral("WorkshopRoad")) + QStringLiteral("/os.pdf");
     QFile::remove(pdf);
     ui::ModalRunner closing, plan, prompt, preview;
     closing.whenShown<serviceorders::Tfrmos_fechamento>(
@@ -491,7 +455,8 @@ TEST_F(WorkshopRoad, APartsAndServicesOrderIsClosedOnSimPrintedAndReprintedOnThe
     QFile written(printer);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << printer.toStdString();
     const QByteArray text = written.readAll();
-    QFile copy(folderOf(QStringLiteral("WorkshopRoad")) + QStringLiteral("/os-matricial.prn"));
+    QFile copy(artifactFolder(QStringLiteral("WorkshopRoad"))
+               + QStringLiteral("/os-matricial.prn"));
     if (copy.open(QIODevice::WriteOnly))
         copy.write(text);
     for (const char *shown : {"000001", "QTZ4B21", "TROCA DE AMORTECEDORES", "MARIANA SOUZA"})

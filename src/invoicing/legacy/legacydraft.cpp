@@ -2,25 +2,16 @@
 
 #include "invoicing/tables/invoicestore.h"
 #include "platform/db/query.h"
+#include "platform/db/rowmap.h"
 #include "platform/text/numberformat.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
 
 namespace kd::invoicing {
 
 namespace {
-
-QVariantMap legacyRowOf(const QSqlQuery &q)
-{
-    QVariantMap row;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        row.insert(r.fieldName(i).toUpper(), q.value(i));
-    return row;
-}
 
 // Columns kept to three decimals in c000061.
 bool threeDecimals(const QString &column)
@@ -99,7 +90,7 @@ LegacyInvoiceDraft LegacyInvoiceDraft::load(db::Connection &connection, const QS
         connection, QStringLiteral("select * from c000117 where COD_NOTA = ? order by NUMERO"),
         {codigo});
     while (p.next())
-        d.instalments << legacyRowOf(p);
+        d.instalments << db::rowMap(p);
     return d;
 }
 

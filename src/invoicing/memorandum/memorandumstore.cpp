@@ -2,12 +2,12 @@
 
 #include "platform/db/dialect.h"
 #include "platform/db/query.h"
+#include "platform/db/rowmap.h"
 #include "platform/db/transaction.h"
 #include "platform/text/numberformat.h"
 #include "platform/text/text.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 
 namespace kd::invoicing::memorandum {
@@ -17,15 +17,6 @@ namespace {
 QString sixDigits(const QString &text)
 {
     return text::texto_justifica(text.trimmed(), 6, QStringLiteral("E"), u'0');
-}
-
-QVariantMap rowOf(QSqlQuery &q)
-{
-    QVariantMap row;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        row.insert(r.fieldName(i).toUpper(), q.value(i));
-    return row;
 }
 
 // The carrier's address columns, from the register as it stands at the save.
@@ -151,7 +142,7 @@ QVariantMap MemorandumStore::memorandum(const QString &codigo) const
 {
     QSqlQuery q = db::exec(m_connection, QStringLiteral("select * from C000094 where CODIGO = ?"),
                            {codigo});
-    return q.next() ? rowOf(q) : QVariantMap();
+    return q.next() ? db::rowMap(q) : QVariantMap();
 }
 
 std::optional<SenderInvoice> MemorandumStore::memorandumSender(const QString &codigo) const

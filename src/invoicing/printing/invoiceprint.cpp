@@ -4,37 +4,22 @@
 #include "invoicing/tables/invoicestore.h"
 #include "platform/db/dialect.h"
 #include "platform/db/query.h"
+#include "platform/db/rowmap.h"
 #include "platform/error/error.h"
 #include "platform/text/numberformat.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
 
 namespace kd::invoicing::printing {
-
-namespace {
-
-QVariantMap firstRow(QSqlQuery &q)
-{
-    QVariantMap row;
-    if (!q.next())
-        return row;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        row.insert(r.fieldName(i).toUpper(), q.value(i));
-    return row;
-}
-
-} // namespace
 
 QVariantMap rowByCode(db::Connection &connection, const QString &table, const QString &codigo)
 {
     // The table is one of the callers' fixed names, never typed text.
     QSqlQuery q = db::exec(
         connection, QStringLiteral("select * from %1 where CODIGO = ?").arg(table), {codigo});
-    return firstRow(q);
+    return q.next() ? db::rowMap(q) : QVariantMap();
 }
 
 QVariantMap invoiceHeader(db::Connection &connection, const QString &codigo)
@@ -54,7 +39,7 @@ QVariantMap invoiceHeader(db::Connection &connection, const QString &codigo)
                          QStringLiteral("select f.NATUREZA from C000030 f where f.CFOP = n.CFOP"),
                          1)),
         {codigo});
-    QVariantMap row = firstRow(q);
+    QVariantMap row = q.next() ? db::rowMap(q) : QVariantMap();
     if (row.isEmpty())
         return row;
     const std::pair<const char *, const char *> lookups[] = {

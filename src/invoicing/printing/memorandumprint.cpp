@@ -5,27 +5,12 @@
 #include "platform/db/dataset.h"
 #include "platform/db/dialect.h"
 #include "platform/db/query.h"
+#include "platform/db/rowmap.h"
 #include "platform/error/error.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace kd::invoicing::printing {
-
-namespace {
-
-QVariantMap firstRowOf(QSqlQuery &q)
-{
-    QVariantMap row;
-    if (!q.next())
-        return row;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        row.insert(r.fieldName(i).toUpper(), q.value(i));
-    return row;
-}
-
-} // namespace
 
 std::unique_ptr<MemorandumPrint> prepareMemorandumPrint(frame::Tfrmmodulo &modulo,
                                                         const QString &codigo)
@@ -65,7 +50,7 @@ std::unique_ptr<MemorandumPrint> prepareMemorandumPrint(frame::Tfrmmodulo &modul
         print->header = invoiceHeader(db, nota);
         QSqlQuery entrada = db::exec(
             db, QStringLiteral("select * from C000095 where MEMORANDO = ?"), {codigo});
-        print->entrada = firstRowOf(entrada);
+        print->entrada = entrada.next() ? db::rowMap(entrada) : QVariantMap();
         QSqlQuery items = db::exec(
             db,
             QStringLiteral("select i.CODPRODUTO, p.PRODUTO, p.UNIDADE, i.CLASSIFICACAO_FISCAL,"

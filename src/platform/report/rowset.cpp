@@ -2,6 +2,7 @@
 
 #include "platform/db/error.h"
 #include "platform/db/nativerows.h"
+#include "platform/report/displayformat.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -15,24 +16,10 @@ namespace kd::report {
 
 namespace {
 
+// A boolean compares and sums as a number here, unlike in a display format.
 bool isNumber(const QVariant &v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
+    return DisplayFormat::isNumeric(v) || v.typeId() == QMetaType::Bool;
 }
 
 int compareValues(const QVariant &a, const QVariant &b)

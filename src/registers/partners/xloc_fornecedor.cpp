@@ -1,23 +1,9 @@
 #include "registers/partners/xloc_fornecedor.h"
 
 #include "frame/datamodule.h"
+#include "registers/lookups/lookupchannel.h"
 
 namespace kd::partners {
-
-namespace {
-
-ui::LookupChannel channelOf(frame::Tfrmmodulo &modulo)
-{
-    ui::LookupChannel channel;
-    channel.locSql = &modulo.loc_sql;
-    channel.results = {&modulo.loc_retorno1, &modulo.loc_retorno2, &modulo.loc_retorno3,
-                       &modulo.loc_retorno4, &modulo.loc_retorno5, &modulo.loc_retorno6,
-                       &modulo.loc_retorno7, &modulo.loc_retorno8, &modulo.loc_retorno9,
-                       &modulo.loc_retorno10};
-    return channel;
-}
-
-} // namespace
 
 ui::SearchSpec Tfrmxloc_fornecedor::searchSpec()
 {
@@ -46,7 +32,7 @@ ui::SearchSpec Tfrmxloc_fornecedor::searchSpec()
 }
 
 Tfrmxloc_fornecedor::Tfrmxloc_fornecedor(frame::Tfrmmodulo &modulo, QWidget *owner)
-    : ui::SearchWindow(modulo.Conexao, channelOf(modulo), searchSpec(), owner)
+    : ui::SearchWindow(modulo.Conexao, lookups::channelOf(modulo), searchSpec(), owner)
 {
     setObjectName(QStringLiteral("frmxloc_fornecedor"));
 }

@@ -2,24 +2,15 @@
 
 #include "frame/datamodule.h"
 #include "platform/db/query.h"
+#include "platform/db/rowmap.h"
 #include "salesdocs/printing/saleprintdata.h"
 #include "validators/formatting.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace kd::sales {
 
 namespace {
-
-QVariantMap columnsOf(const QSqlQuery &q)
-{
-    QVariantMap m;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        m.insert(r.fieldName(i).toUpper(), q.value(i));
-    return m;
-}
 
 salesdocs::SaleRecord readSaleRecord(db::Connection &c, const QString &codigo)
 {
@@ -33,7 +24,7 @@ salesdocs::SaleRecord readSaleRecord(db::Connection &c, const QString &codigo)
     if (!q.next())
         return s;
     s.found = true;
-    s.colunas = columnsOf(q);
+    s.colunas = db::rowMap(q);
     auto m = [&s](const char *name) { return s.colunas.value(QLatin1String(name)); };
     s.codigo = m("CODIGO").toString();
     s.data = m("DATA").toDate();
@@ -63,7 +54,7 @@ salesdocs::SaleCustomer readCustomerBlock(db::Connection &c, const QString &code
     QSqlQuery q = db::exec(c, QStringLiteral("select * from c000007 where codigo = ?"), {code});
     if (!q.next())
         return k;
-    k.outros = columnsOf(q);
+    k.outros = db::rowMap(q);
     auto m = [&k](const char *name) { return k.outros.value(QLatin1String(name)).toString(); };
     k.codigo = m("CODIGO");
     k.nome = m("NOME");

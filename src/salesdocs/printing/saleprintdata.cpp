@@ -1,25 +1,12 @@
 #include "salesdocs/printing/saleprintdata.h"
 
 #include "platform/db/query.h"
+#include "platform/db/rowmap.h"
 #include "platform/text/codepage.h"
 
 #include <QFile>
-#include <QSqlRecord>
 
 namespace kd::salesdocs {
-
-namespace {
-
-QVariantMap rowOf(const QSqlQuery &q)
-{
-    QVariantMap m;
-    const QSqlRecord r = q.record();
-    for (int i = 0; i < r.count(); ++i)
-        m.insert(r.fieldName(i).toUpper(), q.value(i));
-    return m;
-}
-
-} // namespace
 
 SalePrintSettings loadSalePrintSettings(db::Connection &connection)
 {
@@ -49,7 +36,7 @@ SaleRecord loadSaleRecord(db::Connection &connection, const QString &codigo)
     if (!q.next())
         return s;
     s.found = true;
-    s.colunas = rowOf(q);
+    s.colunas = db::rowMap(q);
     const QVariantMap &m = s.colunas;
     auto money = [&m](const char *name) { return m.value(QLatin1String(name)).toDouble(); };
     s.codigo = m.value(QStringLiteral("CODIGO")).toString();
@@ -79,7 +66,7 @@ QList<SaleReceivable> loadSaleReceivables(db::Connection &connection, const QStr
                        "ORDER BY r.DATA_VENCIMENTO, r.CODIGO"),
         {codigo});
     while (q.next())
-        out.append({rowOf(q)});
+        out.append({db::rowMap(q)});
     return out;
 }
 

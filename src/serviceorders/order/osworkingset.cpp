@@ -1,26 +1,13 @@
 #include "serviceorders/order/osworkingset.h"
 
 #include "platform/db/query.h"
+#include "platform/db/rowmap.h"
 #include "platform/error/error.h"
 #include "platform/text/money.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace kd::serviceorders {
-
-namespace {
-
-QVariantMap rowOf(const QSqlQuery &query)
-{
-    QVariantMap row;
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i)
-        row.insert(record.fieldName(i).toUpper(), query.value(i));
-    return row;
-}
-
-} // namespace
 
 OsWorkingSet OsWorkingSet::include(const QString &code, const QDate &date)
 {
@@ -43,7 +30,7 @@ OsWorkingSet OsWorkingSet::read(db::Connection &connection, const QString &code,
                             {code});
     if (!os.next())
         throw Error(QStringLiteral("A O.S. %1 não foi encontrada!").arg(code));
-    set.m_row = rowOf(os);
+    set.m_row = db::rowMap(os);
     set.m_new = false;
     QSqlQuery services = db::exec(
         connection,
@@ -172,7 +159,7 @@ void OsWorkingSet::refreshLookups(db::Connection &connection)
         QSqlQuery query = db::exec(
             connection, QStringLiteral("select * from c000007 where codigo = ?"), {customer()});
         if (query.next())
-            customerRow = rowOf(query);
+            customerRow = db::rowMap(query);
     }
     for (const auto &pair : customerColumns)
         m_lookups.insert(QString::fromLatin1(pair[0]),

@@ -8,13 +8,14 @@
 #include "platform/ui/formregistry.h"
 #include "serviceorders/planner/plannergrid.h"
 #include "serviceorders/planner/tfrmagendav2_agendamento.h"
+#include "serviceorders/planner/titledrag.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -131,17 +132,8 @@ void Tfrmagendav2::showEvent(QShowEvent *event)
 bool Tfrmagendav2::eventFilter(QObject *watched, QEvent *event)
 {
     // The title panel drags the borderless window.
-    if (watched == m_titlePanel) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton)
-                m_dragFrom = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
-        } else if (event->type() == QEvent::MouseMove) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->buttons() & Qt::LeftButton)
-                move(mouse->globalPosition().toPoint() - m_dragFrom);
-        }
-    }
+    if (watched == m_titlePanel)
+        dragByTitle(*this, event, m_dragFrom);
     return QDialog::eventFilter(watched, event);
 }
 

@@ -12,6 +12,7 @@
 #include "serviceorders/closing/tfrmos_fechamento.h"
 #include "serviceorders/order/osformparts.h"
 #include "serviceorders/planner/tfrmagendav2.h"
+#include "serviceorders/planner/titledrag.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -19,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -167,15 +167,7 @@ void Tfrmagendav2_agendamento::buildWindow()
 bool Tfrmagendav2_agendamento::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_titlePanel) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton)
-                m_dragFrom = mouse->globalPosition().toPoint() - frameGeometry().topLeft();
-        } else if (event->type() == QEvent::MouseMove) {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->buttons() & Qt::LeftButton)
-                move(mouse->globalPosition().toPoint() - m_dragFrom);
-        }
+        dragByTitle(*this, event, m_dragFrom);
     } else if (watched == DataAbertura && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -4,13 +4,10 @@
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 #include "treasury/bank/chequestates.h"
-#include "treasury/cash/currentregister.h"
+#include "treasury/cash/reportperiod.h"
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
 
 namespace kd::bank {
 
@@ -38,22 +35,9 @@ Tfrmlista_cheque2::Tfrmlista_cheque2(frame::Tfrmmodulo &modulo, lookups::ReportS
     m_periodo = addList(QStringLiteral("combo_periodo"), QStringLiteral("Período:"),
                         {QStringLiteral("DATA DE VENCIMENTO"), QStringLiteral("DATA DA EMISSAO"),
                          QStringLiteral("DATA DA BAIXA")});
-    auto *dates = new QHBoxLayout;
-    dates->addWidget(new QLabel(QStringLiteral("Início:"), this));
-    m_datai = new QDateEdit(this);
-    m_datai->setObjectName(QStringLiteral("datai"));
-    dates->addWidget(m_datai);
-    dates->addWidget(new QLabel(QStringLiteral("Fim:"), this));
-    m_dataf = new QDateEdit(this);
-    m_dataf->setObjectName(QStringLiteral("dataf"));
-    dates->addWidget(m_dataf);
-    for (QDateEdit *d : {m_datai, m_dataf}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
-    dates->addStretch(1);
-    if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
-        box->insertLayout(1, dates);
+    const cash::PeriodBoxes period = cash::addPeriodRow(*this);
+    m_datai = period.start;
+    m_dataf = period.end;
 }
 
 Tfrmlista_cheque2::~Tfrmlista_cheque2() = default;
@@ -68,11 +52,7 @@ void Tfrmlista_cheque2::FormShow()
 {
     for (QComboBox *c : {combo_relatorio(), m_cliente, m_banco, m_situacao, m_periodo})
         c->setCurrentIndex(0);
-    QDate day = cash::readRegister(modulo().Conexao, cash::kGeneralCash).date;
-    if (!day.isValid())
-        day = QDate::currentDate();
-    m_datai->setDate(day);
-    m_dataf->setDate(day);
+    cash::proposeGeneralCashDay(modulo().Conexao, {m_datai, m_dataf});
 }
 
 lookups::ReportWindow::Run Tfrmlista_cheque2::prepareRun()
