@@ -53,6 +53,7 @@ sales::SaleDescriptor preSaleDescriptor(const PreSaleClosingInput &in)
     h.retirado = in.header.retirado;
     sale.payments = in.payments;
     sale.finance = in.finance;
+    sale.cheques = in.cheques;
     if (sales::roundedToCents(in.payments).crediario != 0.0
         || sales::roundedToCents(in.payments).convenio != 0.0) {
         sale.instalments = in.instalments;
