@@ -53,6 +53,7 @@ sales::SaleDescriptor preSaleDescriptor(const PreSaleClosingInput &in)
     h.retirado = in.header.retirado;
     sale.payments = in.payments;
     sale.finance = in.finance;
+    sale.cheques = in.cheques;
     if (!in.payments.crediario.isZero() || !in.payments.convenio.isZero()) {
         sale.instalments = in.instalments;
         // The down payment takes the kind of the instalments.

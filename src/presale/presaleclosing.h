@@ -51,6 +51,7 @@ struct PreSaleClosingInput
     sales::PaymentSplit payments;
     sales::FinanceEntry finance;
     QList<receivables::PlanRow> instalments; // the terminal's cl00002 rows, by PRESTACAO
+    QList<bank::Cheque> cheques;             // typed in their window, held for the sale
 };
 
 sales::SaleDescriptor preSaleDescriptor(const PreSaleClosingInput &input);

@@ -9,6 +9,7 @@
 #include "receivables/instalmentplan.h"
 #include "receivables/tfrmprevenda_contasreceber.h"
 #include "sales/closing/salewriter.h"
+#include "treasury/bank/tfrmcheque_avulso.h"
 #include "treasury/cash/cashformparts.h"
 #include "treasury/cash/currentregister.h"
 #include "treasury/cash/tfrmvenda_troco.h"
@@ -276,14 +277,13 @@ bool PreSaleClosingWindow::planInstalments(text::Money amount, const QString &ki
 
 void PreSaleClosingWindow::registerCheques(bool cadastroCheque)
 {
+    m_cheques.clear();
     if ((value("rchequeav") == 0.0 && value("rchequeap") == 0.0) || !cadastroCheque)
         return;
     frame::Tfrmmodulo &modulo = m_services.modulo;
     modulo.cheque_codcliente = m_context.customer.codigo;
     modulo.cheque_coddocumento = m_code;
-    ui::FormRegistry *forms = m_services.forms;
-    if (forms && forms->contains(QStringLiteral("Tfrmcheque_avulso")))
-        forms->open(QStringLiteral("Tfrmcheque_avulso"), this);
+    m_cheques = bank::heldCheques(m_services.forms, this);
 }
 
 PreSaleClosingInput PreSaleClosingWindow::closingInput() const
@@ -299,6 +299,7 @@ PreSaleClosingInput PreSaleClosingWindow::closingInput() const
     in.time = m_services.clock();
     in.payments = paymentSplit();
     in.instalments = m_plan;
+    in.cheques = m_cheques;
     return in;
 }
 

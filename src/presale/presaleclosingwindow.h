@@ -105,7 +105,7 @@ protected:
     // The instalment window for `amount` of `kind`; the plan it stored.
     bool planInstalments(text::Money amount, const QString &kind,
                          const std::function<void(QDialog &)> &prepare = {});
-    // The cheques, recorded (and committed) by their own window before the sale.
+    // The cheques, typed in their own window before the sale and held for its unit of work.
     void registerCheques(bool cadastroCheque);
     PreSaleClosingInput closingInput() const;
     Outcome writeSale(sales::SaleWriter &writer, const sales::SaleDescriptor &sale);
@@ -118,6 +118,7 @@ protected:
     Outcome m_outcome = Outcome::Editing;
     salesdocs::SalePrintContext m_written;
     QList<receivables::PlanRow> m_plan;
+    QList<bank::Cheque> m_cheques;
     std::function<void(int)> m_stepHook;
     ui::NumberBoxes m_boxes;
     sales::ClosingCheck m_check;

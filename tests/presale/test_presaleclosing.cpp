@@ -2,6 +2,7 @@
 // the one sale writer leaves, the payment checks, the sub-windows and a fault inside the
 // unit of work.
 #include "presaletest.h"
+#include "support/chequeform.h"
 #include "support/failure.h"
 #include "support/typedamounts.h"
 
@@ -354,6 +355,59 @@ TEST_F(PreSaleClosingTest, ATypedDiscountIsReadAloneAndARefusalNamesItsBoxAndSav
                         + QString::number(2000 - c.value)});
     }
     EXPECT_EQ(sales(), 4);
+}
+
+// The cheques typed in their form go with the sale: written beside it, or not at all when the
+// sale's own row is refused after them.
+class PreSaleChequesTest : public PreSaleClosingTest
+{
+protected:
+    void SetUp() override
+    {
+        PreSaleClosingTest::SetUp();
+        sql(QStringLiteral("update c000001 set VENDA_CADASTRO_CHEQUE = 1"));
+        addChequeForm(m_forms, *m_modulo);
+    }
+
+    // The pre-sale of 350,00 paid by two post-dated cheques typed in their form; the cheque
+    // rows of its sale.
+    QStringList closeWithTwoCheques()
+    {
+        ui::ModalRunner cheques;
+        cheques.whenShown<bank::Tfrmcheque_avulso>([](bank::Tfrmcheque_avulso &f) {
+            typeCheques(f, {{QStringLiteral("200,00"), QStringLiteral("10032027")},
+                            {QStringLiteral("150,00"), QStringLiteral("10042027")}});
+        });
+        close(QStringLiteral("12"), [&](Tfrmprevenda_fechamento &w) {
+            typeAmount(w, "rdinheiro", QStringLiteral("0"));
+            typeAmount(w, "rchequeap", QStringLiteral("350,00"));
+            WindowDriver(w).click(QStringLiteral("bconfirmar"));
+        });
+        EXPECT_TRUE(cheques.called());
+        return rows(QStringLiteral("select CODCLIENTE, VALOR, cast(VENCIMENTO as date), SITUACAO "
+                                   "from c000040 where CODVENDA = ? order by VENCIMENTO"),
+                    {m_code});
+    }
+};
+
+TEST_F(PreSaleChequesTest, TheChequesAreWrittenWithTheSale)
+{
+    const QStringList cheques = closeWithTwoCheques();
+    ASSERT_EQ(m_outcome, Tfrmprevenda_fechamento::Outcome::Written);
+    EXPECT_EQ(cheques, (QStringList{"000001|200|2027-03-10|1", "000001|150|2027-04-10|1"}));
+    EXPECT_EQ(sales(), 1);
+}
+
+TEST_F(PreSaleChequesTest, ASaleRefusedAfterItsChequesLeavesNoCheque)
+{
+    failOn(m_modulo->Conexao, QStringLiteral("c000048"), QStringLiteral("venda recusada"));
+    m_script.answer(dialogs::Button::Ok);
+    EXPECT_EQ(closeWithTwoCheques(), QStringList{});
+    EXPECT_EQ(m_outcome, Tfrmprevenda_fechamento::Outcome::Failed);
+    EXPECT_EQ(m_script.calls().last().text, Tfrmprevenda_fechamento::failureText());
+    EXPECT_EQ(count("c000040"), 0);
+    EXPECT_EQ(sales(), 0);
+    EXPECT_EQ(count("c000074"), 1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "quotes/quotedraft.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -21,10 +22,15 @@ namespace kd::frame {
 class Tfrmmodulo;
 } // namespace kd::frame
 
+namespace kd::bank {
+struct Cheque;
+} // namespace kd::bank
+
 namespace kd::quotes::billing {
 
-// A treasury form opened after the commit: the cheque form (rsoma, the customer and the sale
-// as its document) or the card form (rsoma and ed_venda).
+// A treasury form opened once the sale stands: the cheque form (rsoma, the customer and the
+// sale as its document) inside the billing's unit of work, or the card form (rsoma and
+// ed_venda) after the commit.
 struct AfterCommitForm
 {
     enum class Kind { Cheque, Card };
@@ -32,6 +38,8 @@ struct AfterCommitForm
     double soma = 0.0;
     QString customer;
     QString sale;
+    // The cheque form's cheques, held for the billing to write in its unit of work.
+    QList<bank::Cheque> *held = nullptr;
 };
 
 struct BillingContext

@@ -14,6 +14,7 @@
 #include "quotes/quotestore.h"
 #include "sales/closing/salewriter.h"
 #include "stock/ledger/retryonconflict.h"
+#include "treasury/bank/chequeportfolio.h"
 #include "treasury/cash/currentregister.h"
 
 #include <QHash>
@@ -214,6 +215,7 @@ private:
     sales::SaleDescriptor descriptor() const;
     void claim();
     void writeInvoice();
+    void writeCheques(db::Transaction &tx);
     // What follows the commit; a failure there undoes nothing and is told in `out`.
     void afterCommit(BillingOutcome &out);
     void hook(const QString &point) const
@@ -241,6 +243,7 @@ private:
     QStringList m_remarks;
     InvoiceDraft m_invoice;
     PaidByKind m_paid;
+    std::optional<QList<bank::Cheque>> m_cheques; // once typed, kept over a lost race
 };
 
 std::optional<Refusal> Run::quoteState() const
@@ -526,6 +529,25 @@ void Run::writeInvoice()
     }
 }
 
+// One cheque form for every post-dated cheque (the second opening added nothing), opened once
+// the sale's rows stand so that it shows the sale; its cheques are written with them.
+void Run::writeCheques(db::Transaction &tx)
+{
+    if (!m_cheques) {
+        m_cheques.emplace();
+        if (m_c.openForm && m_road != Road::Return && m_config.cheques
+            && !text::Money(m_paid.chequeap).isZero()) {
+            AfterCommitForm form{AfterCommitForm::Kind::Cheque, m_paid.chequeap,
+                                 m_quote.codcliente, m_saleCode};
+            form.held = &*m_cheques;
+            m_c.openForm(form);
+        }
+    }
+    bank::ChequePortfolio portfolio(m_db, m_c.codes);
+    for (const bank::Cheque &cheque : *m_cheques)
+        portfolio.save(tx, cheque);
+}
+
 void Run::afterCommit(BillingOutcome &out)
 {
     // The print lines live in the workstation's own database, outside the billing.
@@ -558,10 +580,6 @@ void Run::afterCommit(BillingOutcome &out)
     }
     if (!m_c.openForm || m_road == Road::Return || !selling())
         return;
-    // One cheque form for every post-dated cheque: the second opening added nothing.
-    if (m_config.cheques && !text::Money(m_paid.chequeap).isZero())
-        m_c.openForm(
-            {AfterCommitForm::Kind::Cheque, m_paid.chequeap, m_quote.codcliente, m_saleCode});
     if (m_config.cards && (m_road == Road::SaleInvoice || m_road == Road::Nfe)) {
         for (double amount : {m_paid.cartaocred, m_paid.cartaodeb})
             if (!text::Money(amount).isZero())
@@ -669,8 +687,10 @@ BillingOutcome Run::bill(const QString &code, const QString &typed, const QStrin
             static const char *const steps[] = {"CashRows", "SaleRow", "Movements"};
             writer.setStepHook(
                 [this](sales::SaleWriter::Step s) { hook(QString::fromLatin1(steps[int(s)])); });
-            writer.setInsideUnitOfWork(
-                [this](db::Transaction &) { hook(QStringLiteral("last")); });
+            writer.setInsideUnitOfWork([this](db::Transaction &tx) {
+                writeCheques(tx);
+                hook(QStringLiteral("last"));
+            });
             writer.write(descriptor());
         } else {
             stock::retryOnConflict(m_db, [this] {

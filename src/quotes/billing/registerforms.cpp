@@ -34,13 +34,13 @@ void openAfterCommit(const FinalizarServices &s, QWidget *owner, const AfterComm
     if (form.kind == AfterCommitForm::Kind::Cheque) {
         modulo.cheque_codcliente = form.customer;
         modulo.cheque_coddocumento = form.sale;
-        std::unique_ptr<QDialog> window(
-            s.forms->create(QStringLiteral("Tfrmcheque_avulso"), owner));
-        if (auto *cheques = dynamic_cast<bank::Tfrmcheque_avulso *>(window.get())) {
-            cheques->rsoma()->setText(amountText(form.soma));
-            cheques->rdiferenca()->setText(amountText(0));
-            cheques->exec();
-        }
+        const QList<bank::Cheque> held = bank::heldCheques(
+            s.forms, owner, [&form](bank::Tfrmcheque_avulso &cheques) {
+                cheques.rsoma()->setText(amountText(form.soma));
+                cheques.rdiferenca()->setText(amountText(0));
+            });
+        if (form.held)
+            *form.held = held;
         return;
     }
     std::unique_ptr<QDialog> window(

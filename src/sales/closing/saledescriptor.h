@@ -10,6 +10,7 @@
 #include "receivables/instalments.h"
 #include "sales/counter/saleworktable.h"
 #include "salesdocs/delivery/deliveries.h"
+#include "treasury/bank/chequeportfolio.h"
 
 #include <QDateTime>
 #include <QList>
@@ -110,6 +111,8 @@ struct SaleDescriptor
     QVector<SaleLine> items;
     bool recordDeliveries = false; // CONTROLA_ENTREGA = 1
     QList<salesdocs::DeliveryLine> deliveries;
+    // The cheques typed for the sale (held by their form), written in its unit of work.
+    QList<bank::Cheque> cheques;
     double pis = 0.0, cofins = 0.0; // the branch's percentages
     text::Money exchangeCredit;     // C of an exchange: credit or refund
     // "Lançar no Caixa" of the service-order closing; off, no cash row is written (the

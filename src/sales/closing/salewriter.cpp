@@ -13,6 +13,7 @@
 #include "salesdocs/printing/saleprintdata.h"
 #include "stock/ledger/ledger.h"
 #include "stock/ledger/retryonconflict.h"
+#include "treasury/bank/chequeportfolio.h"
 #include "treasury/cards/cardreceivables.h"
 #include "treasury/cash/cashmovementwriter.h"
 
@@ -144,6 +145,7 @@ salesdocs::SalePrintContext SaleWriter::write(const SaleDescriptor &input)
         written = sale;
         if (m_first)
             m_first(tx, written);
+        writeCheques(tx, written);
         if (isExchange(written.variant))
             writeExchange(tx, written);
         else
@@ -289,6 +291,13 @@ const SaleRules &rulesOf(SaleVariant variant)
         break;
     }
     return exchange;
+}
+
+void SaleWriter::writeCheques(db::Transaction &tx, const SaleDescriptor &sale)
+{
+    bank::ChequePortfolio portfolio(m_connection, m_codes);
+    for (const bank::Cheque &cheque : sale.cheques)
+        portfolio.save(tx, cheque);
 }
 
 void SaleWriter::writeSale(db::Transaction &tx, const SaleDescriptor &sale, const SaleRules &rules)

@@ -6,7 +6,8 @@
 // receivables, the deliveries, the stock movements and the customer's last-purchase date,
 // and whatever the caller adds inside (the work table's rows going), then commits once.
 // A lost race runs it all again from the start; any other failure leaves nothing written
-// and reaches the caller as the error it was. Nothing here opens a window.
+// and reaches the caller as the error it was. Nothing here opens a window. The cheques typed
+// for the sale are its first rows.
 
 #include "sales/closing/saledescriptor.h"
 #include "salesdocs/printing/salecontext.h"
@@ -145,6 +146,7 @@ public:
     static QString refundText() { return QStringLiteral("TROCA DE MERCAD.- DEVOL. VALOR"); }
 
 private:
+    void writeCheques(db::Transaction &tx, const SaleDescriptor &sale);
     void writeSale(db::Transaction &tx, const SaleDescriptor &sale, const SaleRules &rules);
     void writeExchange(db::Transaction &tx, const SaleDescriptor &sale);
     void writeReceivables(db::Transaction &tx, const SaleDescriptor &sale, const SaleRules &rules);

@@ -25,6 +25,7 @@
 #include "salesdocs/delivery/deliveryprint.h"
 #include "salesdocs/delivery/tfrmvenda_entrega.h"
 #include "salesdocs/printing/tfrmvenda_impressaocp.h"
+#include "treasury/bank/tfrmcheque_avulso.h"
 #include "treasury/cash/cashformparts.h"
 #include "treasury/cash/currentregister.h"
 #include "treasury/cash/tfrmvenda_troco.h"
@@ -633,11 +634,13 @@ bool Tfrmvenda_fechamento::runSubWindows()
 {
     frame::Tfrmmodulo &modulo = m_services.modulo;
     const SaleHeader &header = m_sale.session().header;
-    // 12. Cheques, recorded by their own window (committed there) once it is registered.
+    // 12. Cheques, typed in their own window once it is registered and held for the sale's
+    // unit of work.
+    QList<bank::Cheque> cheques;
     if ((value("rchequeav") != 0.0 || value("rchequeap") != 0.0) && m_config->cadastroCheque) {
         modulo.cheque_codcliente = header.clienteCodigo;
         modulo.cheque_coddocumento = header.vendaCodigo;
-        openByClassName(QStringLiteral("Tfrmcheque_avulso"));
+        cheques = bank::heldCheques(m_services.forms, this);
     }
     // 13. The finance company.
     if (value("rfinanceira") != 0.0) {
@@ -666,6 +669,7 @@ bool Tfrmvenda_fechamento::runSubWindows()
 
     // 16. What the customer takes now, then the one unit of work.
     SaleDescriptor sale = descriptor();
+    sale.cheques = cheques;
     if (sale.recordDeliveries) {
         QList<salesdocs::DeliveryLine> lines;
         for (const SaleLine &line : sale.items)

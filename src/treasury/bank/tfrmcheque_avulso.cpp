@@ -3,6 +3,7 @@
 #include "frame/datamodule.h"
 #include "platform/db/transaction.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/ui/formregistry.h"
 #include "treasury/bank/bankwidgets.h"
 #include "treasury/bank/chequefields.h"
 
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace kd::bank {
 
@@ -78,6 +81,26 @@ bool Tfrmcheque_avulso::gravar()
     m_saved << cheque.code;
     startCheque();
     return true;
+}
+
+QList<Cheque> heldCheques(ui::FormRegistry *forms, QWidget *owner,
+                          const std::function<void(Tfrmcheque_avulso &)> &prepare)
+{
+    const QString name = QStringLiteral("Tfrmcheque_avulso");
+    if (!forms || !forms->contains(name))
+        return {};
+    std::unique_ptr<QDialog> window(forms->create(name, owner));
+    auto *cheques = dynamic_cast<Tfrmcheque_avulso *>(window.get());
+    if (!cheques) {
+        if (window)
+            window->exec();
+        return {};
+    }
+    cheques->holdForCaller();
+    if (prepare)
+        prepare(*cheques);
+    cheques->exec();
+    return cheques->held();
 }
 
 } // namespace kd::bank

@@ -12,11 +12,17 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLineEdit;
 
 namespace kd::frame {
 class Tfrmmodulo;
 } // namespace kd::frame
+
+namespace kd::ui {
+class FormRegistry;
+} // namespace kd::ui
 
 namespace kd::bank {
 
@@ -51,5 +57,10 @@ private:
     QLineEdit *m_soma = nullptr;
     QLineEdit *m_diferenca = nullptr;
 };
+
+// Opens the registry's form (nothing when it has none) with its cheques held, prepare having
+// filled it, and answers them for the caller to save in its unit of work.
+QList<Cheque> heldCheques(ui::FormRegistry *forms, QWidget *owner,
+                          const std::function<void(Tfrmcheque_avulso &)> &prepare = {});
 
 } // namespace kd::bank

@@ -8,6 +8,7 @@
 #include "platform/text/money.h"
 #include "quotes/billing/quoteinvoice.h"
 #include "support/catalogue_template.h"
+#include "treasury/bank/chequeportfolio.h"
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,39 @@ TEST_F(BillingTest, TheTreasuryFormsOpenOnceEachAfterTheCommit)
              {{QStringLiteral("CARTÃO DE CRÉDITO"), 10, 0}});
     ASSERT_TRUE(QuoteSale(context()).bill(QStringLiteral("000101")).billed);
     EXPECT_TRUE(m_forms_opened.isEmpty());
+}
+
+// The cheques the form holds are written in the billing's unit of work: a failure after them
+// leaves neither them nor the sale, and the next billing writes both.
+TEST_F(BillingTest, TheHeldChequesGoWithTheSaleOrNotAtAll)
+{
+    sql(QStringLiteral("update c000001 set VENDA_CADASTRO_CHEQUE = 1"));
+    addQuote(QStringLiteral("000100"), {{QStringLiteral("000123"), 2, 10}},
+             {{QStringLiteral("CHEQUE PRÉ-DATADO"), 20, 30}});
+    for (const bool failing : {true, false}) {
+        SCOPED_TRACE(failing ? "failing after the cheques" : "written");
+        BillingContext c = context();
+        c.openForm = [](const AfterCommitForm &f) {
+            ASSERT_NE(f.held, nullptr);
+            bank::Cheque cheque;
+            cheque.code = QStringLiteral("000901");
+            cheque.customer = f.customer;
+            cheque.document = f.sale;
+            cheque.value = f.soma;
+            cheque.due = QDate(2027, 1, 20);
+            *f.held = {cheque};
+        };
+        if (failing)
+            c.hook = [](const QString &at) {
+                if (at == QLatin1String("last"))
+                    throw db::Error(QStringLiteral("disco cheio"));
+            };
+        const BillingOutcome outcome = QuoteSale(c).bill(QStringLiteral("000100"));
+        EXPECT_EQ(outcome.billed, !failing);
+        EXPECT_EQ(rows(QStringLiteral("select CODVENDA, VALOR, SITUACAO from c000040")),
+                  failing ? QStringList{} : QStringList{outcome.saleCode + "|20|1"});
+        EXPECT_EQ(count(QStringLiteral("c000048")), failing ? 0 : 1);
+    }
 }
 
 } // namespace

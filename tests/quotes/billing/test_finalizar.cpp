@@ -8,6 +8,8 @@
 #include "quotes/tfrmorcamento.h"
 #include "sales/list/tfrmnotas_venda.h"
 #include "salesdocs/printing/tfrmvenda_nf.h"
+#include "support/chequeform.h"
+#include "support/failure.h"
 #include "support/windowdriver.h"
 #include "treasury/bank/tfrmcheque_avulso.h"
 
@@ -193,6 +195,68 @@ TEST_F(FinalizarTest, PostDatedChequesAreTypedInOneChequeFormAfterTheCommit)
     const QString sale
         = value(QStringLiteral("select CODVENDA from c000056 where CODIGO = '000100'")).toString();
     EXPECT_EQ(seen, (QStringList{"50,00", sale, "1"}));
+}
+
+// The post-dated cheques typed in their form are written in the billing's unit of work:
+// beside the sale, or neither when the cheques' own write is refused.
+class FinalizarChequesTest : public FinalizarTest
+{
+public:
+    void SetUp() override
+    {
+        FinalizarTest::SetUp();
+        sql(QStringLiteral("update c000001 set VENDA_CADASTRO_CHEQUE = 1"));
+        sql(QStringLiteral("update c000060 set TIPO = 'CHEQUE PRÉ-DATADO' where PRESTACAO > 1"));
+        addChequeForm(m_forms, *m_modulo);
+    }
+
+    // F5 with two cheques typed in the form it opens.
+    void billWithTwoCheques()
+    {
+        auto w = window();
+        ui::ModalRunner cheques;
+        cheques.whenShown<bank::Tfrmcheque_avulso>([](bank::Tfrmcheque_avulso &f) {
+            typeCheques(f, {{QStringLiteral("25,00"), QStringLiteral("16012027")},
+                            {QStringLiteral("25,00"), QStringLiteral("16022027")}});
+        });
+        pressF5(*w);
+        EXPECT_TRUE(cheques.called());
+    }
+    QString saleOfTheQuote()
+    {
+        return value(QStringLiteral("select coalesce(CODVENDA, '') from c000056 where CODIGO = "
+                                    "'000100'"))
+            .toString()
+            .trimmed();
+    }
+};
+
+TEST_F(FinalizarChequesTest, TheChequesAreWrittenWithTheSale)
+{
+    billWithTwoCheques();
+    const QString sale = saleOfTheQuote();
+    ASSERT_FALSE(sale.isEmpty());
+    const QString customer = value(
+                                 QStringLiteral("select CODCLIENTE from c000048 where CODIGO = ?"),
+                                 {sale})
+                                 .toString();
+    EXPECT_EQ(rows(QStringLiteral("select CODCLIENTE, CODVENDA, VALOR, VENCIMENTO, SITUACAO "
+                                  "from c000040 order by VENCIMENTO")),
+              (QStringList{customer + "|" + sale + "|25|16/01/2027|1",
+                           customer + "|" + sale + "|25|16/02/2027|1"}));
+}
+
+TEST_F(FinalizarChequesTest, AChequeRefusedLeavesNoSaleAndTheQuoteOpen)
+{
+    failOn(m_modulo->Conexao, QStringLiteral("c000040"), QStringLiteral("cheque recusado"));
+    m_script.answer(dialogs::Button::Ok);
+    billWithTwoCheques();
+    ASSERT_FALSE(m_script.calls().isEmpty());
+    EXPECT_TRUE(m_script.calls().last().text.contains(QStringLiteral("cheque recusado")));
+    EXPECT_EQ(saleOfTheQuote(), "");
+    EXPECT_EQ(written(), (QStringList{"c000044=0", "c000048=0", "c000032=0", "c000049=0",
+                                      "c000061=0", "c000062=0", "c000130=0"}));
+    EXPECT_EQ(count(QStringLiteral("c000040")), 0);
 }
 
 } // namespace
