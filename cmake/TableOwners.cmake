@@ -6,7 +6,8 @@ set(table_owners
     # Stock movements: stock::Ledger, under the one sign rule.
     "c000032|src/stock/ledger/ledger.cpp"
     # Products: catalogue::ProductRepository; the Ledger sets the counted stock balance
-    # (ESTOQUE) in the unit of work of the count's movements.
+    # (ESTOQUE) and a production's cost of its finished goods, in the unit of work of their
+    # movements.
     "c000025|src/catalogue/product/productrepository.cpp"
     "c000025|src/stock/ledger/ledger.cpp")
 

@@ -107,7 +107,6 @@ TEST_F(ProductRepositoryTest, AWriteInTheCallersUnitOfWorkGoesWhenTheCallerRolls
     const Case cases[] = {
         {"sale price", [](ProductRepository &r) { r.setSalePrice("000001", 12.5); }, "PRECOVENDA",
          12.5},
-        {"cost", [](ProductRepository &r) { r.setCost("000001", 4.25); }, "PRECOCUSTO", 4.25},
         {"cost back where it still stands",
          [](ProductRepository &r) { r.restoreCost("000001", 3.0, 5.0); }, "PRECOCUSTO", 3.0},
         {"inactive", [](ProductRepository &r) { r.inactivate("000001"); }, "SITUACAO", 1},

@@ -294,24 +294,6 @@ void ProductRepository::setListPrices(const QString &productCode, double sale, d
              {sale, cost, ingredient, productCode});
 }
 
-void ProductRepository::setCost(const QString &productCode, double cost)
-{
-    db::exec(m_connection, QStringLiteral("update C000025 set PRECOCUSTO = ? where CODIGO = ?"),
-             {cost, productCode})
-        .finish();
-}
-
-void ProductRepository::restoreCostOfBatch(const QString &productCode, const QString &lote,
-                                           double fallback)
-{
-    db::exec(m_connection,
-             QStringLiteral("update C000025 set PRECOCUSTO = coalesce((select"
-                            " PRECOCUSTO_ANTERIOR from C000092 where LOTE = ?), ?) where"
-                            " CODIGO = ?"),
-             {lote, fallback, productCode})
-        .finish();
-}
-
 void ProductRepository::restoreCost(const QString &productCode, double before, double after)
 {
     db::exec(m_connection,

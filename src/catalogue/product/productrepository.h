@@ -84,9 +84,6 @@ public:
     // Sale price, cost and active ingredient from a supplier's price list.
     void setListPrices(const QString &productCode, double sale, double cost,
                        const QString &ingredient);
-    void setCost(const QString &productCode, double cost);
-    // Back to the cost a batch kept before its processing, or `fallback` when it kept none.
-    void restoreCostOfBatch(const QString &productCode, const QString &lote, double fallback);
     // Cost or sale price put back to `before` only where it still stands at `after`.
     void restoreCost(const QString &productCode, double before, double after);
     void restoreSalePrice(const QString &productCode, double before, double after);

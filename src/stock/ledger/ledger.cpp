@@ -279,4 +279,21 @@ void Ledger::setCountedStock(const QString &codproduto, double quantity)
              {quantity, codproduto});
 }
 
+void Ledger::setProducedCost(const QString &codproduto, double cost)
+{
+    db::exec(m_connection, QStringLiteral("update C000025 set PRECOCUSTO = ? where CODIGO = ?"),
+             {cost, codproduto})
+        .finish();
+}
+
+void Ledger::restoreCostOfBatch(const QString &codproduto, const QString &lote, double fallback)
+{
+    db::exec(m_connection,
+             QStringLiteral("update C000025 set PRECOCUSTO = coalesce((select"
+                            " PRECOCUSTO_ANTERIOR from C000092 where LOTE = ?), ?) where"
+                            " CODIGO = ?"),
+             {lote, fallback, codproduto})
+        .finish();
+}
+
 } // namespace kd::stock

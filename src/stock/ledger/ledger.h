@@ -85,10 +85,14 @@ public:
 
     StockBalance balance(const QString &codproduto) const;
     // The quantity a stock count found, kept on the product row (c000025.ESTOQUE) in the
-    // caller's unit of work (never commits). The counted balance belongs with the movements:
-    // this is the one column of the product row the ledger writes, the rest being the
-    // catalogue's ProductRepository's.
+    // caller's unit of work (never commits). The counted balance and the cost a production
+    // gives its finished goods belong with the movements: these are the product row's columns
+    // the ledger writes, the rest being the catalogue's ProductRepository's.
     void setCountedStock(const QString &codproduto, double quantity);
+    // The finished product's cost a processed batch sets, and back to the cost the batch kept
+    // before its processing (or `fallback` when it kept none) when it is cancelled.
+    void setProducedCost(const QString &codproduto, double cost);
+    void restoreCostOfBatch(const QString &codproduto, const QString &lote, double fallback);
 
     static const QString kCounter;
 

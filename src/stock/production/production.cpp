@@ -1,5 +1,4 @@
 #include "stock/production/production.h"
-#include "catalogue/product/productrepository.h"
 
 #include "platform/db/connection.h"
 #include "platform/db/error.h"
@@ -670,8 +669,8 @@ void ProductionStore::process(const QString &lote, const QList<GridCell> &alloca
                                 " from C000025 where CODIGO = ?) where LOTE = ?"),
                  {b.codproduto, lote})
             .finish();
-        catalogue::ProductRepository(m_connection).setCost(b.codproduto, prodRound(3, b.valor));
         Ledger ledger(m_connection, m_codes);
+        ledger.setProducedCost(b.codproduto, prodRound(3, b.valor));
         for (const FormulaRow &f : rows)
             ledger.insert(rawMaterialMovement(b, f, 11));
         if (m_afterRaw)
@@ -699,7 +698,7 @@ void ProductionStore::cancel(const QString &lote)
             throw ProductionError(production::kLoteNaoProcessado);
         // Back to the cost before the processing; a batch processed before the column
         // existed gets the batch's value, as it always did.
-        catalogue::ProductRepository(m_connection)
+        Ledger(m_connection, m_codes)
             .restoreCostOfBatch(b.codproduto, lote, prodRound(3, b.valor));
         // The allocation goes whatever the product's grid flag says now: its rows exist only
         // when the processing made them.
