@@ -34,6 +34,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kd::partners {
@@ -586,8 +587,17 @@ bool Tfrmfuncionario::eventFilter(QObject *watched, QEvent *event)
                           || watched == m_enascimento;
         if (date && !m_leaving && dataset().state() == db::DatasetState::Insert) {
             db::Field admissao = dataset().field(QStringLiteral("DATA_ADMISSAO"));
-            if (admissao.isNull())
+            if (admissao.isNull()) {
                 admissao.setValue(QDateTime(QDate::currentDate(), QTime()));
+                // Today's date, put in the box as it is entered, is typed over: a click
+                // would leave the cursor after it and the date typed after today's.
+                if (watched == m_edata_admissao) {
+                    QTimer::singleShot(0, m_edata_admissao, [box = m_edata_admissao] {
+                        if (box->hasFocus())
+                            box->selectAll();
+                    });
+                }
+            }
         }
     }
     if (isEditing() && !m_leaving && isLeaving(event)) {

@@ -427,6 +427,30 @@ TEST_F(FuncionarioTest, EveryDateTypedByKeysIsSavedAsItReadsOrRefusedWithNothing
     EXPECT_EQ(child(QStringLiteral("edata_demissao"))->text(), QStringLiteral("15/03/2027"));
 }
 
+// A new employee's admission box shows today's date once entered; a click puts the focus there
+// and the date then typed takes today's place instead of following it.
+TEST_F(FuncionarioTest, AnAdmissionDateTypedAfterAClickReplacesTodaysDate)
+{
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    include(QStringLiteral("ana"));
+    auto *box = child<kd::ui::DateBox>(QStringLiteral("edata_admissao"));
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+    ASSERT_TRUE(box->hasFocus());
+    EXPECT_EQ(box->text(), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    QCoreApplication::processEvents();
+    QTest::keyClicks(box, QStringLiteral("01022027"));
+    QTest::keyClick(box, Qt::Key_Tab);
+    EXPECT_TRUE(m_script.calls().isEmpty()) << qPrintable(m_script.calls().value(0).text);
+    EXPECT_EQ(box->text(), QStringLiteral("01/02/2027"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    ASSERT_FALSE(m_window->isEditing()) << m_script.problems().join('\n').toStdString();
+    EXPECT_EQ(value(QStringLiteral("select data_admissao from c000008")).toDate(),
+              QDate(2027, 2, 1));
+}
+
 TEST_F(FuncionarioTest, EmployeeNamedBySalesPurchasesOrServiceOrdersIsNotDeleted)
 {
     const struct
