@@ -2,6 +2,7 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/text/dates.h"
+#include "platform/ui/numberboxes.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -56,6 +57,9 @@ DateBox::DateBox(const QString &caption, QWidget *parent)
     // refused rather than dropped.
     setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9/ ]{0,12}")), this));
+    // Entering the box selects what it holds (today's date a window puts there, or the stored
+    // one), so a date typed after a click or a jump replaces it instead of joining it.
+    selectOnEntry(this);
     QAction *open = addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                               QLineEdit::TrailingPosition);
     open->setObjectName(QStringLiteral("calendario"));

@@ -162,6 +162,49 @@ TEST(DateBox, TypedDatesAreReadOrRefusedByTheCaptionAndKeptAsTyped)
     }
 }
 
+// A box that holds a date (stored, or today's that a window puts there on entering it) takes
+// a date typed after a click or a jump in its place, never joined to it.
+TEST(DateBox, ADateTypedAfterEnteringReplacesTheOneItHeld)
+{
+    QWidget window;
+    auto *box = new ui::DateBox(QStringLiteral("Dt Admissão:"), &window);
+    auto *next = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(next);
+    layout->addWidget(box);
+    // As windows do: an empty box takes today's date when entered.
+    struct TodayOnEntry : QObject
+    {
+        using QObject::QObject;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *edit = static_cast<QLineEdit *>(watched);
+            if (event->type() == QEvent::FocusIn && edit->text().isEmpty())
+                edit->setText(QStringLiteral("28/12/2026"));
+            return false;
+        }
+    };
+    box->installEventFilter(new TodayOnEntry(box));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const bool byMouse : {true, false}) {
+        SCOPED_TRACE(byMouse ? "clicked" : "jumped to");
+        box->clear();
+        next->setFocus();
+        if (byMouse)
+            QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        else
+            box->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClicks(box, QStringLiteral("01022027"));
+        next->setFocus();
+        EXPECT_EQ(box->text(), QStringLiteral("01/02/2027"));
+        EXPECT_EQ(box->date(), QDate(2027, 2, 1));
+    }
+}
+
 // The calendar opens at the box's date, or today for a blank box, never before 1900, and a
 // day chosen in it is written into the box.
 TEST(DateBox, TheCalendarStartsIn1900AtTheLatestAndWritesTheDayChosen)
